@@ -1,0 +1,35 @@
+#include "canvas/primitives.h"
+
+#include <cmath>
+
+namespace zolvo {
+
+void DrawColumnSpan(Canvas &canvas, int16_t x, int16_t y1, int16_t y2) {
+  const int step = y1 <= y2 ? 1 : -1;
+  for (int y = y1;; y += step) {
+    SetPixel(canvas, x, static_cast<int16_t>(y));
+    if (y == y2)
+      break;
+  }
+}
+
+void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
+  if (r <= 0)
+    return;
+  const int64_t rr = static_cast<int64_t>(r) * r;
+  for (int32_t x = cx - r; x <= cx + r - 1; ++x) {
+    const int64_t d = x - cx;
+    const int32_t a = static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - d * d))));
+    const int32_t b = static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - (d + 1) * (d + 1)))));
+    // What is passed on are the low 16 bits of each value.
+    DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy + a), static_cast<int16_t>(cy + b));
+    DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy - a), static_cast<int16_t>(cy - b));
+  }
+}
+
+void DrawDisk(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
+  for (int32_t k = 1; k <= r; ++k)
+    DrawRing(canvas, cx, cy, k);
+}
+
+} // namespace zolvo

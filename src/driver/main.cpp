@@ -1,0 +1,57 @@
+// zolvo: round seal impressions from a few lines of text.
+#include <climits>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "driver/run.h"
+#include "platform/shutdown.h"
+
+namespace {
+
+// <prefix>/share/zolvo beside <prefix>/bin/zolvo, in the build tree as after
+// installing.
+std::string DataDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0)
+    return "/usr/local/share/zolvo";
+  std::string exe(path, static_cast<size_t>(n));
+  std::string dir = exe.substr(0, exe.rfind('/'));
+  std::string prefix = dir.substr(0, dir.rfind('/'));
+  return prefix + "/share/zolvo";
+}
+
+void RestoreTerminalText(void *) {
+  // Colours back to normal and the shell's prompt on a fresh line.
+  static const char reset[] = "\x1b[0m\x1b[?25h\r\n";
+  ssize_t ignored = write(1, reset, sizeof reset - 1);
+  (void)ignored;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  using namespace zolvo;
+  auto *canvas = new (std::nothrow) Canvas;
+  auto *console = new (std::nothrow) Console;
+  auto *standardInput = new (std::nothrow) InputStream;
+  if (!canvas || !console || !standardInput)
+    return kExitNoMemory;
+
+  InstallSignalCleanup();
+  ConsoleConfig config;
+  config.fd = 1;
+  config.sink = isatty(1) ? ScreenSink::Terminal : ScreenSink::Transcript;
+  OpenConsole(*console, config);
+  if (config.sink == ScreenSink::Terminal)
+    AddCleanup(RestoreTerminalText, nullptr);
+  AttachInputFd(*standardInput, 0);
+  SetTextMode(*console);
+
+  RunEnvironment env{*console, *canvas, *standardInput, DataDirectory()};
+  int code = RunZolvo(argc, argv, env);
+  CloseConsole(*console);
+  ResetCleanups();
+  return code;
+}

@@ -1,0 +1,154 @@
+#include "driver/seal_text.h"
+
+#include <cstdint>
+
+namespace zolvo {
+namespace {
+
+constexpr int kCr = 0x0D;
+constexpr int kLf = 0x0A;
+constexpr int kEndOfText = 0x1A;
+
+// Reads lines lazily: the rest of a long line is skipped only when the next
+// line is asked for, so a file of one endless line is never read through.
+struct LineReader {
+  InputStream &in;
+  bool ended = false;      // 0x1A or the end of the input was met
+  bool pendingSkip = false; // the last line was cut; its rest is still unread
+
+  int Next() {
+    if (ended)
+      return -1;
+    int b = ReadByte(in);
+    if (b < 0 || b == kEndOfText) {
+      ended = true;
+      return -1;
+    }
+    return b;
+  }
+
+  // After a CR, a LF belongs to the line end.
+  void TakeLineFeed() {
+    if (!ended && PeekByte(in) == kLf)
+      ReadByte(in);
+  }
+
+  void SkipRest() {
+    pendingSkip = false;
+    if (ended)
+      return;
+    if (SkipUntil(in, kCr, kEndOfText) == kCr)
+      TakeLineFeed();
+    else
+      ended = true;
+  }
+
+  std::string Line() {
+    if (pendingSkip)
+      SkipRest();
+    std::string line;
+    while (static_cast<int>(line.size()) < kMaxLineLength) {
+      int b = Next();
+      if (b < 0)
+        return line;
+      if (b == kCr) {
+        TakeLineFeed();
+        return line;
+      }
+      line.push_back(static_cast<char>(b));
+    }
+    pendingSkip = true;
+    return line;
+  }
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+int ReadGroup(LineReader &reader, std::array<std::string, kMaxGroupLines> &lines, bool &cut) {
+  int count = ParseCountLine(reader.Line());
+  for (int i = 0; i < count; ++i) {
+    std::string line = reader.Line();
+    if (i < kMaxGroupLines)
+      lines[i] = std::move(line);
+  }
+  if (count > kMaxGroupLines) {
+    cut = true;
+    count = kMaxGroupLines;
+  }
+  for (int i = count; i < kMaxGroupLines; ++i)
+    lines[i].clear();
+  return count;
+}
+
+} // namespace
+
+int ParseCountLine(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ')
+    ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-'))
+    negative = line[i++] == '-';
+  int base = 10;
+  if (i < line.size() && line[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == line.size())
+    return 0;
+  int64_t value = 0;
+  for (; i < line.size(); ++i) {
+    int d = HexDigit(line[i]);
+    if (d < 0 || d >= base)
+      return 0;
+    value = value * base + d;
+    if (value > 0x80000000LL)
+      return 0;
+  }
+  if (negative)
+    value = -value;
+  if (value > INT32_MAX || value < INT32_MIN)
+    return 0;
+  return static_cast<int>(static_cast<uint32_t>(value) & 0xFF);
+}
+
+void ReadSealText(SealText &text, const std::string &inputFileName, bool counterClockwise,
+                  bool centreText, InputStream &standardInput) {
+  text.clockwiseCount = text.counterClockwiseCount = text.centreCount = 0;
+  text.unreadable = false;
+  text.unreadableName.clear();
+  text.countCut = false;
+
+  InputStream *in = &standardInput;
+  InputStream *file = nullptr;
+  if (!inputFileName.empty()) {
+    file = new InputStream;
+    if (!OpenInputFile(*file, inputFileName.c_str())) {
+      delete file;
+      text.unreadable = true;
+      text.unreadableName = inputFileName;
+      return;
+    }
+    in = file;
+  }
+  LineReader reader{*in};
+  text.clockwiseCount = ReadGroup(reader, text.clockwiseLines, text.countCut);
+  if (counterClockwise)
+    text.counterClockwiseCount = ReadGroup(reader, text.counterClockwiseLines, text.countCut);
+  if (centreText)
+    text.centreCount = ReadGroup(reader, text.centreLines, text.countCut);
+  if (file) {
+    CloseInput(*file);
+    delete file;
+  }
+}
+
+} // namespace zolvo

@@ -1,0 +1,86 @@
+// The PC's 80 x 25 text screen, kept as a model and shown on standard output.
+//
+// Every text the program writes goes into the model: cells of code page 866
+// bytes, a cursor (column and row from 1), wrapping after column 80 and
+// scrolling at row 25. The model is then shown in one of two ways:
+//
+//  - terminal: drawn into the top-left 80 x 25 cells of the real terminal with
+//    cursor-positioning escapes, whatever the terminal's size; Present()
+//    sends what changed, at most once every few milliseconds, PresentNow()
+//    at once;
+//  - transcript: one line per screen row, written when the row scrolls off
+//    the top, when the screen is cleared and when the console is closed,
+//    trailing blanks trimmed.
+//
+// On the way out the bytes are turned from code page 866 into the output
+// character set (UTF-8, or raw code page 866 where the locale asks for it).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolvo {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+struct TextScreen {
+  uint8_t cells[kScreenRows][kScreenColumns];
+  int column = 1; // 1..80, the next cell written
+  int row = 1;    // 1..25
+};
+
+enum class ScreenSink { Terminal, Transcript };
+
+struct ConsoleConfig {
+  int fd = 1;                             // where the screen goes
+  ScreenSink sink = ScreenSink::Transcript;
+  const char *charset = nullptr;          // output character set; null: the locale's
+  std::string *capture = nullptr;         // transcript lines go here instead of fd
+};
+
+struct Console {
+  TextScreen screen;
+  ConsoleConfig config;
+  // Output form of each code page 866 byte, filled once when opened.
+  char glyphs[256][4];
+  uint8_t glyphLength[256];
+  bool rowDirty[kScreenRows];
+  bool cursorDirty = false;
+  bool open = false;
+  std::chrono::steady_clock::time_point lastPresent;
+};
+
+void OpenConsole(Console &console, const ConsoleConfig &config);
+// Shows the final state (terminal: cursor left below the text; transcript:
+// the remaining rows) and closes the character-set conversion.
+void CloseConsole(Console &console);
+
+// 80 x 25 text mode: the screen cleared, the cursor at column 1, row 1.
+void SetTextMode(Console &console);
+void GotoXY(Console &console, int column, int row);
+int WhereX(const Console &console);
+int WhereY(const Console &console);
+
+// Writes code page 866 text at the cursor. A CR moves to column 1, an LF to
+// the next row (scrolling at row 25); every other byte fills one cell.
+void Write(Console &console, std::string_view cp866);
+// The text followed by a line break (CR LF).
+void WriteLine(Console &console, std::string_view cp866 = {});
+void WriteNumber(Console &console, long value);
+// GotoXY(column, row), the number, "%", no line break, then Present().
+void WritePercent(Console &console, int column, int row, long value);
+
+// Terminal: sends the changed rows if the last refresh is a few milliseconds
+// old. Transcript: nothing.
+void Present(Console &console);
+void PresentNow(Console &console);
+
+// Row 1..25 of the model as code page 866 bytes, trailing blanks trimmed.
+std::string ScreenRow(const Console &console, int row);
+// Text in the output character set.
+std::string ToOutputCharset(const Console &console, std::string_view cp866);
+
+} // namespace zolvo

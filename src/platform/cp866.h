@@ -1,0 +1,79 @@
+// Code page 866 text inside the program.
+//
+// Messages are written in the source as UTF-8 and turned into code page 866
+// bytes at compile time with the _cp866 literal:
+//
+//   Write(console, "Рисуются рамки..."_cp866);
+//
+// Only ASCII and the Russian alphabet occur in messages; any other character
+// is a compile-time error.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace zolvo {
+
+template <std::size_t N> struct Utf8Literal {
+  char bytes[N];
+  constexpr Utf8Literal(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+      bytes[i] = s[i];
+  }
+};
+
+// The code page 866 byte of one Unicode code point, or -1 when the code page
+// holds no such letter among those messages use.
+constexpr int Cp866FromCodePoint(unsigned cp) {
+  if (cp < 0x80)
+    return static_cast<int>(cp);
+  if (cp >= 0x410 && cp <= 0x42F)
+    return static_cast<int>(0x80 + (cp - 0x410)); // А..Я
+  if (cp >= 0x430 && cp <= 0x43F)
+    return static_cast<int>(0xA0 + (cp - 0x430)); // а..п
+  if (cp >= 0x440 && cp <= 0x44F)
+    return static_cast<int>(0xE0 + (cp - 0x440)); // р..я
+  if (cp == 0x401)
+    return 0xF0; // Ё
+  if (cp == 0x451)
+    return 0xF1; // ё
+  return -1;
+}
+
+template <std::size_t N> struct Cp866Text {
+  char bytes[N] = {};
+  std::size_t size = 0;
+};
+
+template <std::size_t N> constexpr Cp866Text<N> Utf8ToCp866(const char (&s)[N]) {
+  Cp866Text<N> out;
+  std::size_t i = 0;
+  while (i + 1 < N) {
+    unsigned c = static_cast<unsigned char>(s[i]);
+    unsigned cp = 0;
+    if (c < 0x80) {
+      cp = c;
+      i += 1;
+    } else if ((c & 0xE0) == 0xC0 && i + 2 < N + 1) {
+      cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+      i += 2;
+    } else {
+      throw "message holds a character outside code page 866";
+    }
+    int b = Cp866FromCodePoint(cp);
+    if (b < 0)
+      throw "message holds a character outside code page 866";
+    out.bytes[out.size++] = static_cast<char>(b);
+  }
+  return out;
+}
+
+template <Utf8Literal L> struct Cp866Storage {
+  static constexpr auto text = Utf8ToCp866(L.bytes);
+};
+
+template <Utf8Literal L> constexpr std::string_view operator""_cp866() {
+  return {Cp866Storage<L>::text.bytes, Cp866Storage<L>::text.size};
+}
+
+} // namespace zolvo
