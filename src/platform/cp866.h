@@ -5,7 +5,7 @@
 //
 //   Write(console, "Рисуются рамки..."_cp866);
 //
-// Only ASCII and the Russian alphabet occur in messages; any other character
+// Only ASCII, the Russian alphabet and the lines ═ ─ occur in messages; any other character
 // is a compile-time error.
 #pragma once
 
@@ -37,6 +37,10 @@ constexpr int Cp866FromCodePoint(unsigned cp) {
     return 0xF0; // Ё
   if (cp == 0x451)
     return 0xF1; // ё
+  if (cp == 0x2550)
+    return 0xCD; // ═
+  if (cp == 0x2500)
+    return 0xC4; // ─
   return -1;
 }
 
@@ -54,9 +58,13 @@ template <std::size_t N> constexpr Cp866Text<N> Utf8ToCp866(const char (&s)[N]) 
     if (c < 0x80) {
       cp = c;
       i += 1;
-    } else if ((c & 0xE0) == 0xC0 && i + 2 < N + 1) {
+    } else if ((c & 0xE0) == 0xC0 && i + 2 < N) {
       cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
       i += 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 3 < N) {
+      cp = ((c & 0x0F) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
+           (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+      i += 3;
     } else {
       throw "message holds a character outside code page 866";
     }

@@ -40,6 +40,8 @@ void InstallSignalCleanup() {
   // A closed pipe on standard output must not kill the run before its files
   // are written; writes then simply fail.
   signal(SIGPIPE, SIG_IGN);
+  // Likewise a file-size limit: the write fails and is reported.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 int AddCleanup(CleanupFunction function, void *data) {

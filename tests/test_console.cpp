@@ -1,0 +1,86 @@
+// The emulated 80 x 25 text screen and its transcript.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp866.h"
+
+namespace zolvo {
+namespace {
+
+struct Screen {
+  std::string transcript;
+  Console console;
+  explicit Screen(const char *charset = "UTF-8") {
+    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = charset, .capture = &transcript});
+  }
+};
+
+TEST(Console, Cp866Literal) {
+  EXPECT_EQ("АЯабпряЁё A"_cp866, "\x80\x9f\xa0\xa1\xaf\xe0\xef\xf0\xf1 A");
+}
+
+TEST(Console, WrapsAfterColumnEightyAndScrollsAtRowTwentyFive) {
+  Screen s;
+  SetTextMode(s.console);
+  Write(s.console, std::string(80, 'x'));
+  EXPECT_EQ(WhereX(s.console), 1);
+  EXPECT_EQ(WhereY(s.console), 2);
+  WriteLine(s.console);
+  EXPECT_EQ(WhereY(s.console), 3);
+  for (int i = 3; i <= 25; ++i)
+    WriteLine(s.console, "row " + std::to_string(i));
+  // Row 25 was written and ended: the screen scrolled once.
+  EXPECT_EQ(WhereY(s.console), 25);
+  EXPECT_EQ(ScreenRow(s.console, 1), "");
+  EXPECT_EQ(ScreenRow(s.console, 2), "row 3");
+  EXPECT_EQ(s.transcript, std::string(80, 'x') + "\n");
+  CloseConsole(s.console);
+  std::string expected = std::string(80, 'x') + "\n\n";
+  for (int i = 3; i <= 25; ++i)
+    expected += "row " + std::to_string(i) + "\n";
+  EXPECT_EQ(s.transcript, expected);
+}
+
+TEST(Console, PercentOverwritesInPlaceAndTranscriptShowsTheLastState) {
+  Screen s;
+  SetTextMode(s.console);
+  WriteLine(s.console, "Рисуются рамки..."_cp866);
+  for (int p : {0, 14, 28, 100})
+    WritePercent(s.console, 18, 1, p);
+  GotoXY(s.console, 1, 2);
+  CloseConsole(s.console);
+  EXPECT_EQ(s.transcript, "Рисуются рамки...100%\n");
+}
+
+TEST(Console, ClearingWritesTheRowsAndOffScreenPositionsAreIgnored) {
+  Screen s;
+  Write(s.console, "one");
+  GotoXY(s.console, 81, 1);
+  GotoXY(s.console, 1, 26);
+  EXPECT_EQ(WhereX(s.console), 4);
+  SetTextMode(s.console);
+  EXPECT_EQ(s.transcript, "one\n");
+  SetTextMode(s.console); // an empty screen adds nothing
+  EXPECT_EQ(s.transcript, "one\n");
+}
+
+TEST(Console, ControlBytesNeverReachTheOutput) {
+  Screen s;
+  Write(s.console, std::string("\x1b[2J\x07\x7f", 6));
+  CloseConsole(s.console);
+  EXPECT_EQ(s.transcript.find('\x1b'), std::string::npos);
+  EXPECT_EQ(s.transcript.find('\x07'), std::string::npos);
+  EXPECT_EQ(s.transcript, "←[2J•⌂\n");
+}
+
+TEST(Console, RawCodePageWhenAsked) {
+  Screen s("CP866");
+  Write(s.console, "Привет"_cp866);
+  CloseConsole(s.console);
+  EXPECT_EQ(s.transcript, std::string("Привет"_cp866) + "\n");
+}
+
+} // namespace
+} // namespace zolvo

@@ -1,0 +1,209 @@
+// The command line and the input text file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "driver/seal_text.h"
+
+namespace zolvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char name[] = "/tmp/zolvo-test-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string Write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(path / name, std::ios::binary) << bytes;
+    return (path / name).string();
+  }
+};
+
+struct Scan {
+  SealOptions options;
+  SealText text;
+};
+
+Scan RunScan(std::vector<std::string> args) {
+  std::vector<const char *> argv{"zolvo"};
+  for (const std::string &a : args)
+    argv.push_back(a.c_str());
+  Scan scan;
+  auto in = std::make_unique<InputStream>();
+  AttachInputFd(*in, -1);
+  ScanOptions(static_cast<int>(argv.size()), argv.data(), scan.options, scan.text, *in);
+  return scan;
+}
+
+TEST(ScanOptions, SwitchesByCaseAndPosition) {
+  TempDir dir;
+  const std::string one = dir.Write("one.txt", "1\rFIRST\r1\rCCW\r1\rMID\r");
+  const std::string two = dir.Write("two.txt", "1\rSECOND\r");
+  struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    bool input, star, centre, ccw, dbl, picture;
+    const char *pictureName;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, false, false, false, false, false, ""},
+      {"lower case", {"/s", "/t", "/u", "/l", "/pa.bmp", "/f" + one}, true, true, true, true, true, true, "a.bmp"},
+      {"upper case", {"/S", "/T", "/U", "/L", "/Pa.bmp", "/F" + one}, true, true, true, true, true, true, "a.bmp"},
+      {"third character", {"/Tx", "/ux", "/ss", "/L1", "/f" + one}, true, false, false, false, false, false, ""},
+      {"other case forms", {"-t", "t", "/ t", "\\u"}, false, false, false, false, false, false, ""},
+      {"picture alone", {"/p"}, false, false, false, false, false, true, ""},
+      {"picture upper with name", {"/PIC.BMP"}, false, false, false, false, false, true, "IC.BMP"},
+      {"last picture wins", {"/pa", "/pb"}, false, false, false, false, false, true, "b"},
+  };
+  for (const Case &c : cases) {
+    Scan s = RunScan(c.args);
+    EXPECT_EQ(s.options.hasInputFile, c.input) << c.name;
+    EXPECT_EQ(s.options.secondStar, c.star) << c.name;
+    EXPECT_EQ(s.options.centreText, c.centre) << c.name;
+    EXPECT_EQ(s.options.counterClockwise, c.ccw) << c.name;
+    EXPECT_EQ(s.options.doubleFrame, c.dbl) << c.name;
+    EXPECT_EQ(s.options.hasPicture, c.picture) << c.name;
+    EXPECT_EQ(s.options.pictureFileName, c.pictureName) << c.name;
+  }
+}
+
+TEST(ScanOptions, GroupSwitchesAfterTheInputStillCountAndSecondInputReplaces) {
+  TempDir dir;
+  const std::string one = dir.Write("one.txt", "1\rFIRST\r1\rCCW\r1\rMID\r");
+  const std::string two = dir.Write("two.txt", "1\rSECOND\r");
+  Scan late = RunScan({"/f" + one, "/u", "/t"});
+  EXPECT_EQ(late.text.clockwiseCount, 1);
+  EXPECT_EQ(late.text.counterClockwiseCount, 1);
+  EXPECT_EQ(late.text.counterClockwiseLines[0], "CCW");
+  EXPECT_EQ(late.text.centreLines[0], "MID");
+
+  Scan both = RunScan({"/f" + one, "/f" + two});
+  EXPECT_EQ(both.options.inputFileName, two);
+  EXPECT_EQ(both.text.clockwiseCount, 1);
+  EXPECT_EQ(both.text.clockwiseLines[0], "SECOND");
+}
+
+TEST(ScanOptions, OnlyTwentyArgumentsAreSeen) {
+  TempDir dir;
+  const std::string one = dir.Write("one.txt", "1\rA\r");
+  std::vector<std::string> args(19, "x");
+  args.push_back("/s");
+  args.push_back("/f" + one); // the 21st
+  Scan s = RunScan(args);
+  EXPECT_TRUE(s.options.secondStar);
+  EXPECT_FALSE(s.options.hasInputFile);
+  args.pop_back();
+  args.pop_back();
+  args.push_back("/f" + one); // the 20th
+  EXPECT_TRUE(RunScan(args).options.hasInputFile);
+}
+
+TEST(ParseCountLine, Forms) {
+  struct Case {
+    const char *line;
+    int count;
+  };
+  const Case cases[] = {
+      {"0", 0},         {"2", 2},          {"   3", 3},         {"+4", 4},         {"-1", 255},
+      {"$5", 5},        {"$a", 10},        {"$1F", 31},        {"-$1", 255},      {"258", 2},
+      {"2 ", 0},        {"\t2", 0},        {"", 0},            {"x", 0},          {"2x", 0},
+      {"$", 0},         {"+", 0},          {"$g", 0},          {"2147483647", 255}, {"2147483648", 0},
+      {"-2147483648", 0}, {"-2147483649", 0}, {"$7FFFFFFF", 255}, {"$80000000", 0}, {"0002", 2},
+      {"1 2", 0},       {"0x2", 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ParseCountLine(c.line), c.count) << '"' << c.line << '"';
+}
+
+struct TextCase {
+  const char *name;
+  std::string bytes;
+  bool ccw, centre;
+  std::vector<std::string> clockwise, counter, middle;
+  bool cut = false;
+};
+
+TEST(ReadSealText, Files) {
+  const std::string long300(300, 'Z');
+  const TextCase cases[] = {
+      {"only zero", "0", false, false, {}, {}, {}},
+      {"blank after count", "2 \r\nA\r\nB\r\n", false, false, {}, {}, {}},
+      {"all groups", "2\r\nA\r\nB\r\n1\r\nC\r\n1\r\nD\r\n", true, true, {"A", "B"}, {"C"}, {"D"}},
+      {"centre only takes the next count", "2\r\nA\r\nB\r\n1\r\nC\r\n1\r\nD\r\n", false, true, {"A", "B"}, {}, {"C"}},
+      {"bare line feeds", "2\nA\nB\n", true, true, {}, {}, {}},
+      {"line feed inside a line", "1\rA\nB\r", false, false, {"A\nB"}, {}, {}},
+      {"cr only and crlf mixed", "2\rA\r\nB", false, false, {"A", "B"}, {}, {}},
+      {"end of text byte", "2\r\nA\x1a\r\nB\r\n", false, false, {"A", ""}, {}, {}},
+      {"ends early", "3\r\nA", true, false, {"A", "", ""}, {}, {}},
+      {"long line cut and rest skipped", "2\r" + long300 + "\rB\r", false, false, {std::string(255, 'Z'), "B"}, {}, {}},
+      {"long count line", std::string(300, '1') + "\r1\rA\r", false, false, {}, {}, {}},
+      {"empty lines kept", "3\r\r\rC\r", false, false, {"", "", "C"}, {}, {}},
+      {"bytes as they stand", "1\r\x80\x01\xff \t\r", false, false, {"\x80\x01\xff \t"}, {}, {}},
+      {"count above five is cut and its lines skipped",
+       "7\r1\r2\r3\r4\r5\r6\r7\r1\rCCW\r", true, false, {"1", "2", "3", "4", "5"}, {"CCW"}, {}, true},
+      {"negative count eats its lines", "-1\rA\r", true, true, {"A", "", "", "", ""}, {}, {}, true},
+  };
+  TempDir dir;
+  for (const TextCase &c : cases) {
+    const std::string path = dir.Write("seal.txt", c.bytes);
+    SealText text;
+    auto in = std::make_unique<InputStream>();
+    ReadSealText(text, path, c.ccw, c.centre, *in);
+    EXPECT_FALSE(text.unreadable) << c.name;
+    EXPECT_EQ(text.countCut, c.cut) << c.name;
+    ASSERT_EQ(text.clockwiseCount, static_cast<int>(c.clockwise.size())) << c.name;
+    for (size_t i = 0; i < c.clockwise.size(); ++i)
+      EXPECT_EQ(text.clockwiseLines[i], c.clockwise[i]) << c.name << " line " << i;
+    ASSERT_EQ(text.counterClockwiseCount, static_cast<int>(c.counter.size())) << c.name;
+    for (size_t i = 0; i < c.counter.size(); ++i)
+      EXPECT_EQ(text.counterClockwiseLines[i], c.counter[i]) << c.name;
+    ASSERT_EQ(text.centreCount, static_cast<int>(c.middle.size())) << c.name;
+    for (size_t i = 0; i < c.middle.size(); ++i)
+      EXPECT_EQ(text.centreLines[i], c.middle[i]) << c.name;
+  }
+}
+
+TEST(ReadSealText, MissingFileAndDirectoryLeaveCountsZero) {
+  TempDir dir;
+  for (const std::string &path : {(dir.path / "missing.txt").string(), dir.path.string()}) {
+    SealText text;
+    text.clockwiseCount = 3;
+    auto in = std::make_unique<InputStream>();
+    ReadSealText(text, path, true, true, *in);
+    EXPECT_TRUE(text.unreadable) << path;
+    EXPECT_EQ(text.clockwiseCount + text.counterClockwiseCount + text.centreCount, 0);
+  }
+}
+
+TEST(ReadSealText, EmptyNameReadsStandardInputAndLeavesTheRest) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string bytes = "1\r\nSTDIN\r\nN Y 1\n";
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fds[1]);
+  auto in = std::make_unique<InputStream>();
+  AttachInputFd(*in, fds[0]);
+  SealText text;
+  ReadSealText(text, "", false, false, *in);
+  EXPECT_EQ(text.clockwiseCount, 1);
+  EXPECT_EQ(text.clockwiseLines[0], "STDIN");
+  // What follows the text stays in the stream for the dialogue.
+  std::string rest;
+  for (int b; (b = ReadByte(*in)) >= 0;)
+    rest.push_back(static_cast<char>(b));
+  EXPECT_EQ(rest, "N Y 1\n");
+  close(fds[0]);
+}
+
+} // namespace
+} // namespace zolvo

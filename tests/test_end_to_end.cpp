@@ -1,0 +1,192 @@
+// The zolvo program as a user runs it: transcripts, exit codes, the screen
+// in a real terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char name[] = "/tmp/zolvo-e2e-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  void Write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(path / name, std::ios::binary) << bytes;
+  }
+};
+
+struct Result {
+  std::string out;
+  int code = -1;
+};
+
+Result Shell(const std::string &command) {
+  Result r;
+  FILE *p = popen(command.c_str(), "r");
+  if (!p)
+    return r;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+    r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Runs zolvo in dir with standard input from /dev/null and a UTF-8 locale.
+Result Zolvo(const TempDir &dir, const std::string &args) {
+  return Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
+               " </dev/null 2>&1");
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  if (start < text.size())
+    lines.push_back(text.substr(start));
+  return lines;
+}
+
+size_t Columns(const std::string &utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+const char kUsage[] = R"(
+Используйте: zolvo /f<входной файл> и если надо /s /t /u /l /p<имя картинки>
+Параметры:
+/s - второй вид звезды(*)
+/t - печать не государственная, а содержит в середине текст
+/u - текст направлен против часовой стрелки
+/l - печать с двойной рамкой
+/p - печатаеться в ценр печати картинка в формате BMP 256,
+                                за изображаемый пиксель берутся все четные числа
+Параметры входного файла:
+Количество строк, идущих по часовой стрелке
+Строка 1
+Строка 2
+и т.д
+Количество строк, идущих против часовой стрелки(только с параметром /u)
+Строка 1
+и т.д
+Количество строк находящихся в середине печати(только с параметром /t)
+Строка 1
+и т.д
+Удачного создания печати!(Good Luck)
+)";
+
+TEST(EndToEnd, UsageTranscript) {
+  TempDir dir;
+  for (const char *args : {"", "/t /u /s /l", "x x x x x x x x x x x x x x x x x x x x /fseal.txt"}) {
+    Result r = Zolvo(dir, args);
+    EXPECT_EQ(r.code, 0) << args;
+    auto lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(Columns(lines[0]), 80u) << args;
+    EXPECT_NE(lines[0].find("ZOLVO"), std::string::npos);
+    EXPECT_EQ(r.out.substr(lines[0].size() + 1), kUsage) << args;
+    EXPECT_FALSE(fs::exists(dir.path / "zolvo.bmp"));
+  }
+}
+
+TEST(EndToEnd, RunTranscriptShowsTheStagesInTheirRows) {
+  TempDir dir;
+  dir.Write("seal.txt", "1\r\nSEAL\r\n");
+  // With "/t" and no centre lines the centre stage writes no percentage; the
+  // rows below it stay where they belong all the same.
+  for (const char *args : {"/fseal.txt", "/t /fseal.txt", "/fmissing.txt /t", "/l /u /s /fseal.txt"}) {
+    Result r = Zolvo(dir, args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    auto lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 8u) << r.out;
+    EXPECT_EQ(Columns(lines[0]), 80u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "Подождите, пожалуйста.....");
+    EXPECT_EQ(lines[3], "Если у вас тормозной компьютер, этот процесс может занять несколько минут.");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "Рисуются рамки...100%") << args;
+    EXPECT_EQ(lines[6].rfind("Рисуется центр печати...", 0), 0u) << args;
+    EXPECT_EQ(lines[7].rfind("Печатаются буквы...", 0), 0u) << args;
+    EXPECT_NE(r.out.find("Сохранение печати в формате BMP 768*768*256 под иминем ZOLVO.BMP\n\n"
+                         "До новых встреч! Возможно еще увидимся...\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(fs::file_size(dir.path / "zolvo.bmp"), 590902u);
+  }
+}
+
+TEST(EndToEnd, MissingInputFileIsToldAfterTheLastLine) {
+  TempDir dir;
+  Result r = Zolvo(dir, "/fmissing.txt");
+  EXPECT_EQ(r.code, 0);
+  auto lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[5], "Рисуются рамки...100%");
+  EXPECT_EQ(lines[lines.size() - 2], "До новых встреч! Возможно еще увидимся...");
+  EXPECT_NE(lines.back().find("missing.txt"), std::string::npos) << lines.back();
+  EXPECT_TRUE(fs::exists(dir.path / "zolvo.bmp"));
+}
+
+TEST(EndToEnd, AnImageThatCannotBeSavedEndsWithCodeTwo) {
+  TempDir dir;
+  dir.Write("seal.txt", "0\r\n");
+  fs::create_directory(dir.path / "zolvo.bmp"); // a name that cannot be replaced by a file
+  dir.Write("zolvo.bmp/keep", "x");
+  Result r = Zolvo(dir, "/fseal.txt");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("Не удалось записать zolvo.bmp"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir.path / "zolvo.bmp/keep"));
+}
+
+TEST(EndToEnd, CodePage866Locale) {
+  if (Shell("locale -a 2>/dev/null | grep -qi 'ru_RU.cp866' && echo yes").out != "yes\n")
+    GTEST_SKIP() << "no CP866 locale installed";
+  TempDir dir;
+  Result r = Shell("cd '" + dir.path.string() + "' && LC_ALL=ru_RU.CP866 '" ZOLVO_BINARY "' </dev/null");
+  EXPECT_NE(r.out.find("\x8f\xa0\xe0\xa0\xac\xa5\xe2\xe0\xeb:"), std::string::npos); // "Параметры:"
+}
+
+// In a 200-column tmux window the screen is drawn in its top-left 80 x 25
+// cells: the banner fills one 80-column row, the percentages stand right
+// behind their headings.
+TEST(EndToEnd, TerminalScreenInTmux) {
+  if (Shell("command -v tmux >/dev/null && echo yes").out != "yes\n")
+    GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.Write("seal.txt", "2\r\nFIRST LINE\r\nSECOND LINE\r\n");
+  const std::string session = "zolvo-e2e-" + std::to_string(getpid());
+  const std::string socket = "-L " + session;
+  Shell("tmux " + socket + " new-session -d -s " + session + " -x 200 -y 50 \"cd '" + dir.path.string() +
+        "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep 30\"");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Lines(Shell("tmux " + socket + " capture-pane -p -t " + session).out);
+    if (rows.size() >= 8 && rows[7].find("100%") != std::string::npos)
+      break;
+  }
+  Shell("tmux " + socket + " kill-server");
+  ASSERT_GE(rows.size(), 8u);
+  EXPECT_EQ(Columns(rows[0]), 80u) << rows[0];
+  EXPECT_EQ(rows[2], "Подождите, пожалуйста.....");
+  EXPECT_EQ(rows[5], "Рисуются рамки...100%");
+  EXPECT_EQ(rows[6].rfind("Рисуется центр печати...", 0), 0u) << rows[6];
+  EXPECT_EQ(rows[7].rfind("Печатаются буквы...", 0), 0u) << rows[7];
+}
+
+} // namespace

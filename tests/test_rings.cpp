@@ -1,0 +1,98 @@
+// The border rings: radii, the inner ring, and the percentages on row 6.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "canvas/primitives.h"
+#include "layout/border_rings.h"
+#include "platform/console.h"
+
+namespace zolvo {
+namespace {
+
+// Records each distinct state of row 6 after every percentage.
+struct Recorder {
+  std::string capture;
+  Console console;
+  Recorder() { OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture}); }
+};
+
+double Distance(int x, int y) {
+  // Rings lie half a pixel left of the centre column.
+  return std::hypot(x + 0.5 - 384, y - 384);
+}
+
+TEST(BorderRings, InnerRingRadiusByCount) {
+  const int expected[] = {375, 320, 265, 210, 155, 100};
+  for (int count = 0; count <= 5; ++count) {
+    Recorder r;
+    auto canvas = std::make_unique<Canvas>();
+    SetTextMode(r.console);
+    for (int i = 0; i < 5; ++i)
+      WriteLine(r.console);
+    EXPECT_EQ(DrawBorderRings(r.console, *canvas, false, count), expected[count]);
+  }
+}
+
+TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
+  struct Case {
+    bool doubleFrame;
+    int count;
+    std::vector<int> radii;
+  };
+  const Case cases[] = {
+      {false, 5, {374, 375, 376, 377, 100, 99, 98}},
+      {true, 5, {380, 381, 382, 383, 374, 375, 100, 99, 98}},
+      {true, 2, {380, 381, 382, 383, 374, 375, 265, 264, 263}},
+  };
+  for (const Case &c : cases) {
+    Recorder r;
+    auto drawn = std::make_unique<Canvas>();
+    auto expected = std::make_unique<Canvas>();
+    DrawBorderRings(r.console, *drawn, c.doubleFrame, c.count);
+    for (int radius : c.radii)
+      DrawRing(*expected, 384, 384, radius);
+    EXPECT_TRUE(drawn->upper == expected->upper && drawn->lower == expected->lower)
+        << c.doubleFrame << " " << c.count;
+  }
+  // Nothing beyond radius 377 with a single frame.
+  Recorder r;
+  auto single = std::make_unique<Canvas>();
+  DrawBorderRings(r.console, *single, false, 1);
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x)
+      if (GetPixel(*single, x, y))
+        ASSERT_LE(Distance(x, y), 378.0) << x << "," << y;
+}
+
+TEST(BorderRings, ZeroCountMergesFrameAndInnerRing) {
+  auto merged = std::make_unique<Canvas>();
+  auto manual = std::make_unique<Canvas>();
+  Recorder r;
+  DrawBorderRings(r.console, *merged, false, 0);
+  for (int radius = 373; radius <= 377; ++radius)
+    DrawRing(*manual, 384, 384, radius);
+  EXPECT_EQ(merged->upper, manual->upper);
+  EXPECT_EQ(merged->lower, manual->lower);
+}
+
+TEST(BorderRings, PercentagesBehindTheHeading) {
+  for (bool doubleFrame : {false, true}) {
+    Recorder r;
+    auto canvas = std::make_unique<Canvas>();
+    SetTextMode(r.console);
+    for (int i = 0; i < 5; ++i)
+      WriteLine(r.console);
+    DrawBorderRings(r.console, *canvas, doubleFrame, 2);
+    EXPECT_EQ(ScreenRow(r.console, 6), "\x90\xa8\xe1\xe3\xee\xe2\xe1\xef \xe0\xa0\xac\xaa\xa8...100%");
+    EXPECT_EQ(WhereX(r.console), 22);
+    EXPECT_EQ(WhereY(r.console), 6);
+  }
+}
+
+} // namespace
+} // namespace zolvo
