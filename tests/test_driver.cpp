@@ -1,6 +1,8 @@
 // The command line and the input text file.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/zolvo-test-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string Write(const std::string &name, const std::string &bytes) const {
-    std::ofstream(path / name, std::ios::binary) << bytes;
-    return (path / name).string();
-  }
-};
+using test::TempDir;
 
 struct Scan {
   SealOptions options;

@@ -2,6 +2,8 @@
 // in a real terminal.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,58 +15,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/zolvo-e2e-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  void Write(const std::string &name, const std::string &bytes) const {
-    std::ofstream(path / name, std::ios::binary) << bytes;
-  }
-};
-
-struct Result {
-  std::string out;
-  int code = -1;
-};
-
-Result Shell(const std::string &command) {
-  Result r;
-  FILE *p = popen(command.c_str(), "r");
-  if (!p)
-    return r;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-    r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using zolvo::test::Columns;
+using zolvo::test::Lines;
+using zolvo::test::Shell;
+using zolvo::test::TempDir;
+using Result = zolvo::test::ShellResult;
 
 // Runs zolvo in dir with standard input from /dev/null and a UTF-8 locale.
 Result Zolvo(const TempDir &dir, const std::string &args) {
   return Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
                " </dev/null 2>&1");
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    lines.push_back(text.substr(start, nl - start));
-  if (start < text.size())
-    lines.push_back(text.substr(start));
-  return lines;
-}
-
-size_t Columns(const std::string &utf8) {
-  size_t n = 0;
-  for (unsigned char c : utf8)
-    n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 const char kUsage[] = R"(

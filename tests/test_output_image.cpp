@@ -1,6 +1,8 @@
 // zolvo.bmp: exact offsets, the safe replace, and a reading by ImageMagick.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,22 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/zolvo-image-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    chmod(path.c_str(), 0700);
-    fs::remove_all(path);
-  }
-};
-
-std::vector<uint8_t> ReadAll(const fs::path &p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+using test::ReadBytes;
+using test::Shell;
+using test::TempDir;
 
 uint32_t Get32(const std::vector<uint8_t> &b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -66,7 +55,7 @@ TEST(OutputImage, PixelsAtTheirOffsets) {
   auto canvas = std::make_unique<Canvas>();
   const fs::path out = dir.path / "zolvo.bmp";
   ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
-  auto blank = ReadAll(out);
+  auto blank = ReadBytes(out);
   ASSERT_EQ(blank.size(), 590902u);
   for (size_t i = 1078; i < blank.size(); ++i)
     ASSERT_EQ(blank[i], 1) << i;
@@ -75,7 +64,7 @@ TEST(OutputImage, PixelsAtTheirOffsets) {
   SetPixel(*canvas, 767, 1);
   SetPixel(*canvas, 0, 1);
   ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
-  auto inked = ReadAll(out);
+  auto inked = ReadBytes(out);
   ASSERT_EQ(inked.size(), 590902u);
   EXPECT_EQ(inked[1078], 0);
   EXPECT_EQ(inked[590901], 0);
@@ -106,7 +95,7 @@ TEST(OutputImage, ReplacesAndNeverDestroysOnFailure) {
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 20);
   EXPECT_EQ(fs::file_size(out), 590902u);
-  EXPECT_EQ(ReadAll(out)[1078 + 763 * 768 + 5], 1);
+  EXPECT_EQ(ReadBytes(out)[1078 + 763 * 768 + 5], 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
@@ -115,18 +104,6 @@ TEST(OutputImage, MissingDirectoryIsAFailure) {
   OutputResult r = SaveOutputImage(*canvas, "/nonexistent-zolvo-dir/zolvo.bmp");
   EXPECT_FALSE(r.written);
   EXPECT_EQ(r.error, ENOENT);
-}
-
-std::string Capture(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (!p)
-    return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-    out.append(buf, n);
-  pclose(p);
-  return out;
 }
 
 TEST(OutputImage, ImageMagickReadsItUpright) {
@@ -138,11 +115,12 @@ TEST(OutputImage, ImageMagickReadsItUpright) {
     SetPixel(*canvas, x, 1); // a mark at the top left
   const fs::path out = dir.path / "zolvo.bmp";
   ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
-  EXPECT_EQ(Capture("identify -format '%w %h' " + out.string()), "768 768");
+  EXPECT_EQ(Shell("identify -format '%w %h' " + out.string()).out, "768 768");
   auto pixel = [&](int x, int y) {
-    return Capture("/usr/bin/convert " + out.string() + " -format '%[fx:int(255*p{" + std::to_string(x) + "," +
+    return Shell("/usr/bin/convert " + out.string() + " -format '%[fx:int(255*p{" + std::to_string(x) + "," +
                std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-               "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:");
+               "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:")
+        .out;
   };
   EXPECT_EQ(pixel(0, 0), "4,4,212");
   EXPECT_EQ(pixel(9, 0), "4,4,212");

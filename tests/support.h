@@ -1,0 +1,79 @@
+// Small helpers the test programs share: a scratch directory, running a
+// shell command, reading a file whole.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace zolvo::test {
+
+// A fresh directory under /tmp, removed with everything in it.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char name[] = "/tmp/zolvo-test-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() {
+    chmod(path.c_str(), 0700);
+    std::filesystem::remove_all(path);
+  }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  // Writes bytes to name inside the directory; returns the full path.
+  std::string Write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(path / name, std::ios::binary) << bytes;
+    return (path / name).string();
+  }
+};
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+struct ShellResult {
+  std::string out;
+  int code = -1;
+};
+
+// Runs a shell command and collects its standard output.
+inline ShellResult Shell(const std::string &command) {
+  ShellResult r;
+  FILE *p = popen(command.c_str(), "r");
+  if (!p)
+    return r;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+    r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+inline std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  if (start < text.size())
+    lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Characters (not bytes) in a UTF-8 string.
+inline size_t Columns(const std::string &utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+} // namespace zolvo::test
