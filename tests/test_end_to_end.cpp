@@ -114,11 +114,14 @@ TEST(EndToEnd, AnImageThatCannotBeSavedEndsWithCodeTwo) {
 }
 
 TEST(EndToEnd, CodePage866Locale) {
-  if (Shell("locale -a 2>/dev/null | grep -qi 'ru_RU.cp866' && echo yes").out != "yes\n")
-    GTEST_SKIP() << "no CP866 locale installed";
+  const std::string locale = Shell("locale -a 2>/dev/null | grep -i -m1 -E '^ru_RU\\.(ibm|cp)866$'").out;
+  if (locale.empty())
+    GTEST_SKIP() << "no code page 866 locale installed";
   TempDir dir;
-  Result r = Shell("cd '" + dir.path.string() + "' && LC_ALL=ru_RU.CP866 '" ZOLVO_BINARY "' </dev/null");
+  Result r = Shell("cd '" + dir.path.string() + "' && LC_ALL=" + locale.substr(0, locale.size() - 1) + " '" ZOLVO_BINARY
+                   "' </dev/null");
   EXPECT_NE(r.out.find("\x8f\xa0\xe0\xa0\xac\xa5\xe2\xe0\xeb:"), std::string::npos); // "Параметры:"
+  EXPECT_EQ(r.out.find("\xd0"), std::string::npos); // no UTF-8 Cyrillic
 }
 
 // In a 200-column tmux window the screen is drawn in its top-left 80 x 25
