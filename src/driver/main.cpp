@@ -6,6 +6,7 @@
 
 #include "driver/run.h"
 #include "platform/shutdown.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -47,11 +48,19 @@ int main(int argc, char **argv) {
   if (config.sink == ScreenSink::Terminal)
     AddCleanup(RestoreTerminalText, nullptr);
   AttachInputFd(*standardInput, 0);
+  // Keys come from standard input when it is a terminal: the finishing stage
+  // switches it to raw mode; whatever ends the run, it gets back the
+  // settings it had at start.
+  auto *startTerminal = new (std::nothrow) TerminalModes;
+  if (startTerminal && SaveTerminal(*startTerminal, 0, isatty(1) ? 1 : 0))
+    AddCleanup(RestoreTerminalCleanup, startTerminal);
   SetTextMode(*console);
 
   RunEnvironment env{*console, *canvas, *standardInput, DataDirectory()};
   int code = RunZolvo(argc, argv, env);
   CloseConsole(*console);
+  if (startTerminal)
+    RestoreTerminal(*startTerminal);
   ResetCleanups();
   return code;
 }

@@ -2,6 +2,7 @@
 
 #include "driver/options.h"
 #include "finishing/output_image.h"
+#include "finishing/session.h"
 #include "layout/border_rings.h"
 #include "layout/emblem.h"
 #include "layout/picture.h"
@@ -128,12 +129,19 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   WriteLine(console);
   PresentNow(console);
 
-  // Finishing: the image is written and the run says goodbye.
-  const OutputResult saved = WriteOutputImage(console, canvas);
+  // Finishing: the composed seal is snapshot 1; the dialogue ends by writing
+  // the image and saying goodbye. Snapshot files stay when the image could
+  // not be written, since they hold the user's work.
+  FinishingSession finishing;
+  OpenFinishingSession(finishing, console, canvas, env.standardInput);
+  finishing.snapshots.count = 1;
+  const SnapshotResult first = SaveSnapshot(finishing.snapshots, canvas);
   WriteLine(console);
-  WriteLine(console, "До новых встреч! Возможно еще увидимся..."_cp866);
+  ReportSnapshot(console, first, 1);
+  const DialogueResult finished = RunFinishingDialogue(*finishing.finishing);
+  CloseFinishingSession(finishing);
   PrintNotes(console, notes);
-  return saved.written ? kExitOk : kExitImageNotSaved;
+  return finished.image.written ? kExitOk : kExitImageNotSaved;
 }
 
 } // namespace zolvo

@@ -1,0 +1,44 @@
+#include "finishing/session.h"
+
+#include <unistd.h>
+
+#include "platform/shutdown.h"
+
+namespace zolvo {
+
+void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas, InputStream &standardInput) {
+  const bool keysFromTerminal = standardInput.fd >= 0 && isatty(standardInput.fd);
+  const bool drawOnTerminal = keysFromTerminal && console.config.sink == ScreenSink::Terminal;
+
+  s.snapshotCleanup = AddCleanup(DeleteSnapshotsCleanup, &s.snapshots);
+  SeedRandomFromEnvironment(s.random);
+
+  OpenKeyboard(s.keyboard, standardInput, keysFromTerminal ? KeySource::Terminal : KeySource::Script);
+  s.keyboard.mouse = &s.mouse;
+  if (keysFromTerminal) {
+    SaveTerminal(s.terminal, standardInput.fd, drawOnTerminal ? console.config.fd : standardInput.fd);
+    s.terminalCleanup = AddCleanup(RestoreTerminalCleanup, &s.terminal);
+    EnterRawMode(s.terminal);
+    s.keyboard.console = &console;
+    s.keyboard.terminal = &s.terminal;
+    NegotiateReleaseEvents(s.keyboard);
+  }
+  s.mouse.available = drawOnTerminal;
+  s.mouse.terminal = &s.terminal;
+  s.graphics.fd = drawOnTerminal ? console.config.fd : -1;
+  s.graphics.terminal = &s.terminal;
+  s.graphics.console = &console;
+  s.graphics.mouse = &s.mouse;
+
+  s.finishing.reset(new Finishing{Devices{console, s.keyboard, s.mouse, s.graphics}, canvas, s.snapshots,
+                                  s.random, {}, {}, DialogueState::FirstView});
+}
+
+void CloseFinishingSession(FinishingSession &s) {
+  RestoreTerminal(s.terminal);
+  RemoveCleanup(s.terminalCleanup);
+  RemoveCleanup(s.snapshotCleanup);
+  s.terminalCleanup = s.snapshotCleanup = -1;
+}
+
+} // namespace zolvo

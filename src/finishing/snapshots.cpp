@@ -1,0 +1,176 @@
+#include "finishing/snapshots.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "finishing/output_image.h"
+#include "platform/cp866.h"
+
+namespace zolvo {
+namespace {
+
+// "n.und" without allocating, for the signal cleanup.
+void FormatName(int n, char name[8]) {
+  char digits[4];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < 3);
+  int i = 0;
+  while (count > 0)
+    name[i++] = digits[--count];
+  name[i++] = '.';
+  name[i++] = 'u';
+  name[i++] = 'n';
+  name[i++] = 'd';
+  name[i] = '\0';
+}
+
+void DeleteOne(SnapshotStore &store, int n) {
+  if (n < 1 || n > kMaxSnapshots || !store.created[n])
+    return;
+  char name[8];
+  FormatName(n, name);
+  unlink(name);
+  store.created[n] = 0;
+}
+
+bool WriteAll(int fd, const uint8_t *data, size_t size, int &error) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      error = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to size bytes; the count read.
+size_t ReadUpTo(int fd, uint8_t *data, size_t size, int &error) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      error = errno;
+      break;
+    }
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+} // namespace
+
+std::string SnapshotFileName(int n) {
+  char name[8];
+  FormatName(n, name);
+  return name;
+}
+
+SnapshotResult SaveSnapshot(SnapshotStore &store, const Canvas &canvas) {
+  const int n = store.count;
+  if (n < 1 || n > kMaxSnapshots)
+    return {SnapshotStatus::Failed, EINVAL};
+  char name[8];
+  FormatName(n, name);
+  // Our own file of that name may be replaced; any other is never touched.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (store.created[n] ? O_TRUNC : O_EXCL);
+  int fd = ::open(name, flags, 0644);
+  if (fd < 0)
+    return errno == EEXIST ? SnapshotResult{SnapshotStatus::ForeignFile, EEXIST}
+                           : SnapshotResult{SnapshotStatus::Failed, errno};
+  store.created[n] = 1;
+  int error = 0;
+  bool ok = WriteAll(fd, canvas.upper.data(), canvas.upper.size(), error) &&
+            WriteAll(fd, canvas.lower.data(), canvas.lower.size(), error);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok)
+    return {SnapshotStatus::Failed, error};
+  return {};
+}
+
+SnapshotResult RestoreSnapshot(SnapshotStore &store, Canvas &canvas, uint8_t k) {
+  for (int n = k + 1; n <= store.count; ++n)
+    DeleteOne(store, n);
+  store.count = k;
+  if (k < 1 || !store.created[k])
+    return {SnapshotStatus::Missing, ENOENT};
+  char name[8];
+  FormatName(k, name);
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {SnapshotStatus::Missing, errno};
+  int error = 0;
+  size_t got = ReadUpTo(fd, canvas.upper.data(), canvas.upper.size(), error);
+  if (got == canvas.upper.size())
+    got += ReadUpTo(fd, canvas.lower.data(), canvas.lower.size(), error);
+  ::close(fd);
+  if (error || got < static_cast<size_t>(kSnapshotBytes))
+    return {SnapshotStatus::Short, error};
+  return {};
+}
+
+void DeleteSnapshots(SnapshotStore &store) {
+  for (int n = 1; n <= store.count; ++n)
+    DeleteOne(store, n);
+}
+
+void DeleteSnapshotsCleanup(void *data) {
+  auto &store = *static_cast<SnapshotStore *>(data);
+  for (int n = 1; n <= kMaxSnapshots; ++n)
+    DeleteOne(store, n);
+}
+
+std::string SnapshotProblemText(const SnapshotResult &result, int n) {
+  const std::string name = SnapshotFileName(n);
+  const std::string number = std::to_string(n);
+  std::string text;
+  switch (result.status) {
+  case SnapshotStatus::Done:
+    break;
+  case SnapshotStatus::ForeignFile:
+    text += "Файл "_cp866;
+    text += name;
+    text += " был до запуска и оставлен как есть; снимок "_cp866;
+    text += number;
+    text += " не сохранен."_cp866;
+    break;
+  case SnapshotStatus::Failed:
+    text += "Снимок "_cp866;
+    text += number;
+    text += " ("_cp866;
+    text += name;
+    text += ") не сохранен: "_cp866;
+    text += FileErrorText(result.error);
+    break;
+  case SnapshotStatus::Missing:
+    text += "Снимка "_cp866;
+    text += number;
+    text += " нет (файл "_cp866;
+    text += name;
+    text += " не сохранялся); печать оставлена как была."_cp866;
+    break;
+  case SnapshotStatus::Short:
+    text += "Файл "_cp866;
+    text += name;
+    text += " короче снимка; загружено, сколько в нем было."_cp866;
+    break;
+  }
+  return text;
+}
+
+} // namespace zolvo

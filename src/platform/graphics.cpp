@@ -1,0 +1,190 @@
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/cp866.h"
+
+namespace zolvo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kNothingSent = 0xFFFF;
+
+void WriteAll(int fd, const std::string &s) {
+  const char *p = s.data();
+  size_t size = s.size();
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// The 256-colour terminal colour of a palette entry.
+int TerminalColour(uint8_t colour) {
+  switch (colour) {
+  case 1:
+    return 19; // blue
+  case 15:
+    return 231; // white
+  case 0:
+    return 16; // black
+  default:
+    return 244;
+  }
+}
+
+bool IsInk(uint8_t colour) { return colour != 15; }
+
+// Braille dot bits of the 2 x 4 pixels at (x, y).
+uint16_t BrailleCell(const GraphicsScreen &s, int x, int y) {
+  static constexpr uint8_t kDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  uint16_t bits = 0;
+  for (int dy = 0; dy < 4; ++dy)
+    for (int dx = 0; dx < 2; ++dx)
+      if (IsInk(s.pixels[y + dy][x + dx]))
+        bits |= kDot[dy][dx];
+  return bits;
+}
+
+void AppendBraille(std::string &out, uint16_t bits) {
+  const unsigned cp = 0x2800 + bits;
+  out += static_cast<char>(0xE0 | (cp >> 12));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+void AppendPosition(std::string &out, int row, int column) {
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+void TerminalSize(int fd, int &rows, int &columns) {
+  rows = 25;
+  columns = 80;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+  }
+}
+
+std::string SizeMessage(const GraphicsScreen &s, int needColumns, int needRows, int columns, int rows) {
+  std::string text(" Для просмотра целиком нужно окно не меньше "_cp866);
+  text += std::to_string(needColumns) + "x" + std::to_string(needRows);
+  text += " символов, сейчас "_cp866;
+  text += std::to_string(columns) + "x" + std::to_string(rows);
+  text.resize(std::min<size_t>(text.size(), static_cast<size_t>(columns)));
+  return s.console ? ToOutputCharset(*s.console, text) : text;
+}
+
+} // namespace
+
+void SetGraphicsMode(GraphicsScreen &screen) {
+  std::memset(screen.pixels, 0, sizeof screen.pixels);
+  screen.active = true;
+  screen.dirty = true;
+  screen.sentColumns = screen.sentRows = 0;
+  if (screen.fd >= 0 && screen.terminal)
+    SetAltScreen(*screen.terminal, true);
+}
+
+void LeaveGraphicsMode(GraphicsScreen &screen) {
+  screen.active = false;
+  if (screen.fd >= 0 && screen.terminal)
+    SetAltScreen(*screen.terminal, false);
+}
+
+void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour) {
+  if (x < 0 || x >= kGraphicsWidth || y < 0 || y >= kGraphicsHeight)
+    return;
+  screen.pixels[y][x] = colour;
+  screen.dirty = true;
+}
+
+void PresentGraphics(GraphicsScreen &s, bool force) {
+  if (s.fd < 0 || !s.active)
+    return;
+  const auto now = Clock::now();
+  if (!force && now - s.lastFrame < std::chrono::milliseconds(kFrameIntervalMs))
+    return;
+  int rows, columns;
+  TerminalSize(s.fd, rows, columns);
+  const bool half = columns >= 320 && rows >= 100;
+  const int needColumns = half ? 320 : 160, needRows = half ? 100 : 50;
+  const bool small = columns < needColumns || rows < needRows;
+  const int showColumns = std::min(columns, needColumns);
+  const int showRows = std::min(small ? rows - 1 : rows, needRows);
+  const bool full = showColumns != s.sentColumns || showRows != s.sentRows || half != s.sentHalfBlocks;
+  if (!full && !s.dirty)
+    return;
+  if (s.mouse) {
+    s.mouse->gridColumns = needColumns;
+    s.mouse->gridRows = needRows;
+  }
+  std::string out;
+  if (full) {
+    out += "\x1b[0m\x1b[2J";
+    for (auto &row : s.sent)
+      std::fill(std::begin(row), std::end(row), kNothingSent);
+  }
+  out += half ? "\x1b[0m" : "\x1b[38;5;19;48;5;231m";
+  int fg = -1, bg = -1;
+  for (int r = 0; r < showRows; ++r) {
+    bool placed = false;
+    for (int c = 0; c < showColumns; ++c) {
+      uint16_t key;
+      if (half) {
+        const uint8_t top = s.pixels[2 * r][c], bottom = s.pixels[2 * r + 1][c];
+        key = static_cast<uint16_t>(0x8000 | (top << 8) | bottom);
+      } else {
+        key = BrailleCell(s, 2 * c, 4 * r);
+      }
+      if (s.sent[r][c] == key) {
+        placed = false;
+        continue;
+      }
+      s.sent[r][c] = key;
+      if (!placed)
+        AppendPosition(out, r + 1, c + 1);
+      placed = true;
+      if (half) {
+        const int top = TerminalColour(static_cast<uint8_t>(key >> 8));
+        const int bottom = TerminalColour(static_cast<uint8_t>(key & 0xFF));
+        if (top != fg || bottom != bg) {
+          out += "\x1b[38;5;" + std::to_string(top) + ";48;5;" + std::to_string(bottom) + "m";
+          fg = top;
+          bg = bottom;
+        }
+        out += "\xE2\x96\x80"; // upper half block
+      } else {
+        AppendBraille(out, key);
+      }
+    }
+  }
+  if (small && full) {
+    out += "\x1b[0m";
+    AppendPosition(out, rows, 1);
+    out += SizeMessage(s, needColumns, needRows, columns, rows);
+    out += "\x1b[K";
+  }
+  out += "\x1b[0m";
+  WriteAll(s.fd, out);
+  s.sentColumns = showColumns;
+  s.sentRows = showRows;
+  s.sentHalfBlocks = half;
+  s.dirty = false;
+  s.lastFrame = now;
+}
+
+} // namespace zolvo

@@ -1,0 +1,52 @@
+// The 320 x 200 graphics screen of mode 19: one colour byte per pixel,
+// default palette (colour 1 blue, 15 white).
+//
+// The frame lives in memory, where a test can read it. On a terminal it is
+// drawn on the alternate screen: in braille cells of 2 x 4 pixels (160 x 50
+// cells) or, where the terminal has at least 320 x 100 cells, in half blocks
+// of 1 x 2 pixels; blue ink on white paper. Only the cells that changed are
+// sent, at most one frame per frame interval. A terminal too small shows what
+// fits and says on its last row how large it needs to be.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/mouse.h"
+#include "platform/terminal.h"
+
+namespace zolvo {
+
+inline constexpr int kGraphicsWidth = 320;
+inline constexpr int kGraphicsHeight = 200;
+inline constexpr int kFrameIntervalMs = 16;
+
+struct GraphicsScreen {
+  uint8_t pixels[kGraphicsHeight][kGraphicsWidth] = {};
+  bool active = false;
+  bool dirty = false;
+  // Drawing on a terminal: fd < 0 sends nothing.
+  int fd = -1;
+  TerminalModes *terminal = nullptr;
+  Console *console = nullptr; // for the output character set of messages
+  Mouse *mouse = nullptr;     // told which cells show the screen
+  // What the terminal shows now.
+  uint16_t sent[100][320] = {};
+  int sentColumns = 0, sentRows = 0;
+  bool sentHalfBlocks = false;
+  std::chrono::steady_clock::time_point lastFrame{};
+};
+
+// Graphics mode: the screen cleared (colour 0); on a terminal the alternate
+// screen with the cursor hidden.
+void SetGraphicsMode(GraphicsScreen &screen);
+// Back to the text screen's terminal; the frame stays in memory.
+void LeaveGraphicsMode(GraphicsScreen &screen);
+// Points outside 0..319, 0..199 are ignored.
+void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour);
+// Sends the changed cells when a frame interval has passed since the last
+// frame (or at once with force).
+void PresentGraphics(GraphicsScreen &screen, bool force = false);
+
+} // namespace zolvo

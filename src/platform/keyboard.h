@@ -1,0 +1,128 @@
+// The keyboard as the PC shows it: the scan-code latch (the last byte the
+// keyboard sent, set 1: make code on press, make code + 0x80 on release),
+// the keyboard buffer, and whole numbers typed as lines.
+//
+// Two sources feed it:
+//  - a terminal in raw mode: keys from their characters and escape
+//    sequences; a terminal sends no release, so a key is released when no
+//    repeat of it has come for a short hold time, unless the kitty keyboard
+//    protocol reports real releases;
+//  - a script (standard input not a terminal): each character Y, N, U, 1, 2
+//    (any case, also the Cyrillic letters on those keys) is one tap, the byte
+//    Esc alone is Esc, ESC [ A..D and ESC O A..D are the arrows, blanks and
+//    line ends between taps are skipped. Time is a virtual clock: it ticks
+//    when a wait finds nothing (IdleWait), when the preview redraws
+//    (ClockTick) and in AnswerPause. A tap is pressed when the latch is next
+//    read with no key down and released one tick later. At the end of the
+//    input the latch shows the key the current wait takes as "declined".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/input_stream.h"
+#include "platform/mouse.h"
+#include "platform/terminal.h"
+
+namespace zolvo {
+
+// Make codes of the keys the program polls.
+inline constexpr uint8_t kKeyEsc = 0x01;
+inline constexpr uint8_t kKeyDigit1 = 0x02;
+inline constexpr uint8_t kKeyDigit2 = 0x03;
+inline constexpr uint8_t kKeyY = 0x15;
+inline constexpr uint8_t kKeyU = 0x16;
+inline constexpr uint8_t kKeyEnter = 0x1C;
+inline constexpr uint8_t kKeyN = 0x31;
+inline constexpr uint8_t kKeyUp = 0x48;
+inline constexpr uint8_t kKeyLeft = 0x4B;
+inline constexpr uint8_t kKeyRight = 0x4D;
+inline constexpr uint8_t kKeyDown = 0x50;
+inline constexpr uint8_t kKeyReleased = 0x80;
+
+enum class KeySource { Script, Terminal };
+
+struct Keyboard {
+  InputStream *input = nullptr;
+  KeySource source = KeySource::Script;
+  Console *console = nullptr;        // shown before a wait sleeps (terminal)
+  Mouse *mouse = nullptr;            // gets the pointer reports
+  TerminalModes *terminal = nullptr; // for the kitty protocol
+  bool releaseEvents = false;        // the terminal reports releases (kitty)
+
+  uint8_t latch = 0;
+  uint8_t down = 0;    // make code of the key the latch shows as held, 0: none
+  uint8_t decline = 0; // what the latch shows at the end of the input
+
+  // Terminal timing.
+  std::chrono::steady_clock::time_point releaseAt{};
+  std::chrono::steady_clock::time_point lastArrival{};
+  uint8_t lastCode = 0;
+
+  // Script clock.
+  uint64_t tick = 0;
+  uint64_t pressTick = 0;
+};
+
+// Hold times of a terminal key without release events: a first press, and a
+// key that repeats (typematic) and so is being held.
+inline constexpr int kHoldMs = 30;
+inline constexpr int kRepeatHoldMs = 120;
+// How long a lone Esc waits for the rest of an escape sequence.
+inline constexpr int kEscapeTimeoutMs = 40;
+// AnswerPause on a terminal: longer than any hold time.
+inline constexpr int kAnswerPauseMs = 350;
+
+void OpenKeyboard(Keyboard &keyboard, InputStream &input, KeySource source);
+// On a terminal: asks whether the kitty protocol is understood and switches
+// it on if so (needs keyboard.terminal). Returns whether it is on.
+bool NegotiateReleaseEvents(Keyboard &keyboard);
+
+uint8_t ScanCodeLatch(Keyboard &keyboard);
+void SetScanCodeLatch(Keyboard &keyboard, uint8_t value);
+// Discards what waits in the keyboard buffer; never waits. A script loses
+// nothing.
+void FlushKeyboard(Keyboard &keyboard);
+// A round of tests found nothing: a script's clock ticks; a terminal waits
+// for input, a key's release time or maxMs, whatever comes first.
+void IdleWait(Keyboard &keyboard, int maxMs);
+// The script clock ticks (the preview redrew); nothing on a terminal.
+void ClockTick(Keyboard &keyboard);
+// The latch key that a wait takes at the end of the input.
+void SetDeclineKey(Keyboard &keyboard, uint8_t code);
+// Polls the latch for the codes in their order until one shows; at the end of
+// the input decline counts as shown.
+uint8_t WaitForKeys(Keyboard &keyboard, std::initializer_list<uint8_t> codes, uint8_t decline);
+// A pause that takes real time on a terminal, one tick in a script; a script
+// key still down is released.
+void AnswerPause(Keyboard &keyboard);
+// True when no more input will come.
+bool KeysExhausted(Keyboard &keyboard);
+
+// Reads one whole number typed as a line, echoed into the text screen
+// (Backspace works on a terminal): characters up to 32 before it are
+// skipped, also whole empty lines, the number ends at the next such
+// character and the rest of its line is discarded. 0 when it is not a
+// number or the input has ended.
+long ReadWholeNumber(Keyboard &keyboard, Console &console);
+// An optional sign, then decimal digits or "$" and hexadecimal digits; 0 for
+// anything else or beyond 32 bits.
+long ParseWholeNumber(std::string_view token);
+
+// What one unit of terminal input means.
+struct KeyInput {
+  enum Kind { None, Press, Repeat, Release, Pointer, KittyReply, DeviceReply, Interrupt } kind = None;
+  uint8_t code = 0;          // make code
+  int column = 0, row = 0;   // Pointer
+};
+// Decodes the next unit of input; waitEscape: wait a little for the rest of
+// an escape sequence (terminal). Returns false at the end of the input.
+bool DecodeInput(InputStream &input, bool waitEscape, KeyInput &out);
+// The make code of the key that types this character (by key position: the
+// Russian letters on the same keys count alike), 0 when none.
+uint8_t MakeCodeOfCharacter(uint32_t codePoint);
+
+} // namespace zolvo
