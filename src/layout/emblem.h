@@ -1,6 +1,9 @@
 // The built-in emblem centre and the centre scale it shares with the picture.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "canvas/canvas.h"
 #include "platform/console.h"
 
@@ -13,7 +16,25 @@ struct CentreScale {
 
 CentreScale ComputeCentreScale(int innerRingRadius);
 
-// Draws the emblem with its percentage at column 25 of row 7.
+// The emblem: 125 rows of 125 pixels as one bit stream, bit k = 125 * r + c
+// in byte k div 8, the most significant bit first; the last 7 bits are 0.
+// A set bit is ink. Generated at build time from data/emblem.pbm.
+inline constexpr int kEmblemSide = 125;
+inline constexpr int kEmblemBytes = 1954;
+using EmblemTable = std::array<uint8_t, kEmblemBytes>;
+extern const EmblemTable EmblemBitmap;
+
+// The emblem expanded to one byte per pixel (index 125 * r + c, the 7
+// padding bits included): 0 for ink, 255 for paper. Lives only while the
+// emblem is drawn.
+struct EmblemScratch {
+  std::array<uint8_t, kEmblemBytes * 8> pixels;
+};
+
+// Draws EmblemBitmap with its percentage at column 25 of row 7: 0..38 %
+// while the table is expanded, 38..100 % while the dots are drawn.
 void DrawEmblemCentre(Console &console, Canvas &canvas, const CentreScale &scale);
+// The same for any table in the emblem's packing.
+void DrawEmblemTable(Console &console, Canvas &canvas, const CentreScale &scale, const EmblemTable &table);
 
 } // namespace zolvo

@@ -1,6 +1,8 @@
 // The picture centre, from an 8-bit BMP file.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -10,9 +12,21 @@ namespace zolvo {
 
 enum class PictureOutcome { Drawn, Refused };
 
+// One row of the pixel array, or a window of 10000 bytes of a longer row.
+inline constexpr int kPictureRowBufferBytes = 10000;
+using PictureRowBuffer = std::array<uint8_t, kPictureRowBufferBytes>;
+
 // Draws the picture into the centre box with its percentage at column 25 of
-// row 7. A file that is not a BMP (or cannot be used) gets its message on
-// the screen and Refused: the run then ends with exit code 1.
+// row 7. Even palette indices are ink, odd ones paper.
+//
+// Refused, after its message line on the screen (the run then ends with
+// exit code 1): no file name, a file that cannot be opened, is shorter than
+// 14 bytes or does not start with "BM", and a negative width.
+//
+// Sound where the header lies: sizes are worked out in 64 bits, a negative
+// padding counts as none, rows longer than the buffer are read window by
+// window, and rows (or parts of rows) missing from the file stay paper; the
+// work done is bounded by the file's length, whatever height it claims.
 PictureOutcome DrawPictureCentre(Console &console, Canvas &canvas, const std::string &pictureFileName,
                                  double s);
 

@@ -1,0 +1,216 @@
+// The built-in emblem: the table's binding facts, the centre scale, the dots
+// and the drawn emblem's place inside the innermost ring.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "canvas/primitives.h"
+#include "layout/emblem.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+
+namespace zolvo {
+namespace {
+
+bool TableInk(const EmblemTable &table, int r, int c) {
+  const int k = kEmblemSide * r + c;
+  return table[k / 8] & (0x80 >> (k % 8));
+}
+
+std::vector<int> InkColumns(int r) {
+  std::vector<int> cols;
+  for (int c = 0; c < kEmblemSide; ++c)
+    if (TableInk(EmblemBitmap, r, c))
+      cols.push_back(c);
+  return cols;
+}
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> v;
+  for (int i = first; i <= last; ++i)
+    v.push_back(i);
+  return v;
+}
+
+struct Screen {
+  std::string capture;
+  Console console;
+  Screen() {
+    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
+    SetTextMode(console);
+  }
+};
+
+struct Ink {
+  long count = 0;
+  int xMin = 9999, xMax = -1, yMin = 9999, yMax = -1;
+  double farthest = 0;
+};
+
+Ink Measure(const Canvas &canvas) {
+  Ink ink;
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x)
+      if (GetPixel(canvas, x, y)) {
+        ++ink.count;
+        ink.xMin = std::min(ink.xMin, x);
+        ink.xMax = std::max(ink.xMax, x);
+        ink.yMin = std::min(ink.yMin, y);
+        ink.yMax = std::max(ink.yMax, y);
+        ink.farthest = std::max(ink.farthest, std::hypot(x - 384.0, y - 384.0));
+      }
+  return ink;
+}
+
+std::unique_ptr<Canvas> DrawForCount(int clockwiseCount) {
+  Screen screen;
+  auto canvas = std::make_unique<Canvas>();
+  DrawEmblemCentre(screen.console, *canvas, ComputeCentreScale(375 - 55 * clockwiseCount));
+  return canvas;
+}
+
+EmblemTable OnePixel(int r, int c) {
+  EmblemTable table{};
+  const int k = kEmblemSide * r + c;
+  table[k / 8] = static_cast<uint8_t>(0x80 >> (k % 8));
+  return table;
+}
+
+TEST(EmblemTable, HoldsExactly4350InkBitsAndZeroPadding) {
+  int bits = 0;
+  for (uint8_t b : EmblemBitmap)
+    bits += std::popcount(b);
+  EXPECT_EQ(bits, 4350);
+  EXPECT_EQ(EmblemBitmap.size(), 1954u);
+  EXPECT_EQ(EmblemBitmap[1953] & 0x7F, 0); // the 7 bits after pixel 15624
+}
+
+TEST(EmblemTable, InkOnlyInRows1To123AndColumns7To118) {
+  int rowMin = 999, rowMax = -1, colMin = 999, colMax = -1;
+  for (int r = 0; r < kEmblemSide; ++r)
+    for (int c = 0; c < kEmblemSide; ++c)
+      if (TableInk(EmblemBitmap, r, c)) {
+        rowMin = std::min(rowMin, r);
+        rowMax = std::max(rowMax, r);
+        colMin = std::min(colMin, c);
+        colMax = std::max(colMax, c);
+      }
+  EXPECT_EQ(rowMin, 1);
+  EXPECT_EQ(rowMax, 123);
+  EXPECT_EQ(colMin, 7);
+  EXPECT_EQ(colMax, 118);
+}
+
+TEST(EmblemTable, TellingRowsCrossAndTail) {
+  EXPECT_EQ(InkColumns(1), Range(62, 63));
+  EXPECT_EQ(InkColumns(2), Range(61, 65));
+  EXPECT_EQ(InkColumns(123), Range(62, 63));
+}
+
+TEST(EmblemTable, FirstAndLastNonZeroBytes) {
+  const auto nonZero = [](uint8_t b) { return b != 0; };
+  const auto first = std::find_if(EmblemBitmap.begin(), EmblemBitmap.end(), nonZero);
+  const auto last = std::find_if(EmblemBitmap.rbegin(), EmblemBitmap.rend(), nonZero);
+  EXPECT_EQ(first - EmblemBitmap.begin(), 23);
+  EXPECT_EQ(*first, 0x18);
+  EXPECT_EQ(EmblemBitmap.rend() - last - 1, 1929);
+  EXPECT_EQ(*last, 0x06);
+}
+
+TEST(CentreScale, ByClockwiseCount) {
+  struct Case {
+    int r0;
+    double s;
+    int d;
+  };
+  const Case cases[] = {{375, 4.8, 5},   {320, 4.096, 4}, {265, 3.392, 3},
+                        {210, 2.688, 3}, {155, 1.984, 2}, {100, 1.28, 1}};
+  for (const Case &c : cases) {
+    const CentreScale scale = ComputeCentreScale(c.r0);
+    EXPECT_DOUBLE_EQ(scale.s, c.s) << c.r0;
+    EXPECT_EQ(scale.dotRadius, c.d) << c.r0;
+  }
+}
+
+TEST(EmblemDrawing, WithoutClockwiseLinesCoversItsBoxInsideRadius315) {
+  const Ink ink = Measure(*DrawForCount(0));
+  EXPECT_EQ(ink.xMin, 111);
+  EXPECT_EQ(ink.xMax, 651);
+  EXPECT_EQ(ink.yMin, 82);
+  EXPECT_EQ(ink.yMax, 676);
+  EXPECT_LE(ink.farthest, 315.0);
+}
+
+// For every count the emblem and the innermost ring (radius r0 - 2) share
+// no pixel and no pixel of one is a neighbour of a pixel of the other.
+TEST(EmblemDrawing, StaysClearOfTheInnermostRing) {
+  for (int count = 0; count <= 5; ++count) {
+    const auto emblem = DrawForCount(count);
+    auto ring = std::make_unique<Canvas>();
+    DrawRing(*ring, 384, 384, 375 - 55 * count - 2);
+    int touching = 0;
+    for (int y = 1; y <= kCanvasSize; ++y)
+      for (int x = 0; x < kCanvasSize; ++x)
+        if (GetPixel(*emblem, x, y))
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              touching += GetPixel(*ring, x + dx, y + dy);
+    EXPECT_EQ(touching, 0) << count;
+    EXPECT_GT(Measure(*emblem).count, 0) << count;
+  }
+}
+
+// Five clockwise lines give discs of radius 0: each ink pixel is one pixel.
+TEST(EmblemDrawing, FiveClockwiseLinesDrawOnePixelPerInkPixel) {
+  const Ink ink = Measure(*DrawForCount(5));
+  EXPECT_EQ(ink.count, 4350);
+  EXPECT_EQ(ink.xMin, 384 + static_cast<int>(std::round((7 - 63) * 1.28)));
+  EXPECT_EQ(ink.yMax, 384 + static_cast<int>(std::round((123 - 63) * 1.28)));
+}
+
+struct DotCase {
+  int r, c, innerRingRadius;
+  int xMin, xMax, yMin, yMax;
+  long pixels;
+};
+
+TEST(EmblemDrawing, OneInkPixelBecomesOneDot) {
+  const DotCase cases[] = {
+      {63, 63, 375, 380, 387, 380, 388, 64}, // disc of radius 4 about the centre
+      {0, 0, 375, 78, 85, 78, 86, 64},       // about (82, 82)
+      {0, 0, 155, 258, 259, 258, 260, 6},    // radius 1 about (259, 259)
+      {0, 0, 100, 303, 303, 303, 303, 1},    // five lines: the one pixel (303, 303)
+  };
+  for (const DotCase &c : cases) {
+    Screen screen;
+    auto canvas = std::make_unique<Canvas>();
+    DrawEmblemTable(screen.console, *canvas, ComputeCentreScale(c.innerRingRadius), OnePixel(c.r, c.c));
+    const Ink ink = Measure(*canvas);
+    EXPECT_EQ(ink.count, c.pixels) << c.r << "," << c.c << " r0 " << c.innerRingRadius;
+    EXPECT_EQ(ink.xMin, c.xMin);
+    EXPECT_EQ(ink.xMax, c.xMax);
+    EXPECT_EQ(ink.yMin, c.yMin);
+    EXPECT_EQ(ink.yMax, c.yMax);
+  }
+}
+
+TEST(EmblemDrawing, PercentageEndsAt100BehindTheHeading) {
+  Screen screen;
+  for (int row = 1; row < 7; ++row)
+    WriteLine(screen.console);
+  Write(screen.console, "Рисуется центр печати..."_cp866);
+  auto canvas = std::make_unique<Canvas>();
+  DrawEmblemCentre(screen.console, *canvas, ComputeCentreScale(375));
+  EXPECT_EQ(ScreenRow(screen.console, 7), std::string("Рисуется центр печати...100%"_cp866));
+  EXPECT_EQ(WhereX(screen.console), 29);
+  EXPECT_EQ(WhereY(screen.console), 7);
+}
+
+} // namespace
+} // namespace zolvo

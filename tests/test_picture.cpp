@@ -1,0 +1,369 @@
+// The picture centre: exact sampling of sound BMP files (made by ImageMagick
+// and built here), and safe handling of broken and hostile ones.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "layout/emblem.h"
+#include "layout/picture.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+
+namespace zolvo {
+namespace {
+
+using test::TempDir;
+
+const double kLargest = 4.8;    // no clockwise lines
+const double kSmallest = 1.984; // four clockwise lines
+
+std::string TestData(const std::string &name) {
+  return std::string(ZOLVO_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+void Put16(std::string &s, uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+void Put32(std::string &s, uint32_t v) {
+  Put16(s, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(s, static_cast<uint16_t>(v >> 16));
+}
+
+struct BmpSpec {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t offset = 54 + 1024;
+  int bitsPerPixel = 8;
+};
+
+// The two headers of a BMP (palette left zero up to offset).
+std::string Headers(const BmpSpec &spec, uint32_t fileSize) {
+  std::string s = "BM";
+  Put32(s, fileSize);
+  Put32(s, 0);
+  Put32(s, spec.offset);
+  Put32(s, 40);
+  Put32(s, static_cast<uint32_t>(spec.width));
+  Put32(s, static_cast<uint32_t>(spec.height));
+  Put16(s, 1);
+  Put16(s, static_cast<uint16_t>(spec.bitsPerPixel));
+  s.append(24, '\0');
+  return s;
+}
+
+// An 8-bit BMP laid out as the format prescribes: rows bottom-up, each
+// padded to a multiple of 4 bytes. index(x, row) gives the palette index of
+// column x (from 0) of file row `row` (from 0, the bottom row).
+std::string Bmp8(int width, int height, const std::function<uint8_t(int, int)> &index) {
+  const int rowBytes = (width + 3) / 4 * 4;
+  BmpSpec spec{width, height};
+  std::string s = Headers(spec, spec.offset + rowBytes * height);
+  s.resize(spec.offset, '\0');
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < rowBytes; ++x)
+      s += static_cast<char>(x < width ? index(x, row) : 0);
+  return s;
+}
+
+std::string AllIndex(int width, int height, uint8_t value) {
+  return Bmp8(width, height, [=](int, int) { return value; });
+}
+
+struct Ink {
+  long count = 0;
+  int xMin = 9999, xMax = -1, yMin = 9999, yMax = -1;
+};
+
+Ink Measure(const Canvas &canvas) {
+  Ink ink;
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x)
+      if (GetPixel(canvas, x, y)) {
+        ++ink.count;
+        ink.xMin = std::min(ink.xMin, x);
+        ink.xMax = std::max(ink.xMax, x);
+        ink.yMin = std::min(ink.yMin, y);
+        ink.yMax = std::max(ink.yMax, y);
+      }
+  return ink;
+}
+
+// One call of DrawPictureCentre with the heading on row 7.
+struct PictureRun {
+  std::string capture;
+  Console console;
+  std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
+  PictureOutcome outcome;
+
+  PictureRun(const std::string &path, double s) {
+    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
+    SetTextMode(console);
+    for (int row = 1; row < 7; ++row)
+      WriteLine(console);
+    WriteLine(console, "Рисуется центр печати..."_cp866);
+    outcome = DrawPictureCentre(console, *canvas, path, s);
+  }
+  std::string Row(int row) const { return ScreenRow(console, row); }
+};
+
+const std::string kHeading("Рисуется центр печати..."_cp866);
+const std::string kNotBmp("не является BMP-файлом!"_cp866);
+
+// --- Sound files -----------------------------------------------------------
+
+struct AllEvenCase {
+  const char *imageMagickFile;
+  int width, height;
+  double s;
+  long pixels; // 0: not fixed
+  int xMin, xMax, yMin, yMax;
+};
+
+class AllEven : public testing::TestWithParam<AllEvenCase> {};
+
+TEST_P(AllEven, CoversItsPlaceInTheBox) {
+  const AllEvenCase &c = GetParam();
+  TempDir dir;
+  const std::string built = dir.Write("built.bmp", AllIndex(c.width, c.height, 0));
+  for (const std::string &path : {built, TestData(c.imageMagickFile)}) {
+    PictureRun run(path, c.s);
+    ASSERT_EQ(run.outcome, PictureOutcome::Drawn) << path;
+    const Ink ink = Measure(*run.canvas);
+    if (c.pixels) {
+      EXPECT_EQ(ink.count, c.pixels) << path;
+    }
+    EXPECT_EQ(ink.xMin, c.xMin) << path;
+    EXPECT_EQ(ink.xMax, c.xMax) << path;
+    EXPECT_EQ(ink.yMin, c.yMin) << path;
+    EXPECT_EQ(ink.yMax, c.yMax) << path;
+    EXPECT_EQ(run.Row(7), kHeading + "100%") << path;
+    EXPECT_EQ(run.Row(8), "") << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picture, AllEven,
+    testing::Values(AllEvenCase{"black-125.bmp", 125, 125, kLargest, 358800, 84, 681, 83, 682},
+                    AllEvenCase{"black-125.bmp", 125, 125, kSmallest, 61504, 261, 508, 260, 507},
+                    AllEvenCase{"black-50.bmp", 50, 50, kLargest, 0, 84, 679, 75, 674},
+                    // The top row reaches y 21; the bottom row starts at y 620.
+                    AllEvenCase{"black-9.bmp", 9, 9, kLargest, 0, 84, 683, 21, 620},
+                    // Less than 9 pixels wide: only the right half of the box.
+                    AllEvenCase{"black-8.bmp", 8, 8, kLargest, 0, 424, 684, 12, 611}));
+
+TEST(Picture, OddIndicesArePaperAndEvenOnesInk) {
+  TempDir dir;
+  struct Case {
+    std::string path;
+    bool ink;
+  };
+  const Case cases[] = {
+      {TestData("white-125.bmp"), false}, // index 255
+      {dir.Write("one.bmp", AllIndex(20, 20, 1)), false},
+      {dir.Write("zero.bmp", AllIndex(20, 20, 0)), true},
+      {dir.Write("two.bmp", AllIndex(20, 20, 2)), true},
+      {dir.Write("254.bmp", AllIndex(20, 20, 254)), true},
+  };
+  for (const Case &c : cases) {
+    PictureRun run(c.path, kLargest);
+    EXPECT_EQ(run.outcome, PictureOutcome::Drawn) << c.path;
+    EXPECT_EQ(Measure(*run.canvas).count > 0, c.ink) << c.path;
+  }
+}
+
+// ImageMagick's picture: left half black (index 0), right half white (255).
+TEST(Picture, HalvesFromImageMagickStandUpright) {
+  PictureRun run(TestData("halves-126.bmp"), kLargest);
+  ASSERT_EQ(run.outcome, PictureOutcome::Drawn);
+  EXPECT_TRUE(GetPixel(*run.canvas, 150, 384));
+  EXPECT_TRUE(GetPixel(*run.canvas, 380, 200));
+  EXPECT_FALSE(GetPixel(*run.canvas, 400, 384));
+  EXPECT_FALSE(GetPixel(*run.canvas, 600, 600));
+}
+
+// The bottom row of the file is drawn lowest: only file row 0 even.
+TEST(Picture, FirstFileRowIsTheBottomOne) {
+  TempDir dir;
+  PictureRun run(dir.Write("bottom.bmp", Bmp8(125, 125, [](int, int row) { return row == 0 ? 0 : 1; })),
+                 kLargest);
+  const Ink ink = Measure(*run.canvas);
+  EXPECT_GT(ink.count, 0);
+  EXPECT_EQ(ink.yMax, 682);
+  EXPECT_GE(ink.yMin, 670);
+}
+
+TEST(Picture, TwentyFourBitFileIsDrawnWithoutMessage) {
+  PictureRun run(TestData("rgb-60x40.bmp"), kLargest);
+  EXPECT_EQ(run.outcome, PictureOutcome::Drawn);
+  EXPECT_GT(Measure(*run.canvas).count, 0);
+  EXPECT_EQ(run.Row(7), kHeading + "100%");
+  EXPECT_EQ(run.Row(8), "");
+}
+
+TEST(Picture, ZeroOrNegativeHeightDrawsNothingAndWritesNoPercentage) {
+  TempDir dir;
+  for (int32_t height : {0, -4}) {
+    std::string file = Headers({.width = 4, .height = height}, 0);
+    file.resize(54 + 1024 + 16, '\0');
+    PictureRun run(dir.Write("flat.bmp", file), kLargest);
+    EXPECT_EQ(run.outcome, PictureOutcome::Drawn) << height;
+    EXPECT_EQ(Measure(*run.canvas).count, 0) << height;
+    EXPECT_EQ(run.Row(7), kHeading) << height;
+  }
+}
+
+// A row longer than the 10000-byte buffer is sampled across its whole width.
+TEST(Picture, TwentyThousandPixelWideRowsAreSampledWhole) {
+  TempDir dir;
+  // Even in the left half of the row, odd in the right half.
+  PictureRun left(dir.Write("left.bmp", Bmp8(20000, 4, [](int x, int) { return x < 10000 ? 0 : 1; })),
+                  kLargest);
+  PictureRun right(dir.Write("right.bmp", Bmp8(20000, 4, [](int x, int) { return x < 10000 ? 1 : 0; })),
+                   kLargest);
+  const Ink l = Measure(*left.canvas), r = Measure(*right.canvas);
+  EXPECT_EQ(l.xMin, 84);
+  EXPECT_EQ(l.xMax, 378); // source column 10000
+  EXPECT_EQ(r.xMin, 379); // source column 10001
+  EXPECT_GT(r.xMax, 670);
+  EXPECT_EQ(left.Row(7), kHeading + "100%");
+}
+
+// --- Broken and hostile files ------------------------------------------------
+
+std::string WithPixels(BmpSpec spec, const std::string &pixels) {
+  std::string s = Headers(spec, 0);
+  s.resize(std::clamp<uint32_t>(spec.offset, 54, 54 + 1024), '\0');
+  return s + pixels;
+}
+
+struct HostileCase {
+  const char *name;
+  std::string bytes;
+  PictureOutcome outcome;
+  std::string message; // on row 8; empty: none
+  bool ink;
+};
+
+TEST(Picture, HostileFiles) {
+  const std::string zeros(4096, '\0');
+  const HostileCase cases[] = {
+      {"empty", "", PictureOutcome::Refused, kNotBmp, false},
+      {"13 bytes", std::string("BM") + std::string(11, '\0'), PictureOutcome::Refused, kNotBmp, false},
+      {"not BM", "GIF89a" + zeros, PictureOutcome::Refused, kNotBmp, false},
+      {"lower-case bm", "bm" + zeros, PictureOutcome::Refused, kNotBmp, false},
+      {"file header only", Headers({.width = 8, .height = 8}, 0).substr(0, 14), PictureOutcome::Drawn, "",
+       false},
+      {"info header cut", Headers({.width = 8, .height = 8}, 0).substr(0, 30), PictureOutcome::Drawn, "",
+       false},
+      {"negative width", WithPixels({.width = -5, .height = 4}, zeros), PictureOutcome::Refused,
+       std::string("Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"_cp866), false},
+      {"height of 2^31 - 1 in a few bytes", WithPixels({.width = 3, .height = INT32_MAX}, zeros.substr(0, 9)),
+       PictureOutcome::Drawn, "", true},
+      // Every sampled column lies far past the end of the file.
+      {"width of 2^31 - 1", WithPixels({.width = INT32_MAX, .height = 3}, zeros), PictureOutcome::Drawn, "",
+       false},
+      {"both 2^31 - 1", WithPixels({.width = INT32_MAX, .height = INT32_MAX}, zeros), PictureOutcome::Drawn,
+       "", false},
+      {"offset past the end", WithPixels({.width = 4, .height = 4, .offset = 0xFFFFFFF0u}, zeros),
+       PictureOutcome::Drawn, "", false},
+      // The pixels start at "BM": 0x42 is even.
+      {"offset inside the header", WithPixels({.width = 4, .height = 4, .offset = 0}, zeros),
+       PictureOutcome::Drawn, "", true},
+      {"pixel array ends early (negative padding)",
+       WithPixels({.width = 100, .height = 100}, zeros.substr(0, 250)), PictureOutcome::Drawn, "", true},
+      {"huge padding", WithPixels({.width = 1, .height = 1}, std::string(200000, '\x01')),
+       PictureOutcome::Drawn, "", false},
+      {"zero width", WithPixels({.width = 0, .height = INT32_MAX}, zeros), PictureOutcome::Drawn, "", false},
+  };
+  TempDir dir;
+  for (const HostileCase &c : cases) {
+    PictureRun run(dir.Write("hostile.bmp", c.bytes), kLargest);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run.outcome, c.outcome) << c.name;
+    EXPECT_EQ(run.Row(8), c.message) << c.name;
+    EXPECT_EQ(Measure(*run.canvas).count > 0, c.ink) << c.name;
+    if (c.outcome == PictureOutcome::Drawn && c.ink) {
+      EXPECT_EQ(run.Row(7), kHeading + "100%") << c.name;
+    }
+  }
+}
+
+// Rows the file does not hold stay paper; those it holds are drawn.
+TEST(Picture, MissingRowsStayPaper) {
+  TempDir dir;
+  std::string file = AllIndex(125, 125, 0);
+  file.resize(file.size() / 2);
+  PictureRun run(dir.Write("half.bmp", file), kLargest);
+  const Ink ink = Measure(*run.canvas);
+  EXPECT_EQ(ink.yMax, 682);
+  EXPECT_GT(ink.yMin, 370);
+  EXPECT_LT(ink.yMin, 400);
+  EXPECT_EQ(run.Row(7), kHeading + "100%");
+}
+
+TEST(Picture, MissingFileOrNoNameIsRefused) {
+  PictureRun missing("/nonexistent/picture.bmp", kLargest);
+  EXPECT_EQ(missing.outcome, PictureOutcome::Refused);
+  EXPECT_EQ(missing.Row(8), kNotBmp);
+  PictureRun unnamed("", kLargest);
+  EXPECT_EQ(unnamed.outcome, PictureOutcome::Refused);
+  EXPECT_EQ(unnamed.Row(8),
+            std::string("Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"_cp866));
+  TempDir dir;
+  PictureRun directory(dir.path.string(), kLargest);
+  EXPECT_EQ(directory.outcome, PictureOutcome::Refused);
+}
+
+// --- The whole program -------------------------------------------------------
+
+struct ProgramCase {
+  const char *name;
+  std::string picture; // written as pic.bmp; empty name: "/p" alone
+  bool named;
+  int code;
+  std::string message; // UTF-8, in the transcript
+};
+
+TEST(Picture, ProgramEndsWithExitCode1AndNoSeal) {
+  const ProgramCase cases[] = {
+      {"text file", "just some text\n", true, 1, "не является BMP-файлом!"},
+      {"13 bytes", "BM" + std::string(11, '\0'), true, 1, "не является BMP-файлом!"},
+      {"no name after /p", "", false, 1, "Не указано имя файла картинки"},
+      {"negative width", WithPixels({.width = -1, .height = 1}, "xxxx"), true, 1, "меньше нуля"},
+  };
+  for (const ProgramCase &c : cases) {
+    TempDir dir;
+    dir.Write("seal.txt", "0\n");
+    dir.Write("pic.bmp", c.picture);
+    const test::ShellResult r =
+        test::Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt " +
+                    (c.named ? "/ppic.bmp" : "/p") + " </dev/null 2>&1");
+    EXPECT_EQ(r.code, c.code) << c.name;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "zolvo.bmp")) << c.name;
+  }
+}
+
+TEST(Picture, ProgramDrawsAnImageMagickPicture) {
+  TempDir dir;
+  dir.Write("seal.txt", "0\n");
+  const test::ShellResult r =
+      test::Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt '/p" +
+                  TestData("black-50.bmp") + "' </dev/null 2>&1");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Рисуется центр печати...100%"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "zolvo.bmp"));
+}
+
+} // namespace
+} // namespace zolvo
