@@ -101,6 +101,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
 
   std::vector<std::string> notes = TextNotes(text);
   LetteringInputs lettering{env.dataDir + "/script"};
+  LetteringState letteringState;
   LetteringReport report;
 
   const int innerRingRadius = DrawBorderRings(console, canvas, options.doubleFrame, text.clockwiseCount);
@@ -108,7 +109,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   WriteLine(console, "Рисуется центр печати..."_cp866);
   PresentNow(console);
   if (options.centreText) {
-    DrawTextCentre(console, canvas, text, lettering, report);
+    DrawTextCentre(console, canvas, text, lettering, letteringState, report);
   } else {
     const CentreScale scale = ComputeCentreScale(innerRingRadius);
     if (options.hasPicture) {
@@ -123,7 +124,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   WriteLine(console);
   WriteLine(console, "Печатаются буквы..."_cp866);
   PresentNow(console);
-  DrawArcLettering(console, canvas, options, text, lettering, report);
+  DrawArcLettering(console, canvas, options, text, lettering, letteringState, report);
   if (!report.note.empty())
     notes.push_back(report.note);
   WriteLine(console);

@@ -1,0 +1,54 @@
+// Lines laid round the circle, and the letter count behind a stage's heading.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "canvas/canvas.h"
+#include "lettering/angles.h"
+#include "lettering/glyph_font.h"
+#include "platform/console.h"
+
+namespace zolvo {
+
+// Letters of the current stage in all and still to lay.
+struct LetterProgress {
+  uint16_t total = 0;
+  uint16_t remaining = 0;
+};
+
+// remaining := total := the sum of the lengths of the lines.
+void StartLetterProgress(LetterProgress &progress, const std::string_view *lines, int count);
+// One letter laid: 100 - remaining * 100 div total, and "%", at (column, row).
+void StepLetterProgress(LetterProgress &progress, Console &console, int column, int row);
+
+// What laying a line round the circle draws with and counts on.
+struct ArcPen {
+  Canvas &canvas;
+  const GlyphFont &font;
+  const AngleTables &tables;
+  LetterProgress &progress;
+  Console &console;
+  bool secondStar = false; // "*" from its glyph rather than as a dot
+};
+
+inline constexpr int kArcCentre = 384;
+inline constexpr double kArcScale = 0.8;
+inline constexpr int kStarDotRadius = 10;
+inline constexpr int kArcPercentColumn = 20;
+inline constexpr int kArcPercentRow = 8;
+
+// Radius of the inner edge of line g (1..5): 383 - 55 g.
+inline int ArcLineRadius(int g) { return 383 - 55 * g; }
+
+// The line's characters spread evenly over the whole circle, character 0 at
+// 6 o'clock, each further one round(i * (360 / L)) degrees on clockwise, heads
+// outward: upright across the top of the seal.
+void DrawArcText(ArcPen &pen, std::string_view line, int16_t radius, int16_t centreX, int16_t centreY,
+                 double s);
+// The same counter-clockwise, each glyph turned through half a turn: upright
+// across the bottom of the seal.
+void DrawArcTextReversed(ArcPen &pen, std::string_view line, int16_t radius, int16_t centreX, int16_t centreY,
+                         double s);
+
+} // namespace zolvo

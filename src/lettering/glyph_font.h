@@ -1,0 +1,44 @@
+// The glyph font "script": 255 glyphs of 40 x 45 pixels for the codes 1..255.
+//
+// The glyph of code c is bytes (c - 1) * 225 .. (c - 1) * 225 + 224 of the
+// block: 45 rows of 5 bytes, the top row first, the leftmost pixel of each
+// byte in its most significant bit. A set bit is ink. Code 0 has no glyph.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zolvo {
+
+inline constexpr int kGlyphCount = 255;
+inline constexpr int kGlyphRows = 45;
+inline constexpr int kGlyphRowBytes = 5;
+inline constexpr int kGlyphColumns = 40;
+inline constexpr int kGlyphBytes = kGlyphRows * kGlyphRowBytes;   // 225
+inline constexpr int kGlyphFontBytes = kGlyphCount * kGlyphBytes; // 57375
+
+struct GlyphFont {
+  std::array<uint8_t, kGlyphFontBytes> bytes{};
+};
+
+enum class FontSource { Found, Short, Missing };
+
+struct FontLoadResult {
+  FontSource source = FontSource::Missing;
+  std::string path; // the file read ("" when none was found)
+  long bytesRead = 0;
+};
+
+// Reads the first file of `candidates` that can be opened: its first 57375
+// bytes go into the font, and what a short file leaves out stays blank. With
+// no file at all every glyph is blank.
+FontLoadResult LoadGlyphFont(GlyphFont &font, const std::vector<std::string> &candidates);
+
+// Row r (1..45), byte b (1..5) of the glyph of code c (1..255).
+inline uint8_t GlyphByte(const GlyphFont &font, int c, int r, int b) {
+  return font.bytes[(c - 1) * kGlyphBytes + (r - 1) * kGlyphRowBytes + (b - 1)];
+}
+
+} // namespace zolvo
