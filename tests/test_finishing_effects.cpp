@@ -1,0 +1,242 @@
+// Effect lines: the Bresenham walk, smearing and knocking out ink, the skewed
+// draws and the endpoint patterns, and the effect's menus.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "canvas/primitives.h"
+#include "finishing/effects.h"
+#include "layout/border_rings.h"
+#include "support.h"
+
+namespace zolvo {
+namespace {
+
+using Row = std::vector<int>; // x of the ink pixels of one row
+
+Row InkOfRow(const Canvas &c, int y, int from, int to) {
+  Row ink;
+  for (int x = from; x <= to; ++x)
+    if (GetPixel(c, static_cast<int16_t>(x), static_cast<int16_t>(y)))
+      ink.push_back(x);
+  return ink;
+}
+
+struct WalkCase {
+  const char *name;
+  Row inkBefore; // on row 100
+  int16_t x1, x2;
+  uint8_t smear, tolerance;
+  Row inkAfter; // x 0..40 of row 100
+};
+
+TEST(WalkLine, HorizontalWalks) {
+  Row full;
+  for (int x = 0; x <= 40; ++x)
+    full.push_back(x);
+  Row clearedRow;
+  for (int x = 0; x <= 40; ++x)
+    if (x < 11 || x > 21)
+      clearedRow.push_back(x);
+  const WalkCase cases[] = {
+      {"inaccuracy clears 11..21, not the start", full, 10, 20, 0, 0, clearedRow},
+      {"smear T=3 grows x=15 to 14..17", {15}, 10, 30, 1, 3, {14, 15, 16, 17}},
+      {"smear T=1 adds the point before", {15}, 10, 30, 1, 1, {14, 15}},
+      {"smear T=0 behaves like T=1", {15}, 10, 30, 1, 0, {14, 15}},
+      {"smear inks the start point", {11}, 10, 30, 1, 0, {10, 11}},
+      {"smear leftwards", {15}, 30, 10, 1, 3, {13, 14, 15, 16}},
+  };
+  for (const WalkCase &c : cases) {
+    Canvas canvas;
+    for (int x : c.inkBefore)
+      SetPixel(canvas, static_cast<int16_t>(x), 100);
+    WalkLine(canvas, c.x1, 100, c.x2, 100, c.smear, c.tolerance);
+    EXPECT_EQ(InkOfRow(canvas, 100, 0, 40), c.inkAfter) << c.name;
+  }
+}
+
+// The points a walk acts on, seen through inaccuracy on a full canvas.
+std::set<std::pair<int, int>> PointsWalked(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Canvas canvas;
+  canvas.upper.fill(0xFF);
+  canvas.lower.fill(0xFF);
+  WalkLine(canvas, x1, y1, x2, y2, 0, 0);
+  std::set<std::pair<int, int>> cleared;
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x)
+      if (!GetPixel(canvas, static_cast<int16_t>(x), static_cast<int16_t>(y)))
+        cleared.insert({x, y});
+  return cleared;
+}
+
+TEST(WalkLine, StepsAndTheExtraStep) {
+  using P = std::set<std::pair<int, int>>;
+  EXPECT_EQ(PointsWalked(10, 10, 12, 11), (P{{11, 11}, {12, 11}, {13, 12}}));
+  EXPECT_EQ(PointsWalked(50, 50, 50, 50), (P{{51, 51}}));
+  EXPECT_EQ(PointsWalked(5, 5, 8, 8), (P{{6, 6}, {7, 7}, {8, 8}, {9, 9}}));
+  EXPECT_EQ(PointsWalked(20, 20, 20, 17), (P{{20, 19}, {20, 18}, {20, 17}, {20, 16}}));
+  // Off the canvas nothing changes.
+  EXPECT_EQ(PointsWalked(-3, -3, -3, 0), P{});
+  EXPECT_EQ(PointsWalked(767, 768, 771, 771), P{});
+}
+
+TEST(WalkLine, EqualEndpointsSmearOntoTheStart) {
+  Canvas canvas;
+  SetPixel(canvas, 31, 41);
+  WalkLine(canvas, 30, 40, 30, 40, 1, 5);
+  EXPECT_TRUE(GetPixel(canvas, 30, 40));
+}
+
+struct Seal {
+  Canvas canvas;
+  Seal() {
+    Console console;
+    std::string sink;
+    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
+    DrawBorderRings(console, canvas, true, 2);
+    for (int r = 20; r <= 120; r += 25)
+      DrawRing(canvas, 384, 384, r);
+    DrawDisk(canvas, 384, 384, 12);
+  }
+};
+
+bool Covers(const Canvas &bigger, const Canvas &smaller) {
+  for (int i = 0; i < kHalfBytes; ++i)
+    if ((bigger.upper[i] & smaller.upper[i]) != smaller.upper[i] ||
+        (bigger.lower[i] & smaller.lower[i]) != smaller.lower[i])
+      return false;
+  return true;
+}
+
+TEST(EffectLines, SmearOnlyAddsInkAndInaccuracyOnlyRemovesIt) {
+  const Seal seal;
+  for (uint8_t direction = 0; direction <= 9; ++direction) {
+    RandomSource random;
+    SeedRandom(random, 1000 + direction);
+    Canvas smeared = seal.canvas, knocked = seal.canvas;
+    for (int i = 0; i < 300; ++i) {
+      EffectLine l = DrawEffectLine(random, direction);
+      WalkLine(smeared, l.x1, l.y1, l.x2, l.y2, 1, 4);
+      l = DrawEffectLine(random, direction);
+      WalkLine(knocked, l.x1, l.y1, l.x2, l.y2, 0, 0);
+    }
+    EXPECT_TRUE(Covers(smeared, seal.canvas)) << int(direction);
+    EXPECT_TRUE(Covers(seal.canvas, knocked)) << int(direction);
+    EXPECT_NE(smeared.upper, seal.canvas.upper) << int(direction);
+    EXPECT_NE(knocked.lower, seal.canvas.lower) << int(direction);
+  }
+}
+
+TEST(SkewedDraws, ValueSets) {
+  RandomSource random;
+  SeedRandom(random, 7);
+  std::map<int, int> side, corner;
+  for (int i = 0; i < 400000; ++i) {
+    ++side[SideSkew(random)];
+    ++corner[CornerSkew(random)];
+  }
+  for (const auto &[v, n] : side)
+    EXPECT_TRUE(v % 3 == 0 && v >= 3 && v <= 771) << v;
+  for (const auto &[v, n] : corner)
+    EXPECT_TRUE(v % 3 == 0 && v >= 0 && v <= 768) << v;
+  // Bunched towards the top of the range, with the last value half as likely.
+  EXPECT_GT(side[768], side[771]);
+  EXPECT_GT(side[771], side[30]);
+  EXPECT_GT(corner[765], corner[768]);
+  EXPECT_GT(corner[768], corner[30]);
+  EXPECT_GT(side[768], 2 * side[384] * 9 / 10);
+}
+
+TEST(EffectLines, PatternsKeepTheirEndpointRanges) {
+  RandomSource random;
+  SeedRandom(random, 3);
+  for (int i = 0; i < 5000; ++i) {
+    EffectLine l = DrawEffectLine(random, 1);
+    EXPECT_TRUE(l.y1 >= -3 && l.y1 <= 765 && l.x1 >= 0 && l.x1 <= 767);
+    l = DrawEffectLine(random, 6);
+    EXPECT_TRUE(l.x1 >= 0 && l.x1 <= 768 && l.y2 >= 0 && l.y2 <= 768);
+    l = DrawEffectLine(random, 0);
+    EXPECT_TRUE(l.x1 < 384 ? l.x2 < l.x1 || (l.x1 == 0 && l.x2 == 0) : l.x2 >= l.x1 && l.x2 <= 767);
+    EXPECT_TRUE(l.y1 < 384 ? l.y2 < l.y1 || (l.y1 == 0 && l.y2 == 0) : l.y2 >= l.y1 && l.y2 <= 767);
+  }
+  EffectLine none = DrawEffectLine(random, 10);
+  EXPECT_EQ(none.x1 | none.y1 | none.x2 | none.y2, 0);
+}
+
+TEST(Random, DrawsStayInRange) {
+  RandomSource random;
+  SeedRandom(random, 11);
+  EXPECT_EQ(Random(random, 0), 0u);
+  EXPECT_EQ(Random(random, 1), 0u);
+  std::set<uint32_t> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const uint32_t v = Random(random, 5);
+    EXPECT_LT(v, 5u);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 5u);
+}
+
+// The effect's menus driven by a key script.
+struct ScriptedEffect {
+  test::TempDir dir;
+  InputStream input;
+  Keyboard keyboard;
+  Mouse mouse;
+  GraphicsScreen graphics;
+  Console console;
+  std::string transcript;
+  Devices devices{console, keyboard, mouse, graphics};
+  Seal seal;
+  RandomSource random;
+  EffectState state;
+  explicit ScriptedEffect(const std::string &script) {
+    OpenInputFile(input, dir.Write("script", script).c_str());
+    OpenKeyboard(keyboard, input, KeySource::Script);
+    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+    SeedRandom(random, 5);
+    RunDistortionEffect(devices, seal.canvas, random, state);
+    CloseConsole(console);
+  }
+};
+
+TEST(RunDistortionEffect, NumbersAreCutToTheirWidth) {
+  ScriptedEffect e("1 -1\n259\n266\n");
+  EXPECT_EQ(e.state.kind, 1);
+  EXPECT_EQ(e.state.lineCount, 65535);
+  EXPECT_EQ(e.state.tolerance, 3);
+  EXPECT_EQ(e.state.direction, 10);
+  EXPECT_EQ(e.seal.canvas.upper, Seal().canvas.upper); // direction 10 walks no line
+  EXPECT_NE(e.transcript.find("Пошел процесс...100%"), std::string::npos);
+}
+
+TEST(RunDistortionEffect, InaccuracyAsksNoTolerance) {
+  ScriptedEffect e("Y N 2 3\n12\n");
+  EXPECT_EQ(e.state.kind, 0);
+  EXPECT_EQ(e.transcript.find("допуск"), std::string::npos);
+  const auto lines = test::Lines(e.transcript);
+  const std::vector<std::string> expected = {
+      "Что будем делать?", "1. Размазывать", "2. Придать не точность", "Введите число случайных линий:",
+      "3", "Введите один из способов эффекта:", "1. С верху вниз", "2. С низу вверх",
+      "3. С права на лево", "4. С лева на право", "5. С правого верхнива угла на левый нижний угол",
+      "6. С левого верхнива угла на на правый нижний угол", "7. С правого нижнего угла на левый верхний угол",
+      "8. С левого нижнего угла на на правый верхний угол", "9. От центра", "0. К центру", "12",
+      "Пошел процесс...100%"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(e.state.savedColumn, 17);
+}
+
+TEST(RunDistortionEffect, UnansweredMenusWalkNoLine) {
+  ScriptedEffect e("");
+  EXPECT_EQ(e.state.lineCount, 0);
+  EXPECT_EQ(e.seal.canvas.upper, Seal().canvas.upper);
+  EXPECT_EQ(e.seal.canvas.lower, Seal().canvas.lower);
+  EXPECT_NE(e.transcript.find("Пошел процесс..."), std::string::npos);
+  EXPECT_EQ(e.transcript.find("%"), std::string::npos);
+}
+
+} // namespace
+} // namespace zolvo

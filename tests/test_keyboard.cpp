@@ -1,0 +1,172 @@
+// The scan-code latch fed by a key script or by terminal input, typed
+// numbers, and the decoding of keys, escape sequences and mouse reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "support.h"
+
+namespace zolvo {
+namespace {
+
+struct ScriptKeys {
+  test::TempDir dir;
+  InputStream input;
+  Keyboard keyboard;
+  Console console;
+  std::string transcript;
+  explicit ScriptKeys(const std::string &script) {
+    OpenInputFile(input, dir.Write("script", script).c_str());
+    OpenKeyboard(keyboard, input, KeySource::Script);
+    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+  }
+};
+
+struct NumberCase {
+  const char *token;
+  long value;
+};
+
+TEST(ParseWholeNumber, FollowsTheNumberRule) {
+  const NumberCase cases[] = {{"500", 500},     {"-1", -1},     {"+7", 7},         {"$FF", 255},
+                              {"$ff", 255},     {"-$10", -16},  {"259", 259},      {"12a", 0},
+                              {"abc", 0},       {"", 0},        {"-", 0},          {"$", 0},
+                              {"4294967295", 4294967295L},      {"4294967296", 0}, {"007", 7}};
+  for (const NumberCase &c : cases)
+    EXPECT_EQ(ParseWholeNumber(c.token), c.value) << c.token;
+}
+
+TEST(MakeCodeOfCharacter, CountsKeysByPosition) {
+  const std::pair<uint32_t, uint8_t> cases[] = {
+      {'Y', kKeyY},   {'y', kKeyY},   {'N', kKeyN},   {'n', kKeyN},       {'U', kKeyU},
+      {'u', kKeyU},   {'1', kKeyDigit1}, {'2', kKeyDigit2}, {0x43D, kKeyY}, {0x41D, kKeyY}, // н Н
+      {0x442, kKeyN}, {0x422, kKeyN}, {0x433, kKeyU}, {0x413, kKeyU},     {0x439, 0x10}, // т Т г Г й
+      {'z', 0x2C},    {0x44F, 0x2C},  {'0', 0x0B},    {0x2603, 0}};
+  for (const auto &[cp, code] : cases)
+    EXPECT_EQ(MakeCodeOfCharacter(cp), code) << std::hex << cp;
+}
+
+TEST(ScriptKeys, ATapIsPressedWhenReadAndReleasedOneTickLater) {
+  ScriptKeys s("  y\n");
+  EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyY);
+  EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyY); // same tick: still down
+  IdleWait(s.keyboard, 0);
+  SetDeclineKey(s.keyboard, 0);
+  EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyY | kKeyReleased);
+}
+
+TEST(ScriptKeys, TapsInOrderWithEscapeSequences) {
+  ScriptKeys s("Y n U 1 2 \xD0\xBD \xD1\x82 \xD0\xB3 \x1b[A\x1bOB\x1b[C\x1b[D\x1b \x1b");
+  const uint8_t expected[] = {kKeyY,    kKeyN,  kKeyU,    kKeyDigit1, kKeyDigit2, kKeyY,  kKeyN,
+                              kKeyU,    kKeyUp, kKeyDown, kKeyRight,  kKeyLeft,   kKeyEsc, kKeyEsc};
+  for (uint8_t code : expected) {
+    EXPECT_EQ(ScanCodeLatch(s.keyboard), code);
+    ClockTick(s.keyboard);
+  }
+  EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyEsc | kKeyReleased);
+  EXPECT_TRUE(KeysExhausted(s.keyboard));
+}
+
+TEST(ScriptKeys, EndOfInputShowsTheDeclinedKey) {
+  ScriptKeys s("");
+  EXPECT_EQ(WaitForKeys(s.keyboard, {kKeyY, kKeyN}, kKeyN), kKeyN);
+  EXPECT_EQ(WaitForKeys(s.keyboard, {kKeyDigit1, kKeyDigit2}, kKeyDigit2), kKeyDigit2);
+}
+
+TEST(ScriptKeys, AWaitWastesTapsItDoesNotTestFor) {
+  ScriptKeys s("U 2 Y");
+  EXPECT_EQ(WaitForKeys(s.keyboard, {kKeyY, kKeyN}, kKeyN), kKeyY);
+  EXPECT_GE(s.keyboard.tick, 2u);
+}
+
+TEST(ScriptKeys, AnswerPauseReleasesAndFlushKeepsTheScript) {
+  ScriptKeys s("N N");
+  EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyN);
+  FlushKeyboard(s.keyboard);
+  AnswerPause(s.keyboard);
+  SetScanCodeLatch(s.keyboard, 1);
+  EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyN); // the second tap, pressed now
+  EXPECT_FALSE(KeysExhausted(s.keyboard) && s.keyboard.down == 0);
+}
+
+TEST(ScriptKeys, NumbersEndTheirLine) {
+  ScriptKeys s("N Y 1 500 rest of line\n\n  \t 3\n-1\nxyz\n");
+  for (int i = 0; i < 3; ++i) {
+    ScanCodeLatch(s.keyboard);
+    ClockTick(s.keyboard);
+  }
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 500);
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 3);
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), -1);
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0);
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0); // end of input
+  EXPECT_EQ(ScreenRow(s.console, 1), "500");
+  EXPECT_EQ(ScreenRow(s.console, 2), "3");
+}
+
+struct DecodeCase {
+  const char *bytes;
+  KeyInput::Kind kind;
+  uint8_t code;
+};
+
+TEST(DecodeInput, TerminalSequences) {
+  const DecodeCase cases[] = {
+      {"\x1b[A", KeyInput::Press, kKeyUp},
+      {"\x1b[1;1:3A", KeyInput::Release, kKeyUp},
+      {"\x1b[121u", KeyInput::Press, kKeyY},
+      {"\x1b[121;1:2u", KeyInput::Repeat, kKeyY},
+      {"\x1b[121;1:3u", KeyInput::Release, kKeyY},
+      {"\x1b[1085;1:3u", KeyInput::Release, kKeyY}, // н under a Russian layout
+      {"\x1b[27u", KeyInput::Press, kKeyEsc},
+      {"\x1b[99;5u", KeyInput::Interrupt, 0}, // Ctrl-C
+      {"\x1b[?15u", KeyInput::KittyReply, 0},
+      {"\x1b[?62;22c", KeyInput::DeviceReply, 0},
+      {"\x1b[3~", KeyInput::None, 0},
+      {"\xE2\x98\x83", KeyInput::None, 0},
+      {"\xAD", KeyInput::Press, kKeyY}, // н in code page 866
+  };
+  for (const DecodeCase &c : cases) {
+    test::TempDir dir;
+    InputStream in;
+    OpenInputFile(in, dir.Write("k", c.bytes).c_str());
+    KeyInput k;
+    ASSERT_TRUE(DecodeInput(in, false, k)) << c.bytes + 1;
+    EXPECT_EQ(k.kind, c.kind) << c.bytes + 1;
+    EXPECT_EQ(k.code, c.code) << c.bytes + 1;
+    EXPECT_EQ(ReadByte(in), -1) << c.bytes + 1;
+  }
+}
+
+TEST(DecodeInput, MouseReportsGiveTheCell) {
+  test::TempDir dir;
+  InputStream in;
+  OpenInputFile(in, dir.Write("k", "\x1b[<35;120;7M").c_str());
+  KeyInput k;
+  ASSERT_TRUE(DecodeInput(in, false, k));
+  EXPECT_EQ(k.kind, KeyInput::Pointer);
+  EXPECT_EQ(k.column, 120);
+  EXPECT_EQ(k.row, 7);
+}
+
+TEST(Mouse, CellsSpanTheWholeMode19Range) {
+  Mouse m;
+  m.available = true;
+  MouseReset(m);
+  const int cells[][4] = {{1, 1, 0, 0}, {160, 50, 639, 199}, {80, 25, 317, 97}, {500, 500, 639, 199}};
+  for (const auto &c : cells) {
+    MousePointerAt(m, c[0], c[1]);
+    EXPECT_EQ(m.x, c[2]);
+    EXPECT_EQ(m.y, c[3]);
+  }
+  Mouse absent;
+  MouseReset(absent);
+  int16_t x = 7, y = 8;
+  MouseGetPosition(absent, x, y);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+}
+
+} // namespace
+} // namespace zolvo
