@@ -2,6 +2,7 @@
 // and drawn as the picture centre, at a scale chosen by the input's length.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -10,13 +11,22 @@
 
 namespace {
 
-std::string ScratchFile() { return "/tmp/zolvo-fuzz-picture-" + std::to_string(getpid()) + ".bmp"; }
+char scratchPath[64];
+
+void RemoveScratchFile() { std::remove(scratchPath); }
+
+const char *ScratchFile() {
+  std::snprintf(scratchPath, sizeof scratchPath, "/tmp/zolvo-fuzz-picture-%d.bmp",
+                static_cast<int>(getpid()));
+  std::atexit(RemoveScratchFile);
+  return scratchPath;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const std::string path = ScratchFile();
-  std::FILE *f = std::fopen(path.c_str(), "wb");
+  static const char *const path = ScratchFile();
+  std::FILE *f = std::fopen(path, "wb");
   if (!f)
     return 0;
   std::fwrite(data, 1, size, f);

@@ -122,6 +122,7 @@ const std::string kNotBmp("не является BMP-файлом!"_cp866);
 // --- Sound files -----------------------------------------------------------
 
 struct AllEvenCase {
+  const char *name;
   const char *imageMagickFile;
   int width, height;
   double s;
@@ -153,13 +154,15 @@ TEST_P(AllEven, CoversItsPlaceInTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Picture, AllEven,
-    testing::Values(AllEvenCase{"black-125.bmp", 125, 125, kLargest, 358800, 84, 681, 83, 682},
-                    AllEvenCase{"black-125.bmp", 125, 125, kSmallest, 61504, 261, 508, 260, 507},
-                    AllEvenCase{"black-50.bmp", 50, 50, kLargest, 0, 84, 679, 75, 674},
-                    // The top row reaches y 21; the bottom row starts at y 620.
-                    AllEvenCase{"black-9.bmp", 9, 9, kLargest, 0, 84, 683, 21, 620},
-                    // Less than 9 pixels wide: only the right half of the box.
-                    AllEvenCase{"black-8.bmp", 8, 8, kLargest, 0, 424, 684, 12, 611}));
+    testing::Values(
+        AllEvenCase{"W125_Largest", "black-125.bmp", 125, 125, kLargest, 358800, 84, 681, 83, 682},
+        AllEvenCase{"W125_Smallest", "black-125.bmp", 125, 125, kSmallest, 61504, 261, 508, 260, 507},
+        AllEvenCase{"W50", "black-50.bmp", 50, 50, kLargest, 0, 84, 679, 75, 674},
+        // The top row reaches y 21; the bottom row starts at y 620.
+        AllEvenCase{"W9", "black-9.bmp", 9, 9, kLargest, 0, 84, 683, 21, 620},
+        // Less than 9 pixels wide: only the right half of the box.
+        AllEvenCase{"W8", "black-8.bmp", 8, 8, kLargest, 0, 424, 684, 12, 611}),
+    [](const testing::TestParamInfo<AllEvenCase> &info) { return std::string(info.param.name); });
 
 TEST(Picture, OddIndicesArePaperAndEvenOnesInk) {
   TempDir dir;
@@ -200,6 +203,17 @@ TEST(Picture, FirstFileRowIsTheBottomOne) {
   EXPECT_GT(ink.count, 0);
   EXPECT_EQ(ink.yMax, 682);
   EXPECT_GE(ink.yMin, 670);
+}
+
+// At the largest scale the top row of a 6-row picture reaches above row 1;
+// the part off the canvas changes nothing.
+TEST(Picture, SixRowsReachAboveTheCanvas) {
+  TempDir dir;
+  PictureRun run(dir.Write("six.bmp", AllIndex(125, 6, 0)), kLargest);
+  const Ink ink = Measure(*run.canvas);
+  EXPECT_EQ(ink.yMin, 1);
+  EXPECT_EQ(ink.xMin, 84);
+  EXPECT_EQ(ink.xMax, 681);
 }
 
 TEST(Picture, TwentyFourBitFileIsDrawnWithoutMessage) {

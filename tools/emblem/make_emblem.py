@@ -19,7 +19,7 @@ Steps (all deterministic; needs python3 and rsvg-convert from librsvg2-bin):
 5. Ink is chosen by darkness rank: the darkest pixels inside the allowed
    area (columns 7..118, rows 3..122, within the circle) are taken until the
    image holds exactly 4350 ink pixels, which amounts to a threshold of
-   about 200 of 255. Rows 1, 2 and 123 are set by hand: the top of the
+   about 188 of 255. Rows 1, 2 and 123 are set by hand: the top of the
    cross (columns 62-63), its cross bar (61-65) and the tip of the tail
    (62-63). Column 7 and column 118 each keep their darkest pixel.
 6. The result is checked: count, bounds, telling rows and bytes, and the
@@ -42,7 +42,6 @@ RENDER_HEIGHT = 123 * SUPERSAMPLE
 SQUEEZE_FROM = 44.0   # emblem pixels from the centre
 LIMIT = 64.0          # farthest ink after the squeeze, emblem pixels
 CENTRE = 63
-THICKEN = int(os.environ.get("EMBLEM_THICKEN", "1"))  # render pixels added round every line
 FIXED_ROWS = {1: range(62, 64), 2: range(61, 66), 123: range(62, 64)}
 FIRST_FREE_ROW, LAST_FREE_ROW = 3, 122
 FIRST_COL, LAST_COL = 7, 118
@@ -91,21 +90,6 @@ def read_png_grey(path):
             grey = [line[i * channels] for i in range(width)]
         rows.append(grey)
     return rows
-
-
-def thicken(src, reach):
-    """Darkest value within reach render pixels (a square min filter): hairlines gain weight."""
-    if reach <= 0:
-        return src
-    w = len(src[0])
-    rows = []
-    for row in src:
-        rows.append([min(row[max(0, x - reach):x + reach + 1]) for x in range(w)])
-    out = []
-    for y in range(len(rows)):
-        band = rows[max(0, y - reach):y + reach + 1]
-        out.append([min(col) for col in zip(*band)])
-    return out
 
 
 def render(svg):
@@ -290,7 +274,7 @@ def write_preview(path, image):
 
 def main():
     svg, out = sys.argv[1], sys.argv[2]
-    src = thicken(render(svg), THICKEN)
+    src = render(svg)
     frame = Frame(ink_box(src))
     factors = squeeze_factors(reach_by_angle(src, frame))
     image = grey_image(src, frame, factors)
