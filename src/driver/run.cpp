@@ -35,6 +35,14 @@ std::vector<std::string> TextNotes(const SealText &text) {
   return notes;
 }
 
+// A stage that had nothing to draw writes no percentage and leaves the
+// cursor on the row below its heading; put it back behind the heading, so
+// the line break that follows keeps every later row where it belongs.
+void KeepRowLayout(Console &console, int column, int row) {
+  if (WhereX(console) == 1 && WhereY(console) == row + 1)
+    GotoXY(console, column, row);
+}
+
 void PrintNotes(Console &console, const std::vector<std::string> &notes) {
   for (const std::string &note : notes)
     WriteLine(console, note);
@@ -43,11 +51,12 @@ void PrintNotes(Console &console, const std::vector<std::string> &notes) {
 } // namespace
 
 std::string Banner() {
-  std::string title = "ZOLVO " ZOLVO_VERSION;
-  title += " - генератор оттисков круглых печатей"_cp866;
-  std::string line((kScreenColumns - title.size()) / 2, ' ');
+  std::string title = " ZOLVO " ZOLVO_VERSION;
+  title += " - генератор оттисков круглых печатей "_cp866;
+  const std::string_view rule = "═"_cp866;
+  std::string line((kScreenColumns - title.size()) / 2, rule[0]);
   line += title;
-  line.resize(kScreenColumns, ' ');
+  line.resize(kScreenColumns, rule[0]);
   return line;
 }
 
@@ -121,12 +130,14 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
       DrawEmblemCentre(console, canvas, scale);
     }
   }
+  KeepRowLayout(console, 25, 7);
   WriteLine(console);
   WriteLine(console, "Печатаются буквы..."_cp866);
   PresentNow(console);
   DrawArcLettering(console, canvas, options, text, lettering, letteringState, report);
   if (!report.note.empty())
     notes.push_back(report.note);
+  KeepRowLayout(console, 20, 8);
   WriteLine(console);
   PresentNow(console);
 
