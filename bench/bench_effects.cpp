@@ -1,0 +1,61 @@
+// Effect lines over a composed seal: single walks, and whole runs of 65,535
+// lines of each kind in pattern 9.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "canvas/primitives.h"
+#include "finishing/effects.h"
+#include "layout/border_rings.h"
+
+namespace zolvo {
+namespace {
+
+Canvas ComposedSeal() {
+  Canvas canvas;
+  Console console;
+  std::string sink;
+  OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
+  DrawBorderRings(console, canvas, true, 2);
+  for (int r = 20; r <= 200; r += 9)
+    DrawRing(canvas, 384, 384, r);
+  DrawDisk(canvas, 384, 384, 15);
+  return canvas;
+}
+
+void BM_WalkLineDiagonal(benchmark::State &state) {
+  Canvas canvas = ComposedSeal();
+  const uint8_t smear = static_cast<uint8_t>(state.range(0));
+  for (auto _ : state) {
+    WalkLine(canvas, -3, -3, 771, 771, smear, 3);
+    benchmark::DoNotOptimize(canvas.upper.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 775);
+}
+BENCHMARK(BM_WalkLineDiagonal)->Arg(1)->Arg(0);
+
+// A whole run: 65,535 lines of pattern 9 with the percentage after each.
+void BM_EffectRun(benchmark::State &state) {
+  const Canvas seal = ComposedSeal();
+  Console console;
+  std::string sink;
+  OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
+  EffectState effect;
+  effect.kind = static_cast<uint8_t>(state.range(0));
+  effect.lineCount = 65535;
+  effect.tolerance = 3;
+  effect.direction = 9;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Canvas canvas = seal;
+    RandomSource random;
+    SeedRandom(random, 1);
+    state.ResumeTiming();
+    WalkEffectLines(console, canvas, random, effect);
+    benchmark::DoNotOptimize(canvas.lower.data());
+  }
+}
+BENCHMARK(BM_EffectRun)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zolvo
