@@ -1,0 +1,100 @@
+// One whole run in a real terminal (tmux): real key presses through the
+// preview, an effect, an undo and the finish.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "support.h"
+
+namespace zolvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Tmux {
+public:
+  explicit Tmux(const fs::path &dir) : socket_("zolvo-test-" + std::to_string(getpid())) {
+    Run("new-session -d -s run -x 170 -y 56 \"cd '" + dir.string() + "' && ZOLVO_SEED=4 '" ZOLVO_BINARY
+        "' /fseal.txt; echo RC=\\$?; sleep 60\"");
+  }
+  ~Tmux() { Run("kill-server"); }
+  void Keys(const std::string &keys) {
+    Run("send-keys -t run " + keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  std::string Screen() { return Run("capture-pane -p -t run").out; }
+  // Waits until the screen holds text at least times times.
+  bool WaitFor(const std::string &text, int times = 1) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string s = Screen();
+      int n = 0;
+      for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1))
+        ++n;
+      if (n >= times)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+private:
+  std::string socket_;
+  test::ShellResult Run(const std::string &command) { return test::Shell("tmux -L " + socket_ + " " + command); }
+};
+
+TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
+  if (test::Shell("command -v tmux").code != 0)
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  dir.Write("seal.txt", "2\nКРУГЛАЯ ПЕЧАТЬ\nДЛЯ ПРОВЕРКИ\n");
+  Tmux tmux(dir.path);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  EXPECT_TRUE(fs::exists(dir.path / "1.und"));
+
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitFor("\u28ff")) << "the preview shows ink in braille cells";
+  EXPECT_EQ(tmux.Screen().find("Желаете"), std::string::npos);
+  for (int i = 0; i < 3; ++i)
+    tmux.Keys("Down");
+  tmux.Keys("Right");
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("(Y/N)\n")) << tmux.Screen();
+  const std::string afterPreview = tmux.Screen();
+  EXPECT_EQ(afterPreview.find("\u28ff"), std::string::npos) << "text screen back";
+  EXPECT_EQ(afterPreview.rfind("Желаете поиздеваться над печатью", 0), 0u) << afterPreview;
+
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitFor("2. Придать не точность"));
+  tmux.Keys("1");
+  ASSERT_TRUE(tmux.WaitFor("Введите число случайных линий:"));
+  tmux.Keys("3 0 0 0 BSpace Enter");
+  ASSERT_TRUE(tmux.WaitFor("Введите допуск по пикселям:"));
+  tmux.Keys("2 Enter");
+  ASSERT_TRUE(tmux.WaitFor("0. К центру"));
+  tmux.Keys("9 Enter");
+  ASSERT_TRUE(tmux.WaitFor("Пошел процесс...100%")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("\n300\n"), std::string::npos) << "Backspace took the last 0 back";
+  EXPECT_TRUE(fs::exists(dir.path / "2.und"));
+
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("(Y/N/Undo)")) << tmux.Screen();
+  tmux.Keys("u");
+  ASSERT_TRUE(tmux.WaitFor("Было сделано 2 изменений. Введите какое загрузить от 1 до 2"));
+  tmux.Keys("1 Enter");
+  ASSERT_TRUE(tmux.WaitFor("Желаете проверить?(Y/N)"));
+  EXPECT_FALSE(fs::exists(dir.path / "2.und"));
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("До новых встреч! Возможно еще увидимся..."), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp").size(), 590902u);
+  EXPECT_FALSE(fs::exists(dir.path / "1.und"));
+}
+
+} // namespace
+} // namespace zolvo
