@@ -159,7 +159,7 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
         AppendPosition(out, r + 1, c + 1);
       placed = true;
       if (half) {
-        const int top = TerminalColour(static_cast<uint8_t>(key >> 8));
+        const int top = TerminalColour(static_cast<uint8_t>((key >> 8) & 0x7F));
         const int bottom = TerminalColour(static_cast<uint8_t>(key & 0xFF));
         if (top != fg || bottom != bg) {
           out += "\x1b[38;5;" + std::to_string(top) + ";48;5;" + std::to_string(bottom) + "m";

@@ -69,7 +69,7 @@ struct Keyboard {
 
 // Hold times of a terminal key without release events: a first press, and a
 // key that repeats (typematic) and so is being held.
-inline constexpr int kHoldMs = 30;
+inline constexpr int kHoldMs = 12;
 inline constexpr int kRepeatHoldMs = 120;
 // How long a lone Esc waits for the rest of an escape sequence.
 inline constexpr int kEscapeTimeoutMs = 40;
