@@ -62,5 +62,9 @@ int main(int argc, char **argv) {
   if (startTerminal)
     RestoreTerminal(*startTerminal);
   ResetCleanups();
+  delete startTerminal;
+  delete standardInput;
+  delete console;
+  delete canvas;
   return code;
 }
