@@ -56,12 +56,12 @@ struct Bench {
     OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
   }
   ArcPen Pen() { return ArcPen{*canvas, *font, tables, progress, console, secondStar}; }
-  void Arc(const std::string &line, bool reversed, int radius = 328) {
+  void Arc(const std::string &line, bool reversed, int radius = 328, double s = 0.8) {
     ArcPen pen = Pen();
     if (reversed)
-      DrawArcTextReversed(pen, line, static_cast<int16_t>(radius), 384, 384, 0.8);
+      DrawArcTextReversed(pen, line, static_cast<int16_t>(radius), 384, 384, s);
     else
-      DrawArcText(pen, line, static_cast<int16_t>(radius), 384, 384, 0.8);
+      DrawArcText(pen, line, static_cast<int16_t>(radius), 384, 384, s);
   }
 };
 
@@ -109,6 +109,18 @@ TEST(RotatePoint, HalvesRoundAwayFromZero) {
   BuildAngleTables(t);
   EXPECT_EQ(RotatePoint(t, 2.5, -2.5, 0, 0, 0, 0, 0, 0), (CanvasPoint{3, -3}));
   EXPECT_EQ(RotatePoint(t, -2.5, 2.5, 0, 0, 0, 0, 0, 0), (CanvasPoint{-3, 3}));
+}
+
+TEST(RotatePoint, RoundsLikeStdRound) {
+  AngleTables t;
+  BuildAngleTables(t);
+  const double values[] = {
+      0.5,      1.5,    2.5,  -0.5,    -1.5,     0.49999999999999994, -0.49999999999999994, 383.5, -383.5,
+      767.4999, 1e-300, -0.0, 32767.5, 1e9 + 0.5};
+  for (double v : values) {
+    const CanvasPoint p = RotatePoint(t, v, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(p.x, static_cast<int16_t>(static_cast<int32_t>(std::round(v)))) << v;
+  }
 }
 
 TEST(AngleTables, HoldEveryWholeDegree) {
@@ -198,6 +210,57 @@ TEST(ArcText, EmptyLineDrawsAndCountsNothing) {
   b.Arc("", true);
   EXPECT_TRUE(InkOf(*b.canvas).empty());
   EXPECT_EQ(b.progress.remaining, 5);
+}
+
+// The arc lettering step by step as written out: every glyph bit unpacked
+// with ByteToBits, its offsets formed, turned and, when set, drawn.
+void ReferenceArcText(Canvas &canvas, const GlyphFont &font, const AngleTables &t, const std::string &line,
+                      int radius, double s, bool reversed) {
+  const size_t length = line.size();
+  for (size_t i = 0; i < length; ++i) {
+    const int turn =
+        static_cast<int>(std::round(static_cast<double>(i) * (360.0 / static_cast<double>(length))));
+    const auto a = static_cast<int16_t>(reversed ? 360 - turn : turn);
+    const int c = static_cast<unsigned char>(line[i]);
+    if (c == ' ' || c == 0)
+      continue;
+    for (int j = 1; j <= 45; ++j)
+      for (int k = 1; k <= 5; ++k) {
+        uint8_t flags[8];
+        ByteToBits(reversed ? GlyphByte(font, c, 46 - j, 6 - k) : GlyphByte(font, c, j, k), flags);
+        for (int l = 1; l <= 8; ++l) {
+          const int u = 8 * (k - 1) + l;
+          const double x0 = -std::round(s * u - 20 * s);
+          const double y0 = -std::round(s * j - 45 * s - radius);
+          const CanvasPoint p = RotatePoint(t, x0, y0, 0, 384, 384, 0, 0, a);
+          if (flags[reversed ? 8 - l : l - 1]) {
+            SetPixel(canvas, p.x, p.y);
+            SetPixel(canvas, static_cast<int16_t>(p.x + 1), p.y);
+          }
+        }
+      }
+  }
+}
+
+TEST(ArcText, SameInkAsTheStepByStepLaying) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  for (bool reversed : {false, true})
+    for (int length : {1, 3, 16, 112, 255}) {
+      Bench b;
+      for (uint8_t &byte : b.font->bytes)
+        byte = next() & next(); // about a quarter ink
+      std::string line;
+      for (int i = 0; i < length; ++i)
+        line.push_back(static_cast<char>('A' + next() % 40)); // letters and signs, no "*"
+      const int radius = ArcLineRadius(1 + length % 5);
+      const double s = length == 16 ? 0.65 : 0.8; // other scales share offsets otherwise
+      b.Arc(line, reversed, radius, s);
+      auto reference = std::make_unique<Canvas>();
+      ReferenceArcText(*reference, *b.font, b.tables, line, radius, s, reversed);
+      EXPECT_TRUE(reference->upper == b.canvas->upper && reference->lower == b.canvas->lower)
+          << length << (reversed ? " reversed" : "");
+    }
 }
 
 // --- the letter percentage --------------------------------------------------

@@ -1,5 +1,6 @@
 #include "lettering/arc_lettering.h"
 
+#include <bit>
 #include <cmath>
 
 #include "canvas/primitives.h"
@@ -11,12 +12,26 @@ constexpr unsigned char kSpace = 32;
 constexpr unsigned char kStar = 42;
 
 // The offsets of glyph columns 1..40 and rows 1..45 from the centre, before
-// the turn: x0 = -round(s u - 20 s), y0 = -round(s j - 45 s - R). Index 0 is
-// unused.
+// the turn: x0 = -round(s u - 20 s), y0 = -round(s j - 45 s - R). Several
+// neighbouring columns (rows) share one offset; xFirst[u] (yFirst[j]) is the
+// first column (row) with the same offset as u (j). Index 0 is unused.
 struct GlyphOffsets {
   double x[kGlyphColumns + 1];
   double y[kGlyphRows + 1];
+  uint8_t xFirst[kGlyphColumns + 1];
+  uint8_t yFirst[kGlyphRows + 1];
 };
+
+template <int N> void MarkFirstOfEqual(const double (&v)[N + 1], uint8_t (&first)[N + 1]) {
+  for (int i = 1; i <= N; ++i) {
+    first[i] = static_cast<uint8_t>(i);
+    for (int k = 1; k < i; ++k)
+      if (v[k] == v[i]) {
+        first[i] = static_cast<uint8_t>(k);
+        break;
+      }
+  }
+}
 
 GlyphOffsets MakeOffsets(double s, int16_t radius) {
   GlyphOffsets o{};
@@ -25,34 +40,50 @@ GlyphOffsets MakeOffsets(double s, int16_t radius) {
     o.x[u] = -std::round(s * u - 20 * s);
   for (int j = 1; j <= kGlyphRows; ++j)
     o.y[j] = -std::round(s * j - 45 * s - r);
+  MarkFirstOfEqual<kGlyphColumns>(o.x, o.xFirst);
+  MarkFirstOfEqual<kGlyphRows>(o.y, o.yFirst);
   return o;
 }
 
-// One ink bit: two canvas pixels side by side where the offset turns to.
-void PlaceBit(ArcPen &pen, double x0, double y0, int16_t cx, int16_t cy, int16_t angle) {
-  const CanvasPoint p = RotatePoint(pen.tables, x0, y0, 0, cx, cy, 0, 0, angle);
-  SetPixel(pen.canvas, p.x, p.y);
-  SetPixel(pen.canvas, static_cast<int16_t>(p.x + 1), p.y);
+// For each glyph byte position b (1..5) and byte value: the set of first
+// columns (bit i for xFirst index i) its ink bits fall on, upright or turned.
+struct ColumnMasks {
+  uint64_t of[kGlyphRowBytes + 1][256];
+};
+
+void MakeColumnMasks(const GlyphOffsets &o, bool turned, ColumnMasks &m) {
+  for (int b = 1; b <= kGlyphRowBytes; ++b)
+    for (int v = 0; v < 256; ++v) {
+      uint64_t mask = 0;
+      for (int l = 1; l <= 8; ++l)
+        if (v & (0x80 >> (l - 1))) {
+          const int u = 8 * (b - 1) + l;
+          mask |= uint64_t{1} << o.xFirst[turned ? kGlyphColumns + 1 - u : u];
+        }
+      m.of[b][v] = mask;
+    }
 }
 
 // Glyph pixel (row r, column u) goes to the offsets of row r, column u; when
-// `turned`, to those of row 46 - r, column 41 - u. Only set bits are placed.
-void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, int c, int16_t cx, int16_t cy, int16_t angle,
-                     bool turned) {
+// `turned`, to those of row 46 - r, column 41 - u. Only set bits are placed,
+// and bits that fall on the same offsets are turned once: the pixels set are
+// the same.
+void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &masks, int c, int16_t cx,
+                     int16_t cy, int16_t angle, bool turned) {
+  uint64_t columnsOfRow[kGlyphRows + 1] = {};
   for (int r = 1; r <= kGlyphRows; ++r) {
-    const double y0 = o.y[turned ? kGlyphRows + 1 - r : r];
-    for (int b = 1; b <= kGlyphRowBytes; ++b) {
-      const uint8_t bits = GlyphByte(pen.font, c, r, b);
-      if (bits == 0)
-        continue;
-      for (int l = 1; l <= 8; ++l) {
-        if (!(bits & (0x80 >> (l - 1))))
-          continue;
-        const int u = 8 * (b - 1) + l;
-        PlaceBit(pen, o.x[turned ? kGlyphColumns + 1 - u : u], y0, cx, cy, angle);
-      }
-    }
+    uint64_t columns = 0;
+    for (int b = 1; b <= kGlyphRowBytes; ++b)
+      columns |= masks.of[b][GlyphByte(pen.font, c, r, b)];
+    columnsOfRow[o.yFirst[turned ? kGlyphRows + 1 - r : r]] |= columns;
   }
+  for (int j = 1; j <= kGlyphRows; ++j)
+    for (uint64_t columns = columnsOfRow[j]; columns != 0; columns &= columns - 1) {
+      const int i = std::countr_zero(columns);
+      const CanvasPoint p = RotatePoint(pen.tables, o.x[i], o.y[j], 0, cx, cy, 0, 0, angle);
+      SetPixel(pen.canvas, p.x, p.y);
+      SetPixel(pen.canvas, static_cast<int16_t>(p.x + 1), p.y);
+    }
 }
 
 void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, int16_t angle) {
@@ -67,6 +98,8 @@ void DrawArcLine(ArcPen &pen, std::string_view line, int16_t radius, int16_t cx,
   if (length == 0)
     return;
   const GlyphOffsets offsets = MakeOffsets(s, radius);
+  ColumnMasks masks;
+  MakeColumnMasks(offsets, reversed, masks);
   const double step = 360.0 / static_cast<double>(length);
   for (size_t i = 0; i < length; ++i) {
     const int turn = static_cast<int>(std::round(static_cast<double>(i) * step));
@@ -75,7 +108,7 @@ void DrawArcLine(ArcPen &pen, std::string_view line, int16_t radius, int16_t cx,
     if (c == kStar && !pen.secondStar)
       DrawStarDot(pen, s, radius, cx, cy, angle);
     else if (c != kSpace && c != 0) // code 0 has no glyph
-      DrawTurnedGlyph(pen, offsets, c, cx, cy, angle, reversed);
+      DrawTurnedGlyph(pen, offsets, masks, c, cx, cy, angle, reversed);
     StepLetterProgress(pen.progress, pen.console, kArcPercentColumn, kArcPercentRow);
   }
 }
