@@ -54,7 +54,8 @@ struct Dialogue {
     fs::current_path(dir.path);
     OpenInputFile(input, dir.Write("script", script).c_str());
     OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+    OpenConsole(console,
+                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
     SeedRandom(random, 42);
     snapshots.count = 1;
     SaveSnapshot(snapshots, canvas);
@@ -63,7 +64,9 @@ struct Dialogue {
     lines = test::Lines(transcript);
   }
   ~Dialogue() { fs::current_path(previous); }
-  bool Says(const std::string &line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  bool Says(const std::string &line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
   int Count(const std::string &line) const {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
   }
@@ -82,9 +85,8 @@ const char kBye[] = "До новых встреч! Возможно еще ув�
 
 TEST(Dialogue, NothingChangedWritesTheSeal) {
   Dialogue d("N N");
-  const std::vector<std::string> expected = {kLook, kChange,
-                                             "Сохранение печати в формате BMP 768*768*256 под иминем ZOLVO.BMP", "",
-                                             kBye};
+  const std::vector<std::string> expected = {
+      kLook, kChange, "Сохранение печати в формате BMP 768*768*256 под иминем ZOLVO.BMP", "", kBye};
   EXPECT_EQ(d.lines, expected);
   EXPECT_TRUE(d.result.image.written);
   EXPECT_EQ(test::ReadBytes(d.dir.path / "zolvo.bmp"), ImageOf(Seal()));
@@ -134,9 +136,20 @@ TEST(Dialogue, PreviewFromTheQuestions) {
 }
 
 TEST(Dialogue, EndOfInputAtEveryStateDeclines) {
-  const char *scripts[] = {"",        "N",           "Y",           "Y \x1b[B", "N Y",        "N Y 1",
-                           "N Y 1 5", "N Y 1 5\n3",  "N Y 1 5\n3\n9\n", "N Y 2 5\n9\nY", "N U",
-                           "N U 9",   "N Y 2 0\n0\n", "N Y 2 0\n0\nN Y"};
+  const char *scripts[] = {"",
+                           "N",
+                           "Y",
+                           "Y \x1b[B",
+                           "N Y",
+                           "N Y 1",
+                           "N Y 1 5",
+                           "N Y 1 5\n3",
+                           "N Y 1 5\n3\n9\n",
+                           "N Y 2 5\n9\nY",
+                           "N U",
+                           "N U 9",
+                           "N Y 2 0\n0\n",
+                           "N Y 2 0\n0\nN Y"};
   for (const char *script : scripts) {
     Dialogue d(script);
     EXPECT_TRUE(d.result.image.written) << script;
@@ -163,8 +176,8 @@ struct Program {
   Program(const std::string &script, const std::string &setup = "") {
     dir.Write("seal.txt", "1\nSEAL\n");
     dir.Write("keys", script);
-    run = test::Shell("cd '" + dir.path.string() + "' && " + setup + "ZOLVO_SEED=9 '" ZOLVO_BINARY
-                      "' /fseal.txt <keys 2>&1");
+    run = test::Shell("cd '" + dir.path.string() + "' && " + setup +
+                      "ZOLVO_SEED=9 '" ZOLVO_BINARY "' /fseal.txt <keys 2>&1");
   }
   bool Has(const std::string &name) const { return fs::exists(dir.path / name); }
 };
@@ -210,10 +223,12 @@ TEST(ProgramScript, TermDeletesTheRunsSnapshots) {
   dir.Write("seal.txt", "1\nSEAL\n");
   dir.Write("1000.und", "mine");
   // The dialogue waits on a pipe kept open until the signal.
-  auto run = test::Shell("cd '" + dir.path.string() + "' && mkfifo keys && { '" ZOLVO_BINARY
-                         "' /fseal.txt <keys >out 2>&1 & echo $! >pid; } && exec 3>keys &&"
-                         " for i in $(seq 50); do [ -e 1.und ] && break; sleep 0.1; done;"
-                         " ls *.und; kill -TERM $(cat pid); wait $(cat pid); echo code $?; exec 3>&-; ls *.und");
+  auto run =
+      test::Shell("cd '" + dir.path.string() +
+                  "' && mkfifo keys && { '" ZOLVO_BINARY
+                  "' /fseal.txt <keys >out 2>&1 & echo $! >pid; } && exec 3>keys &&"
+                  " for i in $(seq 50); do [ -e 1.und ] && break; sleep 0.1; done;"
+                  " ls *.und; kill -TERM $(cat pid); wait $(cat pid); echo code $?; exec 3>&-; ls *.und");
   const std::vector<std::string> expected = {"1.und", "1000.und", "code 143", "1000.und"};
   EXPECT_EQ(test::Lines(run.out), expected) << run.out;
 }

@@ -196,7 +196,8 @@ struct ScriptedEffect {
   explicit ScriptedEffect(const std::string &script) {
     OpenInputFile(input, dir.Write("script", script).c_str());
     OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+    OpenConsole(console,
+                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
     SeedRandom(random, 5);
     RunDistortionEffect(devices, seal.canvas, random, state);
     CloseConsole(console);
@@ -218,13 +219,24 @@ TEST(RunDistortionEffect, InaccuracyAsksNoTolerance) {
   EXPECT_EQ(e.state.kind, 0);
   EXPECT_EQ(e.transcript.find("допуск"), std::string::npos);
   const auto lines = test::Lines(e.transcript);
-  const std::vector<std::string> expected = {
-      "Что будем делать?", "1. Размазывать", "2. Придать не точность", "Введите число случайных линий:",
-      "3", "Введите один из способов эффекта:", "1. С верху вниз", "2. С низу вверх",
-      "3. С права на лево", "4. С лева на право", "5. С правого верхнива угла на левый нижний угол",
-      "6. С левого верхнива угла на на правый нижний угол", "7. С правого нижнего угла на левый верхний угол",
-      "8. С левого нижнего угла на на правый верхний угол", "9. От центра", "0. К центру", "12",
-      "Пошел процесс...100%"};
+  const std::vector<std::string> expected = {"Что будем делать?",
+                                             "1. Размазывать",
+                                             "2. Придать не точность",
+                                             "Введите число случайных линий:",
+                                             "3",
+                                             "Введите один из способов эффекта:",
+                                             "1. С верху вниз",
+                                             "2. С низу вверх",
+                                             "3. С права на лево",
+                                             "4. С лева на право",
+                                             "5. С правого верхнива угла на левый нижний угол",
+                                             "6. С левого верхнива угла на на правый нижний угол",
+                                             "7. С правого нижнего угла на левый верхний угол",
+                                             "8. С левого нижнего угла на на правый верхний угол",
+                                             "9. От центра",
+                                             "0. К центру",
+                                             "12",
+                                             "Пошел процесс...100%"};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(e.state.savedColumn, 17);
 }

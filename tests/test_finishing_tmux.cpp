@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 class Tmux {
 public:
   explicit Tmux(const fs::path &dir) : socket_("zolvo-test-" + std::to_string(getpid())) {
-    Run("new-session -d -s run -x 170 -y 56 \"cd '" + dir.string() + "' && ZOLVO_SEED=4 '" ZOLVO_BINARY
-        "' /fseal.txt; echo RC=\\$?; sleep 60\"");
+    Run("new-session -d -s run -x 170 -y 56 \"cd '" + dir.string() +
+        "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 60\"");
   }
   ~Tmux() { Run("kill-server"); }
   void Keys(const std::string &keys) {
@@ -43,7 +43,9 @@ public:
 
 private:
   std::string socket_;
-  test::ShellResult Run(const std::string &command) { return test::Shell("tmux -L " + socket_ + " " + command); }
+  test::ShellResult Run(const std::string &command) {
+    return test::Shell("tmux -L " + socket_ + " " + command);
+  }
 };
 
 TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {

@@ -19,7 +19,8 @@ struct ScriptKeys {
   explicit ScriptKeys(const std::string &script) {
     OpenInputFile(input, dir.Write("script", script).c_str());
     OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+    OpenConsole(console,
+                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
   }
 };
 
@@ -29,20 +30,31 @@ struct NumberCase {
 };
 
 TEST(ParseWholeNumber, FollowsTheNumberRule) {
-  const NumberCase cases[] = {{"500", 500},     {"-1", -1},     {"+7", 7},         {"$FF", 255},
-                              {"$ff", 255},     {"-$10", -16},  {"259", 259},      {"12a", 0},
-                              {"abc", 0},       {"", 0},        {"-", 0},          {"$", 0},
-                              {"4294967295", 4294967295L},      {"4294967296", 0}, {"007", 7}};
+  const NumberCase cases[] = {{"500", 500},
+                              {"-1", -1},
+                              {"+7", 7},
+                              {"$FF", 255},
+                              {"$ff", 255},
+                              {"-$10", -16},
+                              {"259", 259},
+                              {"12a", 0},
+                              {"abc", 0},
+                              {"", 0},
+                              {"-", 0},
+                              {"$", 0},
+                              {"4294967295", 4294967295L},
+                              {"4294967296", 0},
+                              {"007", 7}};
   for (const NumberCase &c : cases)
     EXPECT_EQ(ParseWholeNumber(c.token), c.value) << c.token;
 }
 
 TEST(MakeCodeOfCharacter, CountsKeysByPosition) {
   const std::pair<uint32_t, uint8_t> cases[] = {
-      {'Y', kKeyY},   {'y', kKeyY},   {'N', kKeyN},   {'n', kKeyN},       {'U', kKeyU},
+      {'Y', kKeyY},   {'y', kKeyY},      {'N', kKeyN},      {'n', kKeyN},   {'U', kKeyU},
       {'u', kKeyU},   {'1', kKeyDigit1}, {'2', kKeyDigit2}, {0x43D, kKeyY}, {0x41D, kKeyY}, // н Н
-      {0x442, kKeyN}, {0x422, kKeyN}, {0x433, kKeyU}, {0x413, kKeyU},     {0x439, 0x10}, // т Т г Г й
-      {'z', 0x2C},    {0x44F, 0x2C},  {'0', 0x0B},    {0x2603, 0}};
+      {0x442, kKeyN}, {0x422, kKeyN},    {0x433, kKeyU},    {0x413, kKeyU}, {0x439, 0x10},  // т Т г Г й
+      {'z', 0x2C},    {0x44F, 0x2C},     {'0', 0x0B},       {0x2603, 0}};
   for (const auto &[cp, code] : cases)
     EXPECT_EQ(MakeCodeOfCharacter(cp), code) << std::hex << cp;
 }
@@ -58,8 +70,8 @@ TEST(ScriptKeys, ATapIsPressedWhenReadAndReleasedOneTickLater) {
 
 TEST(ScriptKeys, TapsInOrderWithEscapeSequences) {
   ScriptKeys s("Y n U 1 2 \xD0\xBD \xD1\x82 \xD0\xB3 \x1b[A\x1bOB\x1b[C\x1b[D\x1b \x1b");
-  const uint8_t expected[] = {kKeyY,    kKeyN,  kKeyU,    kKeyDigit1, kKeyDigit2, kKeyY,  kKeyN,
-                              kKeyU,    kKeyUp, kKeyDown, kKeyRight,  kKeyLeft,   kKeyEsc, kKeyEsc};
+  const uint8_t expected[] = {kKeyY, kKeyN,  kKeyU,    kKeyDigit1, kKeyDigit2, kKeyY,   kKeyN,
+                              kKeyU, kKeyUp, kKeyDown, kKeyRight,  kKeyLeft,   kKeyEsc, kKeyEsc};
   for (uint8_t code : expected) {
     EXPECT_EQ(ScanCodeLatch(s.keyboard), code);
     ClockTick(s.keyboard);

@@ -56,8 +56,11 @@ struct MouseCase {
 };
 
 TEST(PreviewMouse, StepsFromPointerMoves) {
-  const MouseCase cases[] = {
-      {600, 100, 57, 285, 450}, {448, 0, 57, 1, 448}, {447, 199, 56, 566, 447}, {0, 1, 1, 4, 0}, {639, 50, 57, 143, 450}};
+  const MouseCase cases[] = {{600, 100, 57, 285, 450},
+                             {448, 0, 57, 1, 448},
+                             {447, 199, 56, 566, 447},
+                             {0, 1, 1, 4, 0},
+                             {639, 50, 57, 143, 450}};
   for (const MouseCase &c : cases) {
     Mouse mouse;
     mouse.available = true;
@@ -95,7 +98,8 @@ struct ScriptedPreview {
   explicit ScriptedPreview(const std::string &script) {
     OpenInputFile(input, dir.Write("script", script).c_str());
     OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+    OpenConsole(console,
+                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
     Write(console, "text before");
     ShowPreview(devices, canvas, memory);
   }

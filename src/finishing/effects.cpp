@@ -179,4 +179,3 @@ void RunDistortionEffect(Devices &devices, Canvas &canvas, RandomSource &random,
 }
 
 } // namespace zolvo
-

@@ -11,11 +11,11 @@
 namespace zolvo {
 
 struct EffectState {
-  uint8_t kind = 0;        // 1 smear, 0 inaccuracy
-  uint16_t lineCount = 0;  // lines of the run
-  uint8_t tolerance = 0;   // pixels of ink carried after each ink pixel (smear)
-  uint8_t direction = 0;   // pattern 0..9; other values walk no line
-  int savedColumn = 1;     // cursor right after "Пошел процесс..."
+  uint8_t kind = 0;       // 1 smear, 0 inaccuracy
+  uint16_t lineCount = 0; // lines of the run
+  uint8_t tolerance = 0;  // pixels of ink carried after each ink pixel (smear)
+  uint8_t direction = 0;  // pattern 0..9; other values walk no line
+  int savedColumn = 1;    // cursor right after "Пошел процесс..."
   int savedRow = 1;
 };
 

@@ -18,7 +18,8 @@ void SeedRandomFromEnvironment(RandomSource &source) {
     }
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto ticks = static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
   SeedRandom(source, static_cast<uint32_t>(ticks ^ (ticks >> 32)));
 }
 

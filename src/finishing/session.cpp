@@ -30,8 +30,13 @@ void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas,
   s.graphics.console = &console;
   s.graphics.mouse = &s.mouse;
 
-  s.finishing.reset(new Finishing{Devices{console, s.keyboard, s.mouse, s.graphics}, canvas, s.snapshots,
-                                  s.random, {}, {}, DialogueState::FirstView});
+  s.finishing.reset(new Finishing{Devices{console, s.keyboard, s.mouse, s.graphics},
+                                  canvas,
+                                  s.snapshots,
+                                  s.random,
+                                  {},
+                                  {},
+                                  DialogueState::FirstView});
 }
 
 void CloseFinishingSession(FinishingSession &s) {

@@ -150,8 +150,7 @@ void DecodeCsi(InputStream &in, bool wait, KeyInput &out) {
     out.kind = event == 3 ? KeyInput::None : KeyInput::Interrupt;
     return;
   }
-  uint8_t code = key == 27 ? kKeyEsc : key == 13 ? kKeyEnter : key == 127 ? 0x0E
-                                                                          : MakeCodeOfCharacter(key);
+  uint8_t code = key == 27 ? kKeyEsc : key == 13 ? kKeyEnter : key == 127 ? 0x0E : MakeCodeOfCharacter(key);
   if (code) {
     out.kind = EventKind(event);
     out.code = code;
@@ -212,8 +211,8 @@ void Apply(Keyboard &kb, const KeyInput &k) {
   case KeyInput::Repeat: {
     kb.latch = k.code;
     kb.down = k.code;
-    const bool repeat =
-        k.kind == KeyInput::Repeat || (k.code == kb.lastCode && now - kb.lastArrival < std::chrono::milliseconds(700));
+    const bool repeat = k.kind == KeyInput::Repeat ||
+                        (k.code == kb.lastCode && now - kb.lastArrival < std::chrono::milliseconds(700));
     kb.releaseAt = kb.releaseEvents ? Clock::time_point::max()
                                     : now + std::chrono::milliseconds(repeat ? kRepeatHoldMs : kHoldMs);
     kb.lastArrival = now;
@@ -346,7 +345,8 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
     } else if (b == 0x1B) {
       KeyInput ignored;
       DecodeEscape(*kb.input, true, ignored);
-    } else if ((b >= 0x20 || b == '\t') && (b < 0x80 || (b & 0xC0) != 0x80) && WhereX(console) < kScreenColumns) {
+    } else if ((b >= 0x20 || b == '\t') && (b < 0x80 || (b & 0xC0) != 0x80) &&
+               WhereX(console) < kScreenColumns) {
       const char shown = b == '\t' ? ' ' : b < 0x80 ? static_cast<char>(b) : '?';
       line += b == '\t' ? '\t' : shown;
       Write(console, std::string_view(&shown, 1));
@@ -442,9 +442,7 @@ bool NegotiateReleaseEvents(Keyboard &kb) {
   return kitty;
 }
 
-bool KeysExhausted(Keyboard &kb) {
-  return kb.input->atEnd && kb.input->position >= kb.input->length;
-}
+bool KeysExhausted(Keyboard &kb) { return kb.input->atEnd && kb.input->position >= kb.input->length; }
 
 uint8_t ScanCodeLatch(Keyboard &kb) {
   if (kb.source == KeySource::Terminal) {
@@ -564,7 +562,7 @@ long ParseWholeNumber(std::string_view token) {
   unsigned long long value = 0;
   for (; i < token.size(); ++i) {
     const char c = token[i];
-    int digit = c >= '0' && c <= '9'                ? c - '0'
+    int digit = c >= '0' && c <= '9'                 ? c - '0'
                 : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                      : -1;

@@ -115,8 +115,8 @@ long ParseWholeNumber(std::string_view token);
 // What one unit of terminal input means.
 struct KeyInput {
   enum Kind { None, Press, Repeat, Release, Pointer, KittyReply, DeviceReply, Interrupt } kind = None;
-  uint8_t code = 0;          // make code
-  int column = 0, row = 0;   // Pointer
+  uint8_t code = 0;        // make code
+  int column = 0, row = 0; // Pointer
 };
 // Decodes the next unit of input; waitEscape: wait a little for the rest of
 // an escape sequence (terminal). Returns false at the end of the input.

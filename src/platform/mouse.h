@@ -18,7 +18,7 @@ struct Mouse {
   bool available = false; // reports can come (a terminal)
   bool present = false;   // the last MouseReset found one
   TerminalModes *terminal = nullptr;
-  int16_t x = 0, y = 0;   // the position reported
+  int16_t x = 0, y = 0; // the position reported
   // The cells that show the graphics screen, for turning a cell into units.
   int gridColumns = 160, gridRows = 50;
 };
