@@ -1,0 +1,135 @@
+// The latch fed by a real terminal (a pseudo-terminal here): escape
+// sequences, release after the hold time, the kitty keyboard protocol with
+// its release events, and a typed number with Backspace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/keyboard.h"
+
+namespace zolvo {
+namespace {
+
+class TerminalKeys : public ::testing::Test {
+protected:
+  int master = -1, slave = -1;
+  TerminalModes modes;
+  InputStream input;
+  Keyboard keyboard;
+  Console console;
+  std::string transcript;
+
+  void SetUp() override {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_TRUE(SaveTerminal(modes, slave, slave));
+    ASSERT_TRUE(EnterRawMode(modes));
+    AttachInputFd(input, slave);
+    OpenKeyboard(keyboard, input, KeySource::Terminal);
+    keyboard.terminal = &modes;
+    OpenConsole(console,
+                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+  }
+  void TearDown() override {
+    RestoreTerminal(modes);
+    close(slave);
+    close(master);
+  }
+  // Types bytes at the terminal and waits until they have arrived.
+  void Type(const std::string &bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_TRUE(InputReady(input, 1000));
+  }
+  // What the program sent to the terminal so far.
+  std::string Sent() {
+    std::string out;
+    char buf[256];
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0)
+        break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+TEST_F(TerminalKeys, KeysAreReleasedAfterTheHoldTime) {
+  Type("y");
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyY);
+  Wait(kRepeatHoldMs + 80);
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyY | kKeyReleased);
+  Type("\x1b[B");
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyDown);
+  Type("\xD1\x82"); // т
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyN);
+}
+
+TEST_F(TerminalKeys, ALoneEscIsEsc) {
+  Type("\x1b");
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyEsc);
+}
+
+TEST_F(TerminalKeys, WaitsSleepUntilAKeyComes) {
+  std::thread typist([this] {
+    Wait(100);
+    ASSERT_EQ(write(master, "n", 1), 1);
+  });
+  EXPECT_EQ(WaitForKeys(keyboard, {kKeyY, kKeyN}, kKeyN), kKeyN);
+  typist.join();
+}
+
+TEST_F(TerminalKeys, KittyProtocolGivesRealReleases) {
+  Type("\x1b[?0u\x1b[?62;22c"); // the terminal's answers, already waiting
+  EXPECT_TRUE(NegotiateReleaseEvents(keyboard));
+  EXPECT_EQ(Sent(), "\x1b[?u\x1b[c\x1b[>11u");
+  Type("\x1b[121u");
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyY);
+  Wait(kRepeatHoldMs + 80);
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyY) << "held until the terminal says released";
+  Type("\x1b[121;1:3u");
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyY | kKeyReleased);
+  // A typed number is read with the protocol switched off, then on again.
+  Type("42\r");
+  EXPECT_EQ(ReadWholeNumber(keyboard, console), 42);
+  EXPECT_EQ(Sent(), "\x1b[<u\x1b[>11u");
+  RestoreTerminal(modes);
+  EXPECT_EQ(Sent(), "\x1b[<u");
+}
+
+TEST_F(TerminalKeys, NoKittyAnswerLeavesItOff) {
+  Type("\x1b[?62;22c");
+  EXPECT_FALSE(NegotiateReleaseEvents(keyboard));
+  EXPECT_FALSE(keyboard.releaseEvents);
+}
+
+TEST_F(TerminalKeys, TypedNumberWithBackspaceAndEmptyLines) {
+  Write(console, "> ");
+  Type("\r  \r12\x7f"
+       "5 and more\r");
+  EXPECT_EQ(ReadWholeNumber(keyboard, console), 15);
+  EXPECT_EQ(ScreenRow(console, 1), ">");
+  EXPECT_EQ(ScreenRow(console, 3), "15 and more");
+  EXPECT_EQ(WhereY(console), 4);
+}
+
+TEST_F(TerminalKeys, ClosedTerminalDeclines) {
+  close(master);
+  master = open("/dev/null", O_RDONLY);
+  EXPECT_EQ(WaitForKeys(keyboard, {kKeyY, kKeyN}, kKeyN), kKeyN);
+  EXPECT_EQ(ReadWholeNumber(keyboard, console), 0);
+}
+
+} // namespace
+} // namespace zolvo
