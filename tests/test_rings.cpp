@@ -65,8 +65,9 @@ TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
   DrawBorderRings(r.console, *single, false, 1);
   for (int y = 1; y <= kCanvasSize; ++y)
     for (int x = 0; x < kCanvasSize; ++x)
-      if (GetPixel(*single, x, y))
+      if (GetPixel(*single, x, y)) {
         ASSERT_LE(Distance(x, y), 378.0) << x << "," << y;
+      }
 }
 
 TEST(BorderRings, ZeroCountMergesFrameAndInnerRing) {
