@@ -406,6 +406,19 @@ TEST(BadInput, EveryByteAndCodeZeroStayOnTheCanvasAndInTheBand) {
     }
 }
 
+TEST(BadInput, CodeZeroRoundTheCircleDrawsNothingButCounts) {
+  for (bool reversed : {false, true}) {
+    Bench b;
+    b.font->bytes.fill(0xFF);
+    const std::string line("\0", 1);
+    const std::string_view lines[] = {line};
+    StartLetterProgress(b.progress, lines, 1);
+    b.Arc(line, reversed);
+    EXPECT_TRUE(InkOf(*b.canvas).empty());
+    EXPECT_EQ(ScreenRow(b.console, 8).substr(19), "100%");
+  }
+}
+
 TEST(BadInput, CodeZeroInTheCentreDrawsNothingButCounts) {
   Bench b;
   b.font->bytes.fill(0xFF);

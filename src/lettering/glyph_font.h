@@ -22,6 +22,7 @@ inline constexpr int kGlyphFontBytes = kGlyphCount * kGlyphBytes; // 57375
 struct GlyphFont {
   std::array<uint8_t, kGlyphFontBytes> bytes{};
 };
+static_assert(sizeof(GlyphFont) == kGlyphFontBytes, "the font block is the file, byte for byte");
 
 enum class FontSource { Found, Short, Missing };
 
