@@ -1,12 +1,13 @@
-// The heaviest lettering job: five clockwise and five counter-clockwise
-// lines of 255 characters round the circle and five centre lines of 255
-// characters, with the rings; and RotatePoint alone.
+// The heaviest seals: five clockwise and five counter-clockwise lines of 255
+// characters round the circle ("/u"), with the rings and either the emblem
+// or, with "/t", five centre lines of 255 characters; and RotatePoint alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "layout/border_rings.h"
+#include "layout/emblem.h"
 #include "lettering/angles.h"
 #include "lettering/glyph_font.h"
 #include "lettering/lettering.h"
@@ -14,7 +15,8 @@
 namespace zolvo {
 namespace {
 
-// Argument 0: capitals А..Я in turn; 1: the full block, every glyph bit ink.
+// Letters (first argument) 0: capitals А..Я in turn; 1: the full block,
+// every glyph bit ink. Centre (second argument) 0: the emblem; 1: text.
 std::string HeavyLine(int kind) {
   std::string line;
   for (int i = 0; i < kMaxLineLength; ++i)
@@ -33,7 +35,8 @@ void BM_ComposeHeaviestSeal(benchmark::State &st) {
   }
   state->fontLoaded = true;
   SealOptions options;
-  options.counterClockwise = options.centreText = true;
+  options.counterClockwise = true;
+  options.centreText = st.range(1) == 1;
   SealText text;
   const std::string line = HeavyLine(static_cast<int>(st.range(0)));
   text.clockwiseLines.fill(line);
@@ -48,13 +51,19 @@ void BM_ComposeHeaviestSeal(benchmark::State &st) {
     ClearCanvas(*canvas);
     SetTextMode(console);
     capture.clear();
-    DrawBorderRings(console, *canvas, options.doubleFrame, text.clockwiseCount);
-    DrawTextCentre(console, *canvas, text, inputs, *state, report);
+    const int inner = DrawBorderRings(console, *canvas, options.doubleFrame, text.clockwiseCount);
+    if (options.centreText)
+      DrawTextCentre(console, *canvas, text, inputs, *state, report);
+    else
+      DrawEmblemCentre(console, *canvas, ComputeCentreScale(inner));
     DrawArcLettering(console, *canvas, options, text, inputs, *state, report);
     benchmark::DoNotOptimize(canvas->upper.data());
   }
 }
-BENCHMARK(BM_ComposeHeaviestSeal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeHeaviestSeal)
+    ->ArgNames({"letters", "centreText"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RotatePoint(benchmark::State &st) {
   AngleTables tables;
