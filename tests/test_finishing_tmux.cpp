@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 class Tmux {
 public:
-  explicit Tmux(const fs::path &dir) : socket_("zolvo-test-" + std::to_string(getpid())) {
-    Run("new-session -d -s run -x 170 -y 56 \"cd '" + dir.string() +
-        "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 60\"");
+  Tmux(const fs::path &dir, int columns, int rows) : socket_("zolvo-test-" + std::to_string(getpid())) {
+    Run("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " \"cd '" +
+        dir.string() + "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 60\"");
   }
   ~Tmux() { Run("kill-server"); }
   void Keys(const std::string &keys) {
@@ -53,7 +53,7 @@ TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
     GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
   dir.Write("seal.txt", "2\nКРУГЛАЯ ПЕЧАТЬ\nДЛЯ ПРОВЕРКИ\n");
-  Tmux tmux(dir.path);
+  Tmux tmux(dir.path, 170, 56);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   EXPECT_TRUE(fs::exists(dir.path / "1.und"));
 
@@ -63,6 +63,11 @@ TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
   for (int i = 0; i < 3; ++i)
     tmux.Keys("Down");
   tmux.Keys("Right");
+  const std::string panned = tmux.Screen();
+  // The pointer at the bottom right corner moves the window there.
+  tmux.Keys("-l \"$(printf '\\033[<35;160;50M')\"");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(tmux.Screen(), panned);
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitFor("(Y/N)\n")) << tmux.Screen();
   const std::string afterPreview = tmux.Screen();
@@ -96,6 +101,20 @@ TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
   EXPECT_NE(tmux.Screen().find("До новых встреч! Возможно еще увидимся..."), std::string::npos);
   EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp").size(), 590902u);
   EXPECT_FALSE(fs::exists(dir.path / "1.und"));
+}
+
+TEST(Terminal, ASmallTerminalSaysHowLargeItNeedsToBe) {
+  if (test::Shell("command -v tmux").code != 0)
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
+  Tmux tmux(dir.path, 100, 30);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitFor("нужно окно не меньше 160x50 символов, сейчас 100x30")) << tmux.Screen();
+  tmux.Keys("Escape");
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
 }
 
 } // namespace
