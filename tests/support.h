@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
+
+#include "canvas/canvas.h"
 
 namespace zolvo::test {
 
@@ -74,6 +78,18 @@ inline size_t Columns(const std::string &utf8) {
   for (unsigned char c : utf8)
     n += (c & 0xC0) != 0x80;
   return n;
+}
+
+using Points = std::set<std::pair<int, int>>;
+
+// Every ink pixel of a canvas as (x, y).
+inline Points InkOf(const Canvas &c) {
+  Points p;
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x)
+      if (GetPixel(c, x, y))
+        p.insert({x, y});
+  return p;
 }
 
 } // namespace zolvo::test

@@ -6,20 +6,13 @@
 
 #include "canvas/canvas.h"
 #include "canvas/primitives.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
 
-using Points = std::set<std::pair<int, int>>;
-
-Points InkOf(const Canvas &c) {
-  Points p;
-  for (int y = 1; y <= kCanvasSize; ++y)
-    for (int x = 0; x < kCanvasSize; ++x)
-      if (GetPixel(c, x, y))
-        p.insert({x, y});
-  return p;
-}
+using test::InkOf;
+using test::Points;
 
 struct BytePosition {
   int x, y;

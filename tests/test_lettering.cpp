@@ -22,16 +22,8 @@
 namespace zolvo {
 namespace {
 
-using Points = std::set<std::pair<int, int>>;
-
-Points InkOf(const Canvas &c) {
-  Points p;
-  for (int y = 1; y <= kCanvasSize; ++y)
-    for (int x = 0; x < kCanvasSize; ++x)
-      if (GetPixel(c, x, y))
-        p.insert({x, y});
-  return p;
-}
+using test::InkOf;
+using test::Points;
 
 // Glyph pixel (row r, column u), both from 1.
 void SetGlyphPixel(GlyphFont &font, int c, int r, int u) {
