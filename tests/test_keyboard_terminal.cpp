@@ -81,6 +81,11 @@ TEST_F(TerminalKeys, ALoneEscIsEsc) {
   EXPECT_EQ(ScanCodeLatch(keyboard), kKeyEsc);
 }
 
+TEST_F(TerminalKeys, ACodePage866LetterAlone) {
+  Type("\xE2"); // т on a terminal set to code page 866
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyN);
+}
+
 TEST_F(TerminalKeys, WaitsSleepUntilAKeyComes) {
   std::thread typist([this] {
     Wait(100);

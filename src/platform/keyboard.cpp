@@ -180,15 +180,16 @@ void DecodeEscape(InputStream &in, bool wait, KeyInput &out) {
   }
 }
 
-void DecodeText(InputStream &in, int b, KeyInput &out) {
+void DecodeText(InputStream &in, int b, bool wait, KeyInput &out) {
   uint32_t cp = static_cast<uint32_t>(b);
   if (b >= 0x80) {
     int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    int next = extra ? PeekByte(in) : -1;
+    // A lone byte that no continuation follows is a code page 866 letter.
+    int next = extra && WaitByte(in, wait) ? PeekByte(in) : -1;
     if (extra && next >= 0 && (next & 0xC0) == 0x80) {
       cp = static_cast<uint32_t>(b) & (0x3F >> extra);
       for (int i = 0; i < extra; ++i) {
-        next = PeekByte(in);
+        next = WaitByte(in, wait) ? PeekByte(in) : -1;
         if (next < 0 || (next & 0xC0) != 0x80)
           break;
         cp = (cp << 6) | (static_cast<uint32_t>(ReadByte(in)) & 0x3F);
@@ -404,7 +405,7 @@ bool DecodeInput(InputStream &input, bool waitEscape, KeyInput &out) {
   if (b == 0x1B)
     DecodeEscape(input, waitEscape, out);
   else
-    DecodeText(input, b, out);
+    DecodeText(input, b, waitEscape, out);
   return true;
 }
 

@@ -118,8 +118,9 @@ struct KeyInput {
   uint8_t code = 0;        // make code
   int column = 0, row = 0; // Pointer
 };
-// Decodes the next unit of input; waitEscape: wait a little for the rest of
-// an escape sequence (terminal). Returns false at the end of the input.
+// Decodes the next unit of input; waitEscape (a terminal): wait only a little
+// for the rest of an escape sequence or of a UTF-8 character. Returns false
+// at the end of the input.
 bool DecodeInput(InputStream &input, bool waitEscape, KeyInput &out);
 // The make code of the key that types this character (by key position: the
 // Russian letters on the same keys count alike), 0 when none.
