@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/keyboard.h"
+
 namespace zolvo {
 namespace {
 
@@ -62,16 +64,6 @@ struct LineReader {
   }
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 int ReadGroup(LineReader &reader, std::array<std::string, kMaxGroupLines> &lines, bool &cut) {
   int count = ParseCountLine(reader.Line());
   for (int i = 0; i < count; ++i) {
@@ -91,30 +83,10 @@ int ReadGroup(LineReader &reader, std::array<std::string, kMaxGroupLines> &lines
 } // namespace
 
 int ParseCountLine(std::string_view line) {
-  size_t i = 0;
-  while (i < line.size() && line[i] == ' ')
-    ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-'))
-    negative = line[i++] == '-';
-  int base = 10;
-  if (i < line.size() && line[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == line.size())
+  const size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos)
     return 0;
-  int64_t value = 0;
-  for (; i < line.size(); ++i) {
-    int d = HexDigit(line[i]);
-    if (d < 0 || d >= base)
-      return 0;
-    value = value * base + d;
-    if (value > 0x80000000LL)
-      return 0;
-  }
-  if (negative)
-    value = -value;
+  const long value = ParseWholeNumber(line.substr(start));
   if (value > INT32_MAX || value < INT32_MIN)
     return 0;
   return static_cast<int>(static_cast<uint32_t>(value) & 0xFF);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/cp866.h"
+#include "platform/fd_write.h"
 
 namespace zolvo {
 namespace {
@@ -22,20 +23,6 @@ void Put32(uint8_t *p, uint32_t v) {
 void Put16(uint8_t *p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-bool WriteAll(int fd, const uint8_t *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string DirectoryOf(const std::string &path) {

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/fd_write.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -20,19 +22,6 @@ const char *const kControlGlyphs[32] = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 const char *const kDeleteGlyph = "⌂";
-
-void WriteAll(int fd, const char *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return; // a closed pipe or a full disk: the screen is only a view
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 bool IsUtf8(const char *charset) {
   return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;

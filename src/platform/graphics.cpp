@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/cp866.h"
+#include "platform/fd_write.h"
 
 namespace zolvo {
 namespace {
@@ -15,21 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t kNothingSent = 0xFFFF;
-
-void WriteAll(int fd, const std::string &s) {
-  const char *p = s.data();
-  size_t size = s.size();
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 // The 256-colour terminal colour of a palette entry.
 int TerminalColour(uint8_t colour) {
@@ -179,7 +165,7 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
     out += "\x1b[K";
   }
   out += "\x1b[0m";
-  WriteAll(s.fd, out);
+  WriteAll(s.fd, out.data(), out.size());
   s.sentColumns = showColumns;
   s.sentRows = showRows;
   s.sentHalfBlocks = half;

@@ -4,23 +4,14 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/fd_write.h"
+
 namespace zolvo {
 namespace {
 
 void Send(int fd, const char *text) {
-  if (fd < 0)
-    return;
-  size_t size = std::strlen(text);
-  while (size > 0) {
-    ssize_t n = ::write(fd, text, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
-    }
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
+  if (fd >= 0)
+    WriteAll(fd, text, std::strlen(text));
 }
 
 // Kitty flags: disambiguate (1), report event types (2), report all keys as
