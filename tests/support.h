@@ -2,6 +2,8 @@
 // shell command, reading a file whole.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +92,29 @@ inline Points InkOf(const Canvas &c) {
       if (GetPixel(c, x, y))
         p.insert({x, y});
   return p;
+}
+
+// The ink of a canvas: how many pixels, their bounds, the farthest from the
+// centre (384, 384).
+struct Ink {
+  long count = 0;
+  int xMin = 9999, xMax = -1, yMin = 9999, yMax = -1;
+  double farthest = 0;
+};
+
+inline Ink Measure(const Canvas &canvas) {
+  Ink ink;
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x)
+      if (GetPixel(canvas, x, y)) {
+        ++ink.count;
+        ink.xMin = std::min(ink.xMin, x);
+        ink.xMax = std::max(ink.xMax, x);
+        ink.yMin = std::min(ink.yMin, y);
+        ink.yMax = std::max(ink.yMax, y);
+        ink.farthest = std::max(ink.farthest, std::hypot(x - 384.0, y - 384.0));
+      }
+  return ink;
 }
 
 } // namespace zolvo::test

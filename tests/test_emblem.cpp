@@ -14,6 +14,7 @@
 #include "layout/emblem.h"
 #include "platform/console.h"
 #include "platform/cp866.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
@@ -47,26 +48,8 @@ struct Screen {
   }
 };
 
-struct Ink {
-  long count = 0;
-  int xMin = 9999, xMax = -1, yMin = 9999, yMax = -1;
-  double farthest = 0;
-};
-
-Ink Measure(const Canvas &canvas) {
-  Ink ink;
-  for (int y = 1; y <= kCanvasSize; ++y)
-    for (int x = 0; x < kCanvasSize; ++x)
-      if (GetPixel(canvas, x, y)) {
-        ++ink.count;
-        ink.xMin = std::min(ink.xMin, x);
-        ink.xMax = std::max(ink.xMax, x);
-        ink.yMin = std::min(ink.yMin, y);
-        ink.yMax = std::max(ink.yMax, y);
-        ink.farthest = std::max(ink.farthest, std::hypot(x - 384.0, y - 384.0));
-      }
-  return ink;
-}
+using test::Ink;
+using test::Measure;
 
 std::unique_ptr<Canvas> DrawForCount(int clockwiseCount) {
   Screen screen;

@@ -79,24 +79,8 @@ std::string AllIndex(int width, int height, uint8_t value) {
   return Bmp8(width, height, [=](int, int) { return value; });
 }
 
-struct Ink {
-  long count = 0;
-  int xMin = 9999, xMax = -1, yMin = 9999, yMax = -1;
-};
-
-Ink Measure(const Canvas &canvas) {
-  Ink ink;
-  for (int y = 1; y <= kCanvasSize; ++y)
-    for (int x = 0; x < kCanvasSize; ++x)
-      if (GetPixel(canvas, x, y)) {
-        ++ink.count;
-        ink.xMin = std::min(ink.xMin, x);
-        ink.xMax = std::max(ink.xMax, x);
-        ink.yMin = std::min(ink.yMin, y);
-        ink.yMax = std::max(ink.yMax, y);
-      }
-  return ink;
-}
+using test::Ink;
+using test::Measure;
 
 // One call of DrawPictureCentre with the heading on row 7.
 struct PictureRun {
