@@ -76,6 +76,23 @@ TEST_F(TerminalKeys, KeysAreReleasedAfterTheHoldTime) {
   EXPECT_EQ(ScanCodeLatch(keyboard), kKeyN);
 }
 
+TEST_F(TerminalKeys, ASecondTapIsReleasedAsSoonAsTheFirstAndRepeatsHold) {
+  Type("\x1b[B");
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyDown);
+  Wait(kRepeatHoldMs + 80);
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyDown | kKeyReleased);
+  Type("\x1b[B"); // tapped again a moment later: one step, not a held key
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyDown);
+  Wait(kHoldMs + 50);
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyDown | kKeyReleased);
+  for (int i = 0; i < 4; ++i) { // the terminal's key repeat
+    Type("\x1b[B");
+    Wait(20);
+  }
+  Wait(kHoldMs + 30);
+  EXPECT_EQ(ScanCodeLatch(keyboard), kKeyDown) << "held while the repeats come";
+}
+
 TEST_F(TerminalKeys, ALoneEscIsEsc) {
   Type("\x1b");
   EXPECT_EQ(ScanCodeLatch(keyboard), kKeyEsc);

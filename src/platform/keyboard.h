@@ -68,7 +68,8 @@ struct Keyboard {
 };
 
 // Hold times of a terminal key without release events: a first press, and a
-// key that repeats (typematic) and so is being held.
+// key that repeats (typematic) and so is being held. A key counts as
+// repeating when it comes again within kRepeatHoldMs.
 inline constexpr int kHoldMs = 12;
 inline constexpr int kRepeatHoldMs = 120;
 // How long a lone Esc waits for the rest of an escape sequence.
