@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "layout/emblem.h"
@@ -307,6 +308,22 @@ TEST(Picture, MissingRowsStayPaper) {
   EXPECT_GT(ink.yMin, 370);
   EXPECT_LT(ink.yMin, 400);
   EXPECT_EQ(run.Row(7), kHeading + "100%");
+}
+
+// A file cut short shows the rows it still holds where the whole file has
+// them: its rows keep their padding to 4 bytes (126 and 125 pixels wide).
+TEST(Picture, CutShortFileShowsItsRowsInPlace) {
+  TempDir dir;
+  const std::string built = Bmp8(125, 125, [](int x, int) { return x < 60 ? 0 : 1; });
+  const std::vector<uint8_t> halves = test::ReadBytes(TestData("halves-126.bmp"));
+  for (const std::string &whole : {std::string(halves.begin(), halves.end()), built}) {
+    const PictureRun full(dir.Write("whole.bmp", whole), kLargest);
+    const PictureRun cut(dir.Write("cut.bmp", whole.substr(0, whole.size() / 2)), kLargest);
+    const test::Points fullInk = test::InkOf(*full.canvas), cutInk = test::InkOf(*cut.canvas);
+    EXPECT_TRUE(std::includes(fullInk.begin(), fullInk.end(), cutInk.begin(), cutInk.end()));
+    EXPECT_GT(cutInk.size(), fullInk.size() * 2 / 5);
+    EXPECT_EQ(cut.Row(7), kHeading + "100%");
+  }
 }
 
 TEST(Picture, MissingFileOrNoNameIsRefused) {

@@ -99,6 +99,15 @@ struct PixelArray {
   }
 };
 
+// The bytes after the pixel data, shared equally among the rows. A file too
+// short to hold even W x H bytes has been cut off: its rows keep the BMP
+// format's padding to a multiple of 4 bytes, so the rows it still holds stand
+// where they belong (and the rows it lacks stay paper).
+int64_t RowPadding(int64_t length, int64_t offset, int64_t width, int64_t height) {
+  const int64_t spare = length - width * height - offset;
+  return spare >= 0 ? spare / height : (4 - width % 4) % 4;
+}
+
 // The first-column offset: the first k of 62..70 whose box column falls on
 // a source column of at least 1; 0 for a picture less than 9 pixels wide.
 int FirstColumnOffset(double sW) {
@@ -175,9 +184,7 @@ PictureOutcome DrawPictureCentre(Console &console, Canvas &canvas, const std::st
   pixels.length = FileLength(in.file);
   pixels.offset = header.offset;
   pixels.width = width;
-  // The bytes after the pixel data, shared equally among the rows; a file
-  // too short for its pixels has none.
-  pixels.padding = std::max<int64_t>(0, (pixels.length - width * height - pixels.offset) / height);
+  pixels.padding = RowPadding(pixels.length, pixels.offset, width, height);
 
   Sampling k{};
   k.s = s;

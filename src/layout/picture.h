@@ -23,10 +23,11 @@ using PictureRowBuffer = std::array<uint8_t, kPictureRowBufferBytes>;
 // exit code 1): no file name, a file that cannot be opened, is shorter than
 // 14 bytes or does not start with "BM", and a negative width.
 //
-// Sound where the header lies: sizes are worked out in 64 bits, a negative
-// padding counts as none, rows longer than the buffer are read window by
-// window, and rows (or parts of rows) missing from the file stay paper; the
-// work done is bounded by the file's length, whatever height it claims.
+// Sound where the header lies: sizes are worked out in 64 bits, a file too
+// short for W x H bytes keeps the BMP format's row padding instead of a
+// negative one, rows longer than the buffer are read window by window, and
+// rows (or parts of rows) missing from the file stay paper; the work done is
+// bounded by the file's length, whatever height it claims.
 PictureOutcome DrawPictureCentre(Console &console, Canvas &canvas, const std::string &pictureFileName,
                                  double s);
 
