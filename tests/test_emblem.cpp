@@ -130,6 +130,16 @@ TEST(EmblemDrawing, WithoutClockwiseLinesCoversItsBoxInsideRadius315) {
   EXPECT_LE(ink.farthest, 315.0);
 }
 
+// With one clockwise line the dot centres cover x 155 to 609 and y 130 to
+// 630; discs of radius 3 reach 3 pixels beyond them (2 to the right).
+TEST(EmblemDrawing, WithOneClockwiseLineCoversItsSmallerBox) {
+  const Ink ink = Measure(*DrawForCount(1));
+  EXPECT_EQ(ink.xMin, 152);
+  EXPECT_EQ(ink.xMax, 611);
+  EXPECT_EQ(ink.yMin, 127);
+  EXPECT_EQ(ink.yMax, 633);
+}
+
 // For every count the emblem and the innermost ring (radius r0 - 2) share
 // no pixel and no pixel of one is a neighbour of a pixel of the other.
 TEST(EmblemDrawing, StaysClearOfTheInnermostRing) {
@@ -145,7 +155,9 @@ TEST(EmblemDrawing, StaysClearOfTheInnermostRing) {
             for (int dx = -1; dx <= 1; ++dx)
               touching += GetPixel(*ring, x + dx, y + dy);
     EXPECT_EQ(touching, 0) << count;
-    EXPECT_GT(Measure(*emblem).count, 0) << count;
+    const Ink ink = Measure(*emblem);
+    EXPECT_GT(ink.count, 0) << count;
+    EXPECT_LT(ink.farthest, 375 - 55 * count - 2) << count; // inside the ring, not beyond it
   }
 }
 
