@@ -2,6 +2,7 @@
 // draws and the endpoint patterns, and the effect's menus.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <utility>
@@ -164,6 +165,66 @@ TEST(EffectLines, PatternsKeepTheirEndpointRanges) {
   }
   EffectLine none = DrawEffectLine(random, 10);
   EXPECT_EQ(none.x1 | none.y1 | none.x2 | none.y2, 0);
+}
+
+// Where each of the four endpoint values of a pattern comes from.
+enum class Draw { Even, Side, TopSide, Corner, TopCorner };
+
+int DrawOf(RandomSource &random, Draw d) {
+  switch (d) {
+  case Draw::Even:
+    return static_cast<int>(Random(random, 768));
+  case Draw::Side:
+    return SideSkew(random);
+  case Draw::TopSide:
+    return 768 - SideSkew(random);
+  case Draw::Corner:
+    return CornerSkew(random);
+  case Draw::TopCorner:
+    return 768 - CornerSkew(random);
+  }
+  return 0;
+}
+
+TEST(EffectLines, PatternsDrawTheirEndpointsInOrder) {
+  using D = Draw;
+  const std::pair<uint8_t, std::array<Draw, 4>> table[] = {
+      {1, {D::Even, D::TopSide, D::Even, D::TopSide}},
+      {2, {D::Even, D::Side, D::Even, D::Side}},
+      {3, {D::Side, D::Even, D::Side, D::Even}},
+      {4, {D::TopSide, D::Even, D::TopSide, D::Even}},
+      {5, {D::Corner, D::TopCorner, D::Corner, D::TopCorner}},
+      {6, {D::TopCorner, D::TopCorner, D::TopCorner, D::TopCorner}},
+      {7, {D::Corner, D::Corner, D::Corner, D::Corner}},
+      {8, {D::TopCorner, D::Corner, D::TopCorner, D::Corner}},
+      {9, {D::Even, D::Even, D::Even, D::Even}},
+  };
+  for (const auto &[direction, draws] : table) {
+    RandomSource random, twin;
+    SeedRandom(random, 50 + direction);
+    SeedRandom(twin, 50 + direction);
+    for (int i = 0; i < 200; ++i) {
+      const EffectLine l = DrawEffectLine(random, direction);
+      const int x1 = DrawOf(twin, draws[0]), y1 = DrawOf(twin, draws[1]);
+      const int x2 = DrawOf(twin, draws[2]), y2 = DrawOf(twin, draws[3]);
+      ASSERT_EQ((std::array<int, 4>{l.x1, l.y1, l.x2, l.y2}), (std::array<int, 4>{x1, y1, x2, y2}))
+          << int(direction);
+    }
+  }
+  // Direction 0: a start anywhere, then on each axis a far end towards the
+  // nearer edge.
+  RandomSource random, twin;
+  SeedRandom(random, 60);
+  SeedRandom(twin, 60);
+  const auto towards = [&twin](int a) {
+    return a < 384 ? static_cast<int>(Random(twin, a)) : a + static_cast<int>(Random(twin, 768 - a));
+  };
+  for (int i = 0; i < 200; ++i) {
+    const EffectLine l = DrawEffectLine(random, 0);
+    const int a = DrawOf(twin, D::Even), b = DrawOf(twin, D::Even);
+    const int c = towards(a), d = towards(b);
+    ASSERT_EQ((std::array<int, 4>{l.x1, l.y1, l.x2, l.y2}), (std::array<int, 4>{a, b, c, d}));
+  }
 }
 
 TEST(Random, DrawsStayInRange) {

@@ -215,8 +215,9 @@ void Apply(Keyboard &kb, const KeyInput &k) {
     // Typematic repeats follow each other within the repeat hold time; a
     // second tap of the same key comes later and is a fresh press, held
     // only briefly, so that it too counts once.
-    const bool repeat = k.kind == KeyInput::Repeat ||
-                        (k.code == kb.lastCode && now - kb.lastArrival < std::chrono::milliseconds(kRepeatHoldMs));
+    const bool repeat =
+        k.kind == KeyInput::Repeat ||
+        (k.code == kb.lastCode && now - kb.lastArrival < std::chrono::milliseconds(kRepeatHoldMs));
     kb.releaseAt = kb.releaseEvents ? Clock::time_point::max()
                                     : now + std::chrono::milliseconds(repeat ? kRepeatHoldMs : kHoldMs);
     kb.lastArrival = now;
