@@ -17,6 +17,7 @@
 #include "lettering/centre_text.h"
 #include "lettering/glyph_font.h"
 #include "lettering/lettering.h"
+#include "platform/cp866.h"
 #include "support.h"
 
 namespace zolvo {
@@ -41,11 +42,16 @@ struct Bench {
   AngleTables tables;
   LetterProgress progress;
   std::string capture;
+  std::vector<std::string> rows; // the percentage's row after each step
   Console console;
   bool secondStar = false;
   Bench() {
     BuildAngleTables(tables);
-    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
+    OpenConsole(console, {.fd = -1,
+                          .sink = ScreenSink::Transcript,
+                          .charset = "UTF-8",
+                          .capture = &capture,
+                          .percentRows = &rows});
   }
   ArcPen Pen() { return ArcPen{*canvas, *font, tables, progress, console, secondStar}; }
   void Arc(const std::string &line, bool reversed, int radius = 328, double s = 0.8) {
@@ -301,6 +307,30 @@ TEST(LetterProgress, ALineStepsOncePerCharacterSpacesAndDotsIncluded) {
   EXPECT_EQ(ScreenRow(b.console, 8).substr(19), "100%");
 }
 
+// What each step showed from `column` on: the percentage right behind the
+// heading, and nothing after it.
+std::vector<std::string> ShownFrom(const std::vector<std::string> &rows, int column) {
+  std::vector<std::string> shown;
+  for (const std::string &row : rows)
+    shown.push_back(row.size() >= static_cast<size_t>(column) ? row.substr(column - 1) : "?" + row);
+  return shown;
+}
+
+TEST(LetterProgress, ArcAndCentreLinesShowEachPercentageInTurn) {
+  Bench arc;
+  FillGlyph(*arc.font, 'A');
+  const std::string_view spaced[] = {"A B"};
+  StartLetterProgress(arc.progress, spaced, 1);
+  arc.Arc("A B", false);
+  EXPECT_EQ(ShownFrom(arc.rows, 20), (std::vector<std::string>{"34%", "67%", "100%"}));
+
+  Bench centre;
+  const std::string_view ab[] = {"AB"};
+  StartLetterProgress(centre.progress, ab, 1);
+  DrawCentreText(*centre.canvas, *centre.font, centre.progress, centre.console, "AB", 384, 384, 1, 1);
+  EXPECT_EQ(ShownFrom(centre.rows, 25), (std::vector<std::string>{"50%", "100%"}));
+}
+
 // --- centre text ------------------------------------------------------------
 
 struct RowSpan {
@@ -432,9 +462,14 @@ struct Stage {
   SealOptions options;
   SealText text;
   std::string capture;
+  std::vector<std::string> rows; // the percentage's row after each step
   Console console;
   Stage() {
-    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
+    OpenConsole(console, {.fd = -1,
+                          .sink = ScreenSink::Transcript,
+                          .charset = "UTF-8",
+                          .capture = &capture,
+                          .percentRows = &rows});
     inputs.installedFontPath = "/nonexistent/zolvo/script";
     state->fontLoaded = true; // a blank font unless a test loads one
   }
@@ -454,6 +489,26 @@ TEST(Stages, HeaviestSealStaysOnTheCanvas) {
   EXPECT_EQ(ScreenRow(s.console, 8).substr(19), "100%");
   EXPECT_EQ(s.state->progress.total, 10 * 255);
   EXPECT_EQ(s.report.note, "");
+}
+
+TEST(Stages, TwoThousandLettersOfBothGroupsCountFromOnePercent) {
+  Stage s;
+  s.options.counterClockwise = true;
+  s.text.clockwiseLines.fill(std::string(250, 'A'));
+  s.text.counterClockwiseLines.fill(std::string(250, 'B'));
+  s.text.clockwiseCount = 5;
+  s.text.counterClockwiseCount = 3;
+  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
+  const std::vector<std::string> shown = ShownFrom(s.rows, 20);
+  ASSERT_EQ(shown.size(), 2000u);
+  EXPECT_EQ(shown.front(), "1%");
+  EXPECT_EQ(shown[19], "1%");
+  EXPECT_EQ(shown[20], "2%");
+  EXPECT_EQ(shown.back(), "100%");
+  // Never falling, so each number covers the one before it.
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string &a, const std::string &b) {
+    return std::stoi(a) < std::stoi(b);
+  }));
 }
 
 TEST(Stages, CountsOutsideZeroToFiveAreHeldToTheSlots) {
@@ -512,6 +567,32 @@ TEST(Stages, MissingFontLeavesBlankLettersAndOneNote) {
   EXPECT_LE(s.report.note.size(), 79u);
   EXPECT_EQ(s.report.note.find('\n'), std::string::npos);
   EXPECT_EQ(ScreenRow(s.console, 8).substr(19), "100%");
+}
+
+TEST(Stages, TheNoteSaysWhatIsWrongWithTheFont) {
+  struct Case {
+    long size; // of "script" in the current directory; -1: none
+    std::string_view note;
+  } cases[] = {
+      {-1, "Внимание: не найден файл шрифта script, буквы на печати не нарисованы."_cp866},
+      {0, "Внимание: файл шрифта script пуст, буквы на печати не нарисованы."_cp866},
+      {1000, "Внимание: файл шрифта script короче 57375 байт, часть букв пуста."_cp866},
+      {kGlyphFontBytes, ""},
+  };
+  for (const Case &c : cases) {
+    Stage s;
+    s.state->fontLoaded = false;
+    s.text.clockwiseLines[0] = "AB";
+    s.text.clockwiseCount = 1;
+    test::TempDir dir;
+    if (c.size >= 0)
+      dir.Write("script", std::string(static_cast<size_t>(c.size), '\x55'));
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(s.report.note, c.note) << c.size;
+  }
 }
 
 TEST(Stages, TheFontIsLoadedOnceByWhicheverStageRunsFirst) {

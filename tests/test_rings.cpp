@@ -14,11 +14,18 @@
 namespace zolvo {
 namespace {
 
-// Records each distinct state of row 6 after every percentage.
+// Records row 6 as it stands after every percentage.
 struct Recorder {
   std::string capture;
+  std::vector<std::string> rows;
   Console console;
-  Recorder() { OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture}); }
+  Recorder() {
+    OpenConsole(console, {.fd = -1,
+                          .sink = ScreenSink::Transcript,
+                          .charset = "UTF-8",
+                          .capture = &capture,
+                          .percentRows = &rows});
+  }
 };
 
 double Distance(int x, int y) {
@@ -82,14 +89,25 @@ TEST(BorderRings, ZeroCountMergesFrameAndInnerRing) {
 }
 
 TEST(BorderRings, PercentagesBehindTheHeading) {
-  for (bool doubleFrame : {false, true}) {
+  const std::string heading = "\x90\xa8\xe1\xe3\xee\xe2\xe1\xef \xe0\xa0\xac\xaa\xa8..."; // Рисуются рамки...
+  struct Case {
+    bool doubleFrame;
+    std::vector<std::string> shown; // in turn, from the start of the stage
+  } cases[] = {
+      {false, {"0%", "14%", "28%", "42%", "56%", "71%", "86%", "100%"}},
+      {true, {"0%", "11%", "22%", "33%", "44%", "55%", "66%", "77%", "88%", "100%"}},
+  };
+  for (const Case &c : cases) {
     Recorder r;
     auto canvas = std::make_unique<Canvas>();
     SetTextMode(r.console);
     for (int i = 0; i < 5; ++i)
       WriteLine(r.console);
-    DrawBorderRings(r.console, *canvas, doubleFrame, 2);
-    EXPECT_EQ(ScreenRow(r.console, 6), "\x90\xa8\xe1\xe3\xee\xe2\xe1\xef \xe0\xa0\xac\xaa\xa8...100%");
+    DrawBorderRings(r.console, *canvas, c.doubleFrame, 2);
+    std::vector<std::string> expected;
+    for (const std::string &p : c.shown)
+      expected.push_back(heading + p);
+    EXPECT_EQ(r.rows, expected) << c.doubleFrame;
     EXPECT_EQ(WhereX(r.console), 22);
     EXPECT_EQ(WhereY(r.console), 6);
   }

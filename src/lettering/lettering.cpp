@@ -28,6 +28,8 @@ std::string FontNote(const FontLoadResult &load) {
   case FontSource::Missing:
     return std::string("Внимание: не найден файл шрифта script, буквы на печати не нарисованы."_cp866);
   case FontSource::Short:
+    if (load.bytesRead == 0)
+      return std::string("Внимание: файл шрифта script пуст, буквы на печати не нарисованы."_cp866);
     return std::string("Внимание: файл шрифта script короче 57375 байт, часть букв пуста."_cp866);
   case FontSource::Found:
     break;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolvo {
 
@@ -39,6 +40,9 @@ struct ConsoleConfig {
   ScreenSink sink = ScreenSink::Transcript;
   const char *charset = nullptr;          // output character set; null: the locale's
   std::string *capture = nullptr;         // transcript lines go here instead of fd
+  // Each WritePercent appends its row as it then stands (code page 866), so
+  // that every percentage a stage shows can be followed, not just the last.
+  std::vector<std::string> *percentRows = nullptr;
 };
 
 struct Console {
