@@ -11,6 +11,7 @@
 #include "canvas/primitives.h"
 #include "finishing/effects.h"
 #include "layout/border_rings.h"
+#include "platform/cp866.h"
 #include "support.h"
 
 namespace zolvo {
@@ -239,6 +240,36 @@ TEST(Random, DrawsStayInRange) {
     seen.insert(v);
   }
   EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST(EffectLines, PercentagesAfterEveryLine) {
+  const std::pair<uint16_t, std::vector<std::string>> cases[] = {
+      {3, {"33%", "67%", "100%"}},
+      {8, {"13%", "25%", "38%", "50%", "63%", "75%", "88%", "100%"}},
+      {0, {}},
+  };
+  for (const auto &[lines, shown] : cases) {
+    Console console;
+    std::string sink;
+    std::vector<std::string> rows;
+    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript,
+                                       .charset = "UTF-8",
+                                       .capture = &sink,
+                                       .percentRows = &rows});
+    Write(console, "Пошел процесс..."_cp866);
+    EffectState state;
+    state.lineCount = lines;
+    state.direction = 9;
+    state.savedColumn = WhereX(console);
+    state.savedRow = WhereY(console);
+    Canvas canvas;
+    RandomSource random;
+    WalkEffectLines(console, canvas, random, state);
+    std::vector<std::string> expected;
+    for (const std::string &p : shown)
+      expected.push_back(std::string("Пошел процесс..."_cp866) + p);
+    EXPECT_EQ(rows, expected) << lines;
+  }
 }
 
 // The effect's menus driven by a key script.
