@@ -53,6 +53,23 @@ TEST(LetteringRun, TheInstalledFontLettersTheExampleSeal) {
   EXPECT_GT(InkBetween(dir.path / "zolvo.bmp", 277, 305), 4000); // line 2
 }
 
+TEST(LetteringRun, TheProgramInstalledToAPrefixFindsItsFont) {
+  if (Shell("command -v cmake >/dev/null 2>&1").code != 0)
+    GTEST_SKIP() << "cmake is not on the PATH";
+  TempDir prefix, dir;
+  const std::filesystem::path build = std::filesystem::path(ZOLVO_BINARY).parent_path().parent_path();
+  const std::string install =
+      "cmake --install '" + build.string() + "' --prefix '" + prefix.path.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(Shell(install).code, 0) << install;
+  const std::filesystem::path installed = prefix.path / "bin" / "zolvo";
+  ASSERT_TRUE(std::filesystem::exists(installed));
+  dir.Write("seal.txt", "1\r\nABC DEF\r\n");
+  const RunOutcome r = Zolvo(dir, installed.string(), "/fseal.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("шрифта"), std::string::npos) << r.out;
+  EXPECT_GT(InkBetween(dir.path / "zolvo.bmp", 332, 360), 1000);
+}
+
 TEST(LetteringRun, AFontInTheCurrentDirectoryComesFirst) {
   TempDir dir;
   dir.Write("script", std::string(57375, '\0')); // blank letters
