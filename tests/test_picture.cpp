@@ -86,12 +86,17 @@ using test::Measure;
 // One call of DrawPictureCentre with the heading on row 7.
 struct PictureRun {
   std::string capture;
+  std::vector<std::string> percentRows; // row 7 after every percentage
   Console console;
   std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
   PictureOutcome outcome;
 
   PictureRun(const std::string &path, double s) {
-    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
+    OpenConsole(console, {.fd = -1,
+                          .sink = ScreenSink::Transcript,
+                          .charset = "UTF-8",
+                          .capture = &capture,
+                          .percentRows = &percentRows});
     SetTextMode(console);
     for (int row = 1; row < 7; ++row)
       WriteLine(console);
@@ -99,9 +104,23 @@ struct PictureRun {
     outcome = DrawPictureCentre(console, *canvas, path, s);
   }
   std::string Row(int row) const { return ScreenRow(console, row); }
+  // The percentages shown in turn, each behind the heading (-1 where the
+  // row is anything else).
+  std::vector<int> Percentages() const;
 };
 
 const std::string kHeading("Рисуется центр печати..."_cp866);
+
+std::vector<int> PictureRun::Percentages() const {
+  std::vector<int> shown;
+  for (const std::string &row : percentRows) {
+    const std::string tail = row.substr(std::min(row.size(), kHeading.size()));
+    const bool well = row.starts_with(kHeading) && tail.size() >= 2 && tail.back() == '%' &&
+                      tail.find_first_not_of("0123456789") == tail.size() - 1;
+    shown.push_back(well ? std::stoi(tail) : -1);
+  }
+  return shown;
+}
 const std::string kNotBmp("не является BMP-файлом!"_cp866);
 
 // --- Sound files -----------------------------------------------------------
@@ -113,6 +132,7 @@ struct AllEvenCase {
   double s;
   long pixels; // 0: not fixed
   int xMin, xMax, yMin, yMax;
+  int firstPercent;
 };
 
 class AllEven : public testing::TestWithParam<AllEvenCase> {};
@@ -134,19 +154,25 @@ TEST_P(AllEven, CoversItsPlaceInTheBox) {
     EXPECT_EQ(ink.yMax, c.yMax) << path;
     EXPECT_EQ(run.Row(7), kHeading + "100%") << path;
     EXPECT_EQ(run.Row(8), "") << path;
+    // One percentage a source row, from the first one up to 100.
+    const std::vector<int> shown = run.Percentages();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(c.height)) << path;
+    EXPECT_EQ(shown.front(), c.firstPercent) << path;
+    EXPECT_EQ(shown.back(), 100) << path;
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << path;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Picture, AllEven,
     testing::Values(
-        AllEvenCase{"W125_Largest", "black-125.bmp", 125, 125, kLargest, 358800, 84, 681, 83, 682},
-        AllEvenCase{"W125_Smallest", "black-125.bmp", 125, 125, kSmallest, 61504, 261, 508, 260, 507},
-        AllEvenCase{"W50", "black-50.bmp", 50, 50, kLargest, 0, 84, 679, 75, 674},
+        AllEvenCase{"W125_Largest", "black-125.bmp", 125, 125, kLargest, 358800, 84, 681, 83, 682, 1},
+        AllEvenCase{"W125_Smallest", "black-125.bmp", 125, 125, kSmallest, 61504, 261, 508, 260, 507, 1},
+        AllEvenCase{"W50", "black-50.bmp", 50, 50, kLargest, 0, 84, 679, 75, 674, 2},
         // The top row reaches y 21; the bottom row starts at y 620.
-        AllEvenCase{"W9", "black-9.bmp", 9, 9, kLargest, 0, 84, 683, 21, 620},
+        AllEvenCase{"W9", "black-9.bmp", 9, 9, kLargest, 0, 84, 683, 21, 620, 11},
         // Less than 9 pixels wide: only the right half of the box.
-        AllEvenCase{"W8", "black-8.bmp", 8, 8, kLargest, 0, 424, 684, 12, 611}),
+        AllEvenCase{"W8", "black-8.bmp", 8, 8, kLargest, 0, 424, 684, 12, 611, 13}),
     [](const testing::TestParamInfo<AllEvenCase> &info) { return std::string(info.param.name); });
 
 TEST(Picture, OddIndicesArePaperAndEvenOnesInk) {
@@ -218,6 +244,7 @@ TEST(Picture, ZeroOrNegativeHeightDrawsNothingAndWritesNoPercentage) {
     EXPECT_EQ(run.outcome, PictureOutcome::Drawn) << height;
     EXPECT_EQ(Measure(*run.canvas).count, 0) << height;
     EXPECT_EQ(run.Row(7), kHeading) << height;
+    EXPECT_TRUE(run.percentRows.empty()) << height;
   }
 }
 
@@ -294,6 +321,9 @@ TEST(Picture, HostileFiles) {
     if (c.outcome == PictureOutcome::Drawn && c.ink) {
       EXPECT_EQ(run.Row(7), kHeading + "100%") << c.name;
     }
+    if (c.outcome == PictureOutcome::Refused) {
+      EXPECT_TRUE(run.percentRows.empty()) << c.name;
+    }
   }
 }
 
@@ -308,6 +338,12 @@ TEST(Picture, MissingRowsStayPaper) {
   EXPECT_GT(ink.yMin, 370);
   EXPECT_LT(ink.yMin, 400);
   EXPECT_EQ(run.Row(7), kHeading + "100%");
+  // Half the file holds 58 rows of 128 bytes and part of a 59th; the stage
+  // then shows 100 % and ends.
+  const std::vector<int> shown = run.Percentages();
+  ASSERT_EQ(shown.size(), 60u);
+  EXPECT_EQ(shown[58], 47); // 59 x 0.8
+  EXPECT_EQ(shown.back(), 100);
 }
 
 // A file cut short shows the rows it still holds where the whole file has
@@ -346,15 +382,17 @@ struct ProgramCase {
   std::string picture; // written as pic.bmp; empty name: "/p" alone
   bool named;
   int code;
-  std::string message; // UTF-8, in the transcript
+  std::string message; // UTF-8, a whole line of the transcript
 };
 
 TEST(Picture, ProgramEndsWithExitCode1AndNoSeal) {
   const ProgramCase cases[] = {
       {"text file", "just some text\n", true, 1, "не является BMP-файлом!"},
       {"13 bytes", "BM" + std::string(11, '\0'), true, 1, "не является BMP-файлом!"},
-      {"no name after /p", "", false, 1, "Не указано имя файла картинки"},
-      {"negative width", WithPixels({.width = -1, .height = 1}, "xxxx"), true, 1, "меньше нуля"},
+      {"no name after /p", "", false, 1,
+       "Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"},
+      {"negative width", WithPixels({.width = -1, .height = 1}, "xxxx"), true, 1,
+       "Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"},
   };
   for (const ProgramCase &c : cases) {
     TempDir dir;
@@ -364,7 +402,8 @@ TEST(Picture, ProgramEndsWithExitCode1AndNoSeal) {
         test::Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt " +
                     (c.named ? "/ppic.bmp" : "/p") + " </dev/null 2>&1");
     EXPECT_EQ(r.code, c.code) << c.name;
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+    const std::vector<std::string> lines = test::Lines(r.out); // the message on a line of its own
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << c.name << "\n" << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "zolvo.bmp")) << c.name;
   }
 }
