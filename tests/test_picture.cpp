@@ -362,6 +362,21 @@ TEST(Picture, CutShortFileShowsItsRowsInPlace) {
   }
 }
 
+// The row padding comes from the file's length: rows written without any
+// padding are read as such.
+TEST(Picture, UnpaddedRowsAreReadAsTheyStand) {
+  TempDir dir;
+  const std::string padded = Bmp8(126, 126, [](int x, int row) { return x < row ? 0 : 1; });
+  std::string unpadded = padded.substr(0, 54 + 1024);
+  for (int row = 0; row < 126; ++row)
+    unpadded += padded.substr(54 + 1024 + 128 * row, 126);
+  const PictureRun a(dir.Write("padded.bmp", padded), kLargest);
+  const PictureRun b(dir.Write("unpadded.bmp", unpadded), kLargest);
+  EXPECT_GT(Measure(*a.canvas).count, 0);
+  EXPECT_EQ(a.canvas->upper, b.canvas->upper);
+  EXPECT_EQ(a.canvas->lower, b.canvas->lower);
+}
+
 TEST(Picture, MissingFileOrNoNameIsRefused) {
   PictureRun missing("/nonexistent/picture.bmp", kLargest);
   EXPECT_EQ(missing.outcome, PictureOutcome::Refused);
