@@ -47,6 +47,13 @@ int main(int argc, char **argv) {
   OpenConsole(*console, config);
   if (config.sink == ScreenSink::Terminal)
     AddCleanup(RestoreTerminalText, nullptr);
+  // Ctrl-Z on the program's own terminal gives it back as it was and takes
+  // it again after "fg", the screen drawn anew.
+  if (isatty(0)) {
+    InstallStopHandler();
+    if (config.sink == ScreenSink::Terminal)
+      AddStopHook(nullptr, RedrawConsoleHook, console);
+  }
   AttachInputFd(*standardInput, 0);
   // Keys come from standard input when it is a terminal: the finishing stage
   // switches it to raw mode; whatever ends the run, it gets back the

@@ -158,6 +158,8 @@ void OpenConsole(Console &console, const ConsoleConfig &config) {
   for (bool &d : console.rowDirty)
     d = false;
   console.cursorDirty = false;
+  console.redrawAll = 0;
+  console.covered = false;
   console.lastPresent = {};
   console.open = true;
 }
@@ -263,6 +265,11 @@ void PresentNow(Console &console) {
   int rows, cols;
   TerminalSize(console, rows, cols);
   std::string out;
+  if (console.redrawAll && !console.covered) {
+    console.redrawAll = 0;
+    out = "\x1b[0m\x1b[H\x1b[2J";
+    MarkAllDirty(console);
+  }
   for (int r = 1; r <= kScreenRows; ++r) {
     if (!console.rowDirty[r - 1])
       continue;
@@ -284,6 +291,15 @@ void PresentNow(Console &console) {
   if (!out.empty())
     WriteAll(console.config.fd, out.data(), out.size());
   console.lastPresent = std::chrono::steady_clock::now();
+}
+
+void RequestRedraw(Console &console) { console.redrawAll = 1; }
+
+void RedrawConsoleHook(void *data) {
+  Console &console = *static_cast<Console *>(data);
+  const pid_t group = tcgetpgrp(console.config.fd);
+  if (group < 0 || group == getpgrp())
+    RequestRedraw(console);
 }
 
 std::string ScreenRow(const Console &console, int row) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ struct Console {
   bool rowDirty[kScreenRows];
   bool cursorDirty = false;
   bool open = false;
+  // The terminal showed other things in between (a stop): the next
+  // PresentNow clears it and sends every row. Set from a signal handler.
+  volatile sig_atomic_t redrawAll = 0;
+  // The graphics screen is in front; a full redraw waits until it is gone.
+  bool covered = false;
   std::chrono::steady_clock::time_point lastPresent;
 };
 
@@ -81,6 +87,11 @@ void WritePercent(Console &console, int column, int row, long value);
 // old. Transcript: nothing.
 void Present(Console &console);
 void PresentNow(Console &console);
+// Asks PresentNow to draw the whole screen again. Async-signal-safe.
+void RequestRedraw(Console &console);
+// RequestRedraw as a stop hook (data: the Console): once the program is back
+// in the terminal's foreground.
+void RedrawConsoleHook(void *data);
 
 // Row 1..25 of the model as code page 866 bytes, trailing blanks trimmed.
 std::string ScreenRow(const Console &console, int row);

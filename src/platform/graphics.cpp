@@ -83,12 +83,16 @@ void SetGraphicsMode(GraphicsScreen &screen) {
   screen.sentColumns = screen.sentRows = 0;
   if (screen.fd >= 0 && screen.terminal)
     SetAltScreen(*screen.terminal, true);
+  if (screen.fd >= 0 && screen.console)
+    screen.console->covered = true;
 }
 
 void LeaveGraphicsMode(GraphicsScreen &screen) {
   screen.active = false;
   if (screen.fd >= 0 && screen.terminal)
     SetAltScreen(*screen.terminal, false);
+  if (screen.console)
+    screen.console->covered = false;
 }
 
 void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour) {
@@ -104,6 +108,10 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
   const auto now = Clock::now();
   if (!force && now - s.lastFrame < std::chrono::milliseconds(kFrameIntervalMs))
     return;
+  if (s.terminal && s.terminal->resumes != s.seenResumes) {
+    s.seenResumes = s.terminal->resumes;
+    s.sentColumns = s.sentRows = 0;
+  }
   int rows, columns;
   TerminalSize(s.fd, rows, columns);
   const bool half = columns >= 320 && rows >= 100;

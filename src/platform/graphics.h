@@ -35,18 +35,20 @@ struct GraphicsScreen {
   uint16_t sent[100][320] = {};
   int sentColumns = 0, sentRows = 0;
   bool sentHalfBlocks = false;
+  int seenResumes = 0; // terminal->resumes when last drawn; else all is sent again
   std::chrono::steady_clock::time_point lastFrame{};
 };
 
 // Graphics mode: the screen cleared (colour 0); on a terminal the alternate
-// screen with the cursor hidden.
+// screen with the cursor hidden, in front of the text screen.
 void SetGraphicsMode(GraphicsScreen &screen);
 // Back to the text screen's terminal; the frame stays in memory.
 void LeaveGraphicsMode(GraphicsScreen &screen);
 // Points outside 0..319, 0..199 are ignored.
 void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour);
 // Sends the changed cells when a frame interval has passed since the last
-// frame (or at once with force).
+// frame (or at once with force); every cell after the terminal was given
+// back and taken again (a stop).
 void PresentGraphics(GraphicsScreen &screen, bool force = false);
 
 } // namespace zolvo

@@ -150,6 +150,10 @@ void DecodeCsi(InputStream &in, bool wait, KeyInput &out) {
     out.kind = event == 3 ? KeyInput::None : KeyInput::Interrupt;
     return;
   }
+  if ((modifiers & 4) && (key == 'z' || key == 'Z')) {
+    out.kind = event == 3 ? KeyInput::None : KeyInput::Stop;
+    return;
+  }
   uint8_t code = key == 27 ? kKeyEsc : key == 13 ? kKeyEnter : key == 127 ? 0x0E : MakeCodeOfCharacter(key);
   if (code) {
     out.kind = EventKind(event);
@@ -235,6 +239,9 @@ void Apply(Keyboard &kb, const KeyInput &k) {
     break;
   case KeyInput::Interrupt:
     raise(SIGINT);
+    break;
+  case KeyInput::Stop:
+    raise(SIGTSTP);
     break;
   default:
     break;
@@ -331,6 +338,9 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
   std::string line;
   PresentNow(console);
   for (;;) {
+    // Shows a redraw asked for while waiting (after a stop).
+    while (!InputReady(*kb.input, 250))
+      PresentNow(console);
     int b = ReadByte(*kb.input);
     if (b < 0)
       return line;

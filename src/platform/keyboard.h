@@ -115,7 +115,7 @@ long ParseWholeNumber(std::string_view token);
 
 // What one unit of terminal input means.
 struct KeyInput {
-  enum Kind { None, Press, Repeat, Release, Pointer, KittyReply, DeviceReply, Interrupt } kind = None;
+  enum Kind { None, Press, Repeat, Release, Pointer, KittyReply, DeviceReply, Interrupt, Stop } kind = None;
   uint8_t code = 0;        // make code
   int column = 0, row = 0; // Pointer
 };

@@ -6,6 +6,12 @@
 // SIGTERM and SIGHUP, after which the program ends with 128 + the signal.
 // A cleanup must be safe to run from a signal handler: write(2), unlink(2),
 // tcsetattr(3) and the like, no allocation, no stdio.
+//
+// A stop by SIGTSTP (Ctrl-Z) runs the suspend functions of the stop hooks
+// (latest added first), then stops the process as it would be stopped
+// without a handler; once continued it runs their resume functions (first
+// added first), as it does on SIGCONT after any other stop. Hooks follow the
+// rules of cleanups and must be harmless when run twice.
 #pragma once
 
 namespace zolvo {
@@ -17,7 +23,17 @@ void InstallSignalCleanup();
 int AddCleanup(CleanupFunction function, void *data);
 void RemoveCleanup(int slot);
 void RunCleanups();
-// Forgets every cleanup (for tests).
+// Forgets every cleanup and stop hook (for tests).
 void ResetCleanups();
+
+// Only where the terminal is the program's own (standard input a terminal).
+void InstallStopHandler();
+// Either function may be null, not both. Returns a slot number for
+// RemoveStopHook, or -1 when the table is full.
+int AddStopHook(CleanupFunction suspend, CleanupFunction resume, void *data);
+void RemoveStopHook(int slot);
+// What a stop and a continue run (the handlers, and tests).
+void RunSuspendHooks();
+void RunResumeHooks();
 
 } // namespace zolvo

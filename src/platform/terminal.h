@@ -5,6 +5,11 @@
 // SGR coordinates), the alternate screen and a hidden cursor. Every mode
 // switched on is recorded, so RestoreTerminal can switch it off again from a
 // signal handler: it only uses write(2) and tcsetattr(3).
+//
+// While raw mode is on the modes are also listed for a stop (SIGTSTP, see
+// shutdown.h): SuspendTerminal gives the terminal back as it was found,
+// keeping the record, and ResumeTerminal switches the recorded modes on
+// again once the program is back in the foreground.
 #pragma once
 
 #include <csignal>
@@ -21,6 +26,13 @@ struct TerminalModes {
   volatile sig_atomic_t kitty = 0;
   volatile sig_atomic_t mouse = 0;
   volatile sig_atomic_t altScreen = 0;
+  // The modes above are recorded but switched off (the program is stopped,
+  // or continued in the background).
+  volatile sig_atomic_t suspended = 0;
+  // Counts the times the modes were switched on again after a stop; what was
+  // on the screen then has to be drawn again.
+  volatile sig_atomic_t resumes = 0;
+  int suspendSlot = -1;
 };
 
 // Remembers the terminal's settings for RestoreTerminal; false when inFd is
@@ -38,5 +50,17 @@ void SetAltScreen(TerminalModes &modes, bool on);
 void RestoreTerminal(TerminalModes &modes);
 // RestoreTerminal as a cleanup (data: the TerminalModes).
 void RestoreTerminalCleanup(void *data);
+
+// Switches every recorded mode off and puts the saved settings back, but
+// keeps the record; while suspended, the Set functions above only record.
+// Async-signal-safe.
+void SuspendTerminal(TerminalModes &modes);
+// Switches the recorded modes on again, when suspended and the program is in
+// the terminal's foreground (or the terminal has no job control); counts a
+// resume. Async-signal-safe.
+void ResumeTerminal(TerminalModes &modes);
+// SuspendTerminal and ResumeTerminal as stop hooks (data: the TerminalModes).
+void SuspendTerminalHook(void *data);
+void ResumeTerminalHook(void *data);
 
 } // namespace zolvo
