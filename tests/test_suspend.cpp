@@ -17,6 +17,7 @@
 
 #include "platform/cp866.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/shutdown.h"
 #include "support.h"
 
@@ -223,6 +224,25 @@ TEST_F(Pty, GraphicsScreenSentWholeAfterAResume) {
   RestoreTerminal(modes);
 }
 
+// With the kitty protocol on, the terminal sends Ctrl-Z as a key report
+// instead of making the signal itself.
+TEST(KittyKeys, CtrlZStops) {
+  const std::pair<const char *, KeyInput::Kind> cases[] = {
+      {"\x1b[122;5u", KeyInput::Stop},   {"\x1b[122;5:1u", KeyInput::Stop},
+      {"\x1b[90;6u", KeyInput::Stop}, // with Shift
+      {"\x1b[122;5:3u", KeyInput::None}, {"\x1b[122u", KeyInput::Press},
+  };
+  for (const auto &[bytes, kind] : cases) {
+    test::TempDir dir;
+    InputStream in;
+    ASSERT_TRUE(OpenInputFile(in, dir.Write("k", bytes).c_str()));
+    KeyInput k;
+    ASSERT_TRUE(DecodeInput(in, false, k)) << bytes + 1;
+    EXPECT_EQ(k.kind, kind) << bytes + 1;
+    CloseInput(in);
+  }
+}
+
 // Waits for the child to stop or end; kills it when neither comes.
 int WaitChild(pid_t child) {
   int status = 0;
@@ -377,6 +397,18 @@ public:
   }
   std::string Screen() { return Run("capture-pane -p -t run").out; }
   std::string Flags() { return Run("display -p -t run '#{alternate_on}#{mouse_any_flag}'").out; }
+  // The screen once two looks a little apart agree.
+  std::string Settled() {
+    std::string last = Screen();
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string now = Screen();
+      if (now == last)
+        return now;
+      last = now;
+    }
+    return last;
+  }
   bool WaitFor(const std::string &text) {
     for (int i = 0; i < 100; ++i) {
       if (Has(Screen(), text))
@@ -421,15 +453,14 @@ TEST(Terminal, CtrlZAtAQuestionAndInThePreviewThenFg) {
   tmux.Keys("y");
   ASSERT_TRUE(tmux.WaitFor("\u28ff")) << "the preview shows ink";
   tmux.Keys("Down");
-  const std::string preview = tmux.Screen();
+  const std::string preview = tmux.Settled();
   EXPECT_EQ(tmux.Flags(), "11\n") << "alternate screen and mouse reporting";
   tmux.Keys("C-z");
   ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Screen();
   EXPECT_EQ(tmux.Flags(), "00\n") << "both off while stopped";
   tmux.Line("fg");
   ASSERT_TRUE(tmux.WaitFor("\u28ff")) << tmux.Screen();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(tmux.Screen(), preview) << "the same window again";
+  EXPECT_EQ(tmux.Settled(), preview) << "the same window again";
   EXPECT_EQ(tmux.Flags(), "11\n");
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)")) << tmux.Screen();
@@ -438,8 +469,7 @@ TEST(Terminal, CtrlZAtAQuestionAndInThePreviewThenFg) {
   ASSERT_TRUE(tmux.WaitFor("До новых встреч!")) << tmux.Screen();
   ASSERT_TRUE(tmux.WaitFor("SH$")) << tmux.Screen();
   tmux.Line("echo RC=\\$?");
-  ASSERT_TRUE(tmux.WaitFor("RC=")) << tmux.Screen();
-  EXPECT_TRUE(Has(tmux.Screen(), "RC=0")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
   EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp").size(), 590902u);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "1.und"));
 }
