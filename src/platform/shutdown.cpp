@@ -1,5 +1,6 @@
 #include "platform/shutdown.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -139,6 +140,7 @@ int AddStopHook(CleanupFunction suspend, CleanupFunction resume, void *data) {
       // Resume first: a stop in between never suspends what it cannot resume.
       h.data = data;
       h.resume = resume;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
       h.suspend = suspend;
       return i;
     }
