@@ -91,7 +91,10 @@ TEST_P(SuspendModes, OffWhileStoppedOnAgainAfter) {
   SetKittyKeyboard(modes, c.kitty);
   SetMouseReporting(modes, c.mouse);
   SetAltScreen(modes, c.alt);
-  Sent();
+  const std::string entered = Sent();
+  if (c.kitty && c.alt) {
+    EXPECT_LT(entered.find(kAltOn), entered.rfind(kKittyPush)) << "the alternate screen gets the flags too";
+  }
   ASSERT_FALSE(Cooked(slave));
 
   SuspendTerminal(modes);
@@ -101,7 +104,10 @@ TEST_P(SuspendModes, OffWhileStoppedOnAgainAfter) {
   EXPECT_EQ(Has(off, kMouseOff), c.mouse);
   EXPECT_EQ(Has(off, kAltOff), c.alt);
   if (c.kitty && c.alt) {
-    EXPECT_LT(off.find(kAltOff), off.find(kKittyPop)) << "the flags were pushed on the normal screen";
+    // Each screen keeps its own kitty flags: popped on the alternate screen
+    // before leaving it, and again on the normal screen.
+    EXPECT_LT(off.find(kKittyPop), off.find(kAltOff));
+    EXPECT_LT(off.find(kAltOff), off.rfind(kKittyPop));
   }
   SuspendTerminal(modes);
   EXPECT_EQ(Sent(), "") << "a second stop changes nothing";
@@ -118,6 +124,10 @@ TEST_P(SuspendModes, OffWhileStoppedOnAgainAfter) {
   EXPECT_EQ(Has(on, kKittyPush), c.kitty);
   EXPECT_EQ(Has(on, kMouseOn), c.mouse);
   EXPECT_EQ(Has(on, kAltOn), c.alt);
+  if (c.kitty && c.alt) {
+    EXPECT_LT(on.find(kKittyPush), on.find(kAltOn));
+    EXPECT_LT(on.find(kAltOn), on.rfind(kKittyPush)) << "the alternate screen gets the flags too";
+  }
   ResumeTerminal(modes);
   EXPECT_EQ(Sent(), "") << "a second continue changes nothing";
   EXPECT_EQ(modes.resumes, 1);

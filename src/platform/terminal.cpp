@@ -24,6 +24,8 @@ constexpr const char *kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr const char *kMouseOff = "\x1b[?1006l\x1b[?1003l";
 constexpr const char *kAltOn = "\x1b[?1049h\x1b[?25l";
 constexpr const char *kAltOff = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr const char *kAltOnKitty = "\x1b[?1049h\x1b[?25l\x1b[>11u";
+constexpr const char *kAltOffKitty = "\x1b[<u\x1b[0m\x1b[?25h\x1b[?1049l";
 
 // Blocks the signals and returns the mask as it was.
 sigset_t BlockSignals(std::initializer_list<int> signals) {
@@ -64,13 +66,17 @@ void SetMode(TerminalModes &modes, volatile sig_atomic_t &mode, bool on, const c
   SetMask(old);
 }
 
-// The kitty flags were pushed on the normal screen, so they are popped there,
-// after leaving the alternate screen (a terminal keeps one stack a screen).
+// A terminal keeps one stack of kitty flags a screen: with the alternate
+// screen on, the flags are pushed there too, and each screen's are popped on
+// that screen.
 void SwitchModesOff(const TerminalModes &modes) {
   if (modes.mouse)
     Send(modes.outFd, kMouseOff);
-  if (modes.altScreen)
+  if (modes.altScreen) {
+    if (modes.kitty)
+      Send(modes.outFd, kKittyPop);
     Send(modes.outFd, kAltOff);
+  }
   if (modes.kitty)
     Send(modes.outFd, kKittyPop);
 }
@@ -78,8 +84,11 @@ void SwitchModesOff(const TerminalModes &modes) {
 void SwitchModesOn(const TerminalModes &modes) {
   if (modes.kitty)
     Send(modes.outFd, kKittyPush);
-  if (modes.altScreen)
+  if (modes.altScreen) {
     Send(modes.outFd, kAltOn);
+    if (modes.kitty)
+      Send(modes.outFd, kKittyPush);
+  }
   if (modes.mouse)
     Send(modes.outFd, kMouseOn);
 }
@@ -123,7 +132,14 @@ void SetMouseReporting(TerminalModes &modes, bool on) {
   SetMode(modes, modes.mouse, on, kMouseOn, kMouseOff);
 }
 
-void SetAltScreen(TerminalModes &modes, bool on) { SetMode(modes, modes.altScreen, on, kAltOn, kAltOff); }
+void SetAltScreen(TerminalModes &modes, bool on) {
+  // The alternate screen has a kitty stack of its own: push the flags there
+  // on entering, pop them before leaving.
+  if (modes.kitty)
+    SetMode(modes, modes.altScreen, on, kAltOnKitty, kAltOffKitty);
+  else
+    SetMode(modes, modes.altScreen, on, kAltOn, kAltOff);
+}
 
 void RestoreTerminal(TerminalModes &modes) {
   const sigset_t old = BlockStops();
