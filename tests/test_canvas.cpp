@@ -23,8 +23,12 @@ struct BytePosition {
 
 TEST(Canvas, PixelLandsInItsByteAndBit) {
   const BytePosition cases[] = {
-      {0, 1, true, 0, 0x80},       {7, 1, true, 0, 0x01},      {8, 1, true, 384, 0x80},
-      {0, 384, true, 383, 0x80},   {0, 385, false, 0, 0x80},   {767, 768, false, 36863, 0x01},
+      {0, 1, true, 0, 0x80},
+      {7, 1, true, 0, 0x01},
+      {8, 1, true, 384, 0x80},
+      {0, 384, true, 383, 0x80},
+      {0, 385, false, 0, 0x80},
+      {767, 768, false, 36863, 0x01},
       {13, 200, true, 384 + 199, 0x04},
   };
   for (const BytePosition &c : cases) {

@@ -13,13 +13,12 @@ struct Screen {
   std::string transcript;
   Console console;
   explicit Screen(const char *charset = "UTF-8") {
-    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = charset, .capture = &transcript});
+    OpenConsole(console,
+                {.fd = -1, .sink = ScreenSink::Transcript, .charset = charset, .capture = &transcript});
   }
 };
 
-TEST(Console, Cp866Literal) {
-  EXPECT_EQ("АЯабпряЁё A"_cp866, "\x80\x9f\xa0\xa1\xaf\xe0\xef\xf0\xf1 A");
-}
+TEST(Console, Cp866Literal) { EXPECT_EQ("АЯабпряЁё A"_cp866, "\x80\x9f\xa0\xa1\xaf\xe0\xef\xf0\xf1 A"); }
 
 TEST(Console, WrapsAfterColumnEightyAndScrollsAtRowTwentyFive) {
   Screen s;

@@ -118,10 +118,10 @@ TEST(EndToEnd, CodePage866Locale) {
   if (locale.empty())
     GTEST_SKIP() << "no code page 866 locale installed";
   TempDir dir;
-  Result r = Shell("cd '" + dir.path.string() + "' && LC_ALL=" + locale.substr(0, locale.size() - 1) + " '" ZOLVO_BINARY
-                   "' </dev/null");
+  Result r = Shell("cd '" + dir.path.string() + "' && LC_ALL=" + locale.substr(0, locale.size() - 1) +
+                   " '" ZOLVO_BINARY "' </dev/null");
   EXPECT_NE(r.out.find("\x8f\xa0\xe0\xa0\xac\xa5\xe2\xe0\xeb:"), std::string::npos); // "Параметры:"
-  EXPECT_EQ(r.out.find("\xd0"), std::string::npos); // no UTF-8 Cyrillic
+  EXPECT_EQ(r.out.find("\xd0"), std::string::npos);                                  // no UTF-8 Cyrillic
 }
 
 // In a 200-column tmux window the screen is drawn in its top-left 80 x 25

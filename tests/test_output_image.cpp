@@ -3,13 +3,13 @@
 
 #include "support.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,8 +37,8 @@ TEST(OutputImage, HeaderFields) {
   std::vector<uint8_t> b(h.begin(), h.end());
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
-  const std::pair<size_t, uint32_t> fields[] = {{2, 590902}, {6, 0},  {10, 1078}, {14, 40}, {18, 768},
-                                                {22, 768},   {30, 0}, {34, 589824}, {38, 0}, {46, 0}};
+  const std::pair<size_t, uint32_t> fields[] = {{2, 590902}, {6, 0},  {10, 1078},   {14, 40}, {18, 768},
+                                                {22, 768},   {30, 0}, {34, 589824}, {38, 0},  {46, 0}};
   for (auto [at, value] : fields)
     EXPECT_EQ(Get32(b, at), value) << "offset " << at;
   EXPECT_EQ(b[26] | b[27] << 8, 1);
@@ -118,8 +118,8 @@ TEST(OutputImage, ImageMagickReadsItUpright) {
   EXPECT_EQ(Shell("identify -format '%w %h' " + out.string()).out, "768 768");
   auto pixel = [&](int x, int y) {
     return Shell("/usr/bin/convert " + out.string() + " -format '%[fx:int(255*p{" + std::to_string(x) + "," +
-               std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-               "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:")
+                 std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                 "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:")
         .out;
   };
   EXPECT_EQ(pixel(0, 0), "4,4,212");

@@ -20,10 +20,13 @@ void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
   for (int32_t x = cx - r; x <= cx + r - 1; ++x) {
     const int64_t d = x - cx;
     const int32_t a = static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - d * d))));
-    const int32_t b = static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - (d + 1) * (d + 1)))));
+    const int32_t b =
+        static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - (d + 1) * (d + 1)))));
     // What is passed on are the low 16 bits of each value.
-    DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy + a), static_cast<int16_t>(cy + b));
-    DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy - a), static_cast<int16_t>(cy - b));
+    DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy + a),
+                   static_cast<int16_t>(cy + b));
+    DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy - a),
+                   static_cast<int16_t>(cy - b));
   }
 }
 

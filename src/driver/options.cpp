@@ -44,8 +44,7 @@ void ScanOptions(int argc, const char *const *argv, SealOptions &options, SealTe
     if (Starts(arg, "/f", "/F")) {
       options.hasInputFile = true;
       options.inputFileName = NameFrom(arg);
-      ReadSealText(text, options.inputFileName, options.counterClockwise, options.centreText,
-                   standardInput);
+      ReadSealText(text, options.inputFileName, options.counterClockwise, options.centreText, standardInput);
     }
   }
 }

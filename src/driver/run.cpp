@@ -30,8 +30,8 @@ std::vector<std::string> TextNotes(const SealText &text) {
     notes.push_back(note);
   }
   if (text.countCut)
-    notes.push_back(std::string(
-        "Внимание: в группе больше 5 строк; взяты первые 5, остальные пропущены."_cp866));
+    notes.push_back(
+        std::string("Внимание: в группе больше 5 строк; взяты первые 5, остальные пропущены."_cp866));
   return notes;
 }
 

@@ -15,7 +15,7 @@ constexpr int kEndOfText = 0x1A;
 // line is asked for, so a file of one endless line is never read through.
 struct LineReader {
   InputStream &in;
-  bool ended = false;      // 0x1A or the end of the input was met
+  bool ended = false;       // 0x1A or the end of the input was met
   bool pendingSkip = false; // the last line was cut; its rest is still unread
 
   int Next() {
@@ -92,8 +92,8 @@ int ParseCountLine(std::string_view line) {
   return static_cast<int>(static_cast<uint32_t>(value) & 0xFF);
 }
 
-void ReadSealText(SealText &text, const std::string &inputFileName, bool counterClockwise,
-                  bool centreText, InputStream &standardInput) {
+void ReadSealText(SealText &text, const std::string &inputFileName, bool counterClockwise, bool centreText,
+                  InputStream &standardInput) {
   text.clockwiseCount = text.counterClockwiseCount = text.centreCount = 0;
   text.unreadable = false;
   text.unreadableName.clear();

@@ -18,7 +18,7 @@ int ParseCountLine(std::string_view line);
 // empty. Counts above 5 keep their first five lines; the lines beyond them
 // are read and dropped, so the next group's count line is the one the file
 // has after them. Never fails: an unreadable file leaves every count 0.
-void ReadSealText(SealText &text, const std::string &inputFileName, bool counterClockwise,
-                  bool centreText, InputStream &standardInput);
+void ReadSealText(SealText &text, const std::string &inputFileName, bool counterClockwise, bool centreText,
+                  InputStream &standardInput);
 
 } // namespace zolvo

@@ -15,9 +15,8 @@ struct RingStep {
 constexpr RingStep kDoubleFrame[] = {{380, false, 11}, {381, false, 22}, {382, false, 33},
                                      {383, false, 44}, {374, false, 55}, {375, false, 66},
                                      {0, true, 77},    {-1, true, 88},   {-2, true, 100}};
-constexpr RingStep kSingleFrame[] = {{374, false, 14}, {375, false, 28}, {376, false, 42},
-                                     {377, false, 56}, {0, true, 71},    {-1, true, 86},
-                                     {-2, true, 100}};
+constexpr RingStep kSingleFrame[] = {{374, false, 14}, {375, false, 28}, {376, false, 42}, {377, false, 56},
+                                     {0, true, 71},    {-1, true, 86},   {-2, true, 100}};
 
 } // namespace
 

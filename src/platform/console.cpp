@@ -18,9 +18,9 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(8);
 
 // How the PC shows the bytes 0x00..0x1F and 0x7F; a terminal must never get
 // them as control characters.
-const char *const kControlGlyphs[32] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+const char *const kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
+                                        "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                        "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 const char *const kDeleteGlyph = "⌂";
 
 bool IsUtf8(const char *charset) {
@@ -55,7 +55,6 @@ void SetGlyph(Console &c, int byte, const char *text, size_t size) {
 void BuildGlyphs(Console &c, const std::string &charset) {
   const bool raw = IsCp866(charset.c_str());
   iconv_t cd = raw ? reinterpret_cast<iconv_t>(-1) : iconv_open(charset.c_str(), "CP866");
-  iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
   for (int b = 0; b < 256; ++b) {
     if (b < 0x20 || b == 0x7F) {
       const char *g = b == 0x7F ? kDeleteGlyph : kControlGlyphs[b];
@@ -80,7 +79,6 @@ void BuildGlyphs(Console &c, const std::string &charset) {
   }
   if (cd != reinterpret_cast<iconv_t>(-1))
     iconv_close(cd);
-  (void)toUtf8;
 }
 
 std::string RowText(const Console &c, int row, int width) {

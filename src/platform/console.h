@@ -37,10 +37,10 @@ struct TextScreen {
 enum class ScreenSink { Terminal, Transcript };
 
 struct ConsoleConfig {
-  int fd = 1;                             // where the screen goes
+  int fd = 1; // where the screen goes
   ScreenSink sink = ScreenSink::Transcript;
-  const char *charset = nullptr;          // output character set; null: the locale's
-  std::string *capture = nullptr;         // transcript lines go here instead of fd
+  const char *charset = nullptr;  // output character set; null: the locale's
+  std::string *capture = nullptr; // transcript lines go here instead of fd
   // Each WritePercent appends its row as it then stands (code page 866), so
   // that every percentage a stage shows can be followed, not just the last.
   std::vector<std::string> *percentRows = nullptr;

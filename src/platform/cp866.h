@@ -76,9 +76,7 @@ template <std::size_t N> constexpr Cp866Text<N> Utf8ToCp866(const char (&s)[N]) 
   return out;
 }
 
-template <Utf8Literal L> struct Cp866Storage {
-  static constexpr auto text = Utf8ToCp866(L.bytes);
-};
+template <Utf8Literal L> struct Cp866Storage { static constexpr auto text = Utf8ToCp866(L.bytes); };
 
 template <Utf8Literal L> constexpr std::string_view operator""_cp866() {
   return {Cp866Storage<L>::text.bytes, Cp866Storage<L>::text.size};

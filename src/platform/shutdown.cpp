@@ -35,7 +35,7 @@ void OnSignal(int signal) {
 }
 
 void SetHandler(int signal, void (*handler)(int), int alsoBlocked) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
@@ -49,8 +49,8 @@ void SetHandler(int signal, void (*handler)(int), int alsoBlocked) {
 void OnStop(int) {
   const int savedErrno = errno;
   RunSuspendHooks();
-  struct sigaction stop{};
-  struct sigaction mine{};
+  struct sigaction stop {};
+  struct sigaction mine {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &mine);
@@ -74,7 +74,7 @@ void OnContinue(int) {
 } // namespace
 
 void InstallSignalCleanup() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGINT);
