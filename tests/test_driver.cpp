@@ -1,6 +1,9 @@
 // The command line and the input text file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "support.h"
 
 #include <cstdio>
@@ -257,6 +260,28 @@ TEST(ReadSealText, EmptyNameReadsStandardInputAndLeavesTheRest) {
     rest.push_back(static_cast<char>(b));
   EXPECT_EQ(rest, "N Y 1\n");
   close(fds[0]);
+}
+
+TEST(ReadSealText, TypedAtATerminalLinesEndWithEnter) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  // Enter arrives as a carriage return, which the terminal turns into a line
+  // feed; Ctrl-D ends the input.
+  const std::string typed = "2\rONE\rTWO\r\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  auto in = std::make_unique<InputStream>();
+  AttachInputFd(*in, slave);
+  SealText text;
+  ReadSealText(text, "", false, false, *in);
+  EXPECT_EQ(text.clockwiseCount, 2);
+  EXPECT_EQ(text.clockwiseLines[0], "ONE");
+  EXPECT_EQ(text.clockwiseLines[1], "TWO");
+  close(slave);
+  close(master);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <unistd.h>
+
 #include "driver/options.h"
 #include "finishing/output_image.h"
 #include "finishing/session.h"
@@ -99,6 +101,10 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   SealOptions options;
   SealText text;
   ScanOptions(argc, argv, options, text, env.standardInput);
+  // Text typed at the terminal was echoed there; the screen starts afresh.
+  if (options.hasInputFile && options.inputFileName.empty() && env.standardInput.fd >= 0 &&
+      isatty(env.standardInput.fd))
+    SetTextMode(console);
 
   Write(console, Banner());
   const bool firstArgument = argc > 1 && argv[1][0] != '\0';

@@ -1,6 +1,7 @@
 #include "driver/seal_text.h"
 
 #include <cstdint>
+#include <unistd.h>
 
 #include "platform/keyboard.h"
 
@@ -13,8 +14,11 @@ constexpr int kEndOfText = 0x1A;
 
 // Reads lines lazily: the rest of a long line is skipped only when the next
 // line is asked for, so a file of one endless line is never read through.
+// Typed at a terminal, a line ends where Enter put its line feed (the
+// terminal turns the carriage return into one), or at a carriage return.
 struct LineReader {
   InputStream &in;
+  bool typed = false;
   bool ended = false;       // 0x1A or the end of the input was met
   bool pendingSkip = false; // the last line was cut; its rest is still unread
 
@@ -39,9 +43,10 @@ struct LineReader {
     pendingSkip = false;
     if (ended)
       return;
-    if (SkipUntil(in, kCr, kEndOfText) == kCr)
+    const int end = SkipUntil(in, typed ? kLf : kCr, kEndOfText);
+    if (end == kCr)
       TakeLineFeed();
-    else
+    else if (end != kLf)
       ended = true;
   }
 
@@ -57,6 +62,8 @@ struct LineReader {
         TakeLineFeed();
         return line;
       }
+      if (b == kLf && typed)
+        return line;
       line.push_back(static_cast<char>(b));
     }
     pendingSkip = true;
@@ -111,7 +118,7 @@ void ReadSealText(SealText &text, const std::string &inputFileName, bool counter
     }
     in = file;
   }
-  LineReader reader{*in};
+  LineReader reader{*in, file == nullptr && in->fd >= 0 && isatty(in->fd)};
   text.clockwiseCount = ReadGroup(reader, text.clockwiseLines, text.countCut);
   if (counterClockwise)
     text.counterClockwiseCount = ReadGroup(reader, text.counterClockwiseLines, text.countCut);
