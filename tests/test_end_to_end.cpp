@@ -152,4 +152,37 @@ TEST(EndToEnd, TerminalScreenInTmux) {
   EXPECT_EQ(rows[7].rfind("Печатаются буквы...", 0), 0u) << rows[7];
 }
 
+// Ctrl-C at a question: the run's snapshot is deleted, the terminal is back
+// in its own modes, and the exit code tells of the signal.
+TEST(EndToEnd, CtrlCInTmuxCleansUp) {
+  if (Shell("command -v tmux >/dev/null && echo yes").out != "yes\n")
+    GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.Write("seal.txt", "1\r\nCTRL C\r\n");
+  const std::string session = "zolvo-ctrlc-" + std::to_string(getpid());
+  const std::string tmux = "tmux -L " + session + " ";
+  // The shell ignores SIGINT so that it lives on to record what followed.
+  Shell(tmux + "new-session -d -s " + session + " -x 120 -y 40 \"cd '" + dir.path.string() +
+        "' && trap '' INT && LC_ALL=C.UTF-8 '" ZOLVO_BINARY
+        "' /fseal.txt; echo \\$? > rc; stty -a > stty; sleep 30\"");
+  bool asked = false;
+  for (int i = 0; i < 100 && !asked; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    asked = Shell(tmux + "capture-pane -p -t " + session).out.find("Желаете посмотреть результат?(Y/N)") !=
+            std::string::npos;
+  }
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(fs::exists(dir.path / "1.und"));
+  Shell(tmux + "send-keys -t " + session + " C-c");
+  for (int i = 0; i < 100 && !fs::exists(dir.path / "stty"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Shell(tmux + "kill-server");
+  EXPECT_EQ(Shell("cat '" + (dir.path / "rc").string() + "'").out, "130\n");
+  EXPECT_FALSE(fs::exists(dir.path / "1.und"));
+  const std::string modes = Shell("cat '" + (dir.path / "stty").string() + "'").out;
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+}
+
 } // namespace
