@@ -2,6 +2,7 @@
 #include <climits>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "driver/run.h"
@@ -10,17 +11,22 @@
 
 namespace {
 
-// <prefix>/share/zolvo beside <prefix>/bin/zolvo, in the build tree as after
-// installing.
+// The data installed with the program: ZOLVO_DATA_FROM_BIN from the
+// program's own directory (<prefix>/share/zolvo beside <prefix>/bin/zolvo by
+// default), or the build tree's share/zolvo beside its bin/.
 std::string DataDirectory() {
+  const std::string installed = ZOLVO_DATA_FROM_BIN;
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0)
-    return "/usr/local/share/zolvo";
+    return installed[0] == '/' ? installed : "/usr/local/share/zolvo";
   std::string exe(path, static_cast<size_t>(n));
   std::string dir = exe.substr(0, exe.rfind('/'));
-  std::string prefix = dir.substr(0, dir.rfind('/'));
-  return prefix + "/share/zolvo";
+  std::string candidate = installed[0] == '/' ? installed : dir + "/" + installed;
+  struct stat st {};
+  if (stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return candidate;
+  return dir.substr(0, dir.rfind('/')) + "/share/zolvo";
 }
 
 void RestoreTerminalText(void *) {
