@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -115,6 +118,31 @@ inline Ink Measure(const Canvas &canvas) {
         ink.farthest = std::max(ink.farthest, std::hypot(x - 384.0, y - 384.0));
       }
   return ink;
+}
+
+// Opens a pseudo-terminal: master is the terminal's side, slave the
+// program's. False when the system has none to give.
+inline bool OpenPseudoTerminal(int &master, int &slave) {
+  master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    return false;
+  slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  return slave >= 0;
+}
+
+// What the program has sent to the terminal, once nothing more comes for
+// 50 ms (small amounts only: read after each step, so the buffer never fills).
+inline std::string DrainPseudoTerminal(int master) {
+  std::string out;
+  char buf[4096];
+  pollfd p{master, POLLIN, 0};
+  while (poll(&p, 1, 50) > 0) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0)
+      break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
 }
 
 } // namespace zolvo::test

@@ -1,7 +1,6 @@
 // The command line and the input text file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "support.h"
@@ -263,12 +262,8 @@ TEST(ReadSealText, EmptyNameReadsStandardInputAndLeavesTheRest) {
 }
 
 TEST(ReadSealText, TypedAtATerminalLinesEndWithEnter) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  int master = -1, slave = -1;
+  ASSERT_TRUE(test::OpenPseudoTerminal(master, slave));
   // Enter arrives as a carriage return, which the terminal turns into a line
   // feed; Ctrl-D ends the input.
   const std::string typed = "2\rONE\rTWO\r\x04";

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/graphics.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
@@ -27,12 +28,7 @@ protected:
   std::unique_ptr<GraphicsScreen> screen = std::make_unique<GraphicsScreen>();
 
   void Open(int columns, int rows) {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    ASSERT_TRUE(test::OpenPseudoTerminal(master, slave));
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/keyboard.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
@@ -25,12 +26,7 @@ protected:
   std::string transcript;
 
   void SetUp() override {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    ASSERT_TRUE(test::OpenPseudoTerminal(master, slave));
     ASSERT_TRUE(SaveTerminal(modes, slave, slave));
     ASSERT_TRUE(EnterRawMode(modes));
     AttachInputFd(input, slave);
@@ -50,18 +46,7 @@ protected:
     ASSERT_TRUE(InputReady(input, 1000));
   }
   // What the program sent to the terminal so far.
-  std::string Sent() {
-    std::string out;
-    char buf[256];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0)
-        break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
+  std::string Sent() { return test::DrainPseudoTerminal(master); }
   static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 

@@ -42,12 +42,7 @@ protected:
 
   void SetUp() override {
     ResetCleanups();
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    ASSERT_TRUE(test::OpenPseudoTerminal(master, slave));
     SetSize(80, 25);
   }
   void TearDown() override {
@@ -63,18 +58,7 @@ protected:
   }
   // What the program sent to the terminal so far (small amounts only: every
   // test reads after each step, so the buffer never fills).
-  std::string Sent() {
-    std::string out;
-    char buf[4096];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0)
-        break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
+  std::string Sent() { return test::DrainPseudoTerminal(master); }
 };
 
 struct ModesCase {
