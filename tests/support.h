@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -144,5 +146,67 @@ inline std::string DrainPseudoTerminal(int master) {
   }
   return out;
 }
+
+// A command running in a tmux window of its own server, for looking at what
+// a user sees in a real terminal. The server is ended with the object.
+class Tmux {
+public:
+  Tmux(const std::string &command, int columns, int rows) : socket_(NextSocket()) {
+    Run("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " \"" +
+        command + "\"");
+  }
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux &) = delete;
+  Tmux &operator=(const Tmux &) = delete;
+
+  static bool Available() { return Shell("command -v tmux >/dev/null").code == 0; }
+
+  ShellResult Run(const std::string &command) { return Shell("tmux -L " + socket_ + " " + command); }
+  // Sends keys by their tmux names ("y", "Escape", "C-c", ...).
+  void Keys(const std::string &keys) {
+    Run("send-keys -t run " + keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  // Types text literally, then Enter.
+  void Line(const std::string &text) {
+    Keys("-l \"" + text + "\"");
+    Keys("Enter");
+  }
+  std::string Screen() { return Run("capture-pane -p -t run").out; }
+  // The alternate-screen and mouse-reporting flags of the pane, as "00".."11".
+  std::string Flags() { return Run("display -p -t run '#{alternate_on}#{mouse_any_flag}'").out; }
+  // Waits (up to 5 s) until the screen holds text at least times times.
+  bool WaitFor(const std::string &text, int times = 1) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string s = Screen();
+      int n = 0;
+      for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1))
+        ++n;
+      if (n >= times)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The screen once two looks a little apart agree.
+  std::string Settled() {
+    std::string last = Screen();
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string now = Screen();
+      if (now == last)
+        return now;
+      last = now;
+    }
+    return last;
+  }
+
+private:
+  static std::string NextSocket() {
+    static int count = 0;
+    return "zolvo-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+  }
+  std::string socket_;
+};
 
 } // namespace zolvo::test

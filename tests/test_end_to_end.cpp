@@ -128,56 +128,40 @@ TEST(EndToEnd, CodePage866Locale) {
 // cells: the banner fills one 80-column row, the percentages stand right
 // behind their headings.
 TEST(EndToEnd, TerminalScreenInTmux) {
-  if (Shell("command -v tmux >/dev/null && echo yes").out != "yes\n")
+  if (!zolvo::test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.Write("seal.txt", "2\r\nFIRST LINE\r\nSECOND LINE\r\n");
-  const std::string session = "zolvo-e2e-" + std::to_string(getpid());
-  const std::string socket = "-L " + session;
-  Shell("tmux " + socket + " new-session -d -s " + session + " -x 200 -y 50 \"cd '" + dir.path.string() +
-        "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep 30\"");
-  std::vector<std::string> rows;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    rows = Lines(Shell("tmux " + socket + " capture-pane -p -t " + session).out);
-    if (rows.size() >= 8 && rows[7].find("100%") != std::string::npos)
-      break;
-  }
-  Shell("tmux " + socket + " kill-server");
+  zolvo::test::Tmux tmux(
+      "cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep 30", 200, 50);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  const std::vector<std::string> rows = Lines(tmux.Screen());
   ASSERT_GE(rows.size(), 8u);
   EXPECT_EQ(Columns(rows[0]), 80u) << rows[0];
   EXPECT_EQ(rows[2], "Подождите, пожалуйста.....");
   EXPECT_EQ(rows[5], "Рисуются рамки...100%");
-  EXPECT_EQ(rows[6].rfind("Рисуется центр печати...", 0), 0u) << rows[6];
-  EXPECT_EQ(rows[7].rfind("Печатаются буквы...", 0), 0u) << rows[7];
+  EXPECT_EQ(rows[6], "Рисуется центр печати...100%");
+  EXPECT_EQ(rows[7], "Печатаются буквы...100%");
 }
 
 // Ctrl-C at a question: the run's snapshot is deleted, the terminal is back
 // in its own modes, and the exit code tells of the signal.
 TEST(EndToEnd, CtrlCInTmuxCleansUp) {
-  if (Shell("command -v tmux >/dev/null && echo yes").out != "yes\n")
+  if (!zolvo::test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.Write("seal.txt", "1\r\nCTRL C\r\n");
-  const std::string session = "zolvo-ctrlc-" + std::to_string(getpid());
-  const std::string tmux = "tmux -L " + session + " ";
   // The shell ignores SIGINT so that it lives on to record what followed.
-  Shell(tmux + "new-session -d -s " + session + " -x 120 -y 40 \"cd '" + dir.path.string() +
-        "' && trap '' INT && LC_ALL=C.UTF-8 '" ZOLVO_BINARY
-        "' /fseal.txt; echo \\$? > rc; stty -a > stty; sleep 30\"");
-  bool asked = false;
-  for (int i = 0; i < 100 && !asked; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    asked = Shell(tmux + "capture-pane -p -t " + session).out.find("Желаете посмотреть результат?(Y/N)") !=
-            std::string::npos;
-  }
-  ASSERT_TRUE(asked);
+  zolvo::test::Tmux tmux("cd '" + dir.path.string() +
+                             "' && trap '' INT && LC_ALL=C.UTF-8 '" ZOLVO_BINARY
+                             "' /fseal.txt; echo \\$? > rc; stty -a > stty; sleep 30",
+                         120, 40);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   EXPECT_TRUE(fs::exists(dir.path / "1.und"));
-  Shell(tmux + "send-keys -t " + session + " C-c");
+  tmux.Keys("C-c");
   for (int i = 0; i < 100 && !fs::exists(dir.path / "stty"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  Shell(tmux + "kill-server");
   EXPECT_EQ(Shell("cat '" + (dir.path / "rc").string() + "'").out, "130\n");
   EXPECT_FALSE(fs::exists(dir.path / "1.und"));
   const std::string modes = Shell("cat '" + (dir.path / "stty").string() + "'").out;

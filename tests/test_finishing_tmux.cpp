@@ -15,37 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Tmux {
-public:
-  Tmux(const fs::path &dir, int columns, int rows) : socket_("zolvo-test-" + std::to_string(getpid())) {
-    Run("new-session -d -s run -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " \"cd '" +
-        dir.string() + "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 60\"");
-  }
-  ~Tmux() { Run("kill-server"); }
-  void Keys(const std::string &keys) {
-    Run("send-keys -t run " + keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  }
-  std::string Screen() { return Run("capture-pane -p -t run").out; }
-  // Waits until the screen holds text at least times times.
-  bool WaitFor(const std::string &text, int times = 1) {
-    for (int i = 0; i < 100; ++i) {
-      const std::string s = Screen();
-      int n = 0;
-      for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1))
-        ++n;
-      if (n >= times)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-private:
-  std::string socket_;
-  test::ShellResult Run(const std::string &command) {
-    return test::Shell("tmux -L " + socket_ + " " + command);
-  }
+// zolvo on the seal in dir, in a tmux window of columns x rows.
+struct Tmux : test::Tmux {
+  Tmux(const fs::path &dir, int columns, int rows)
+      : test::Tmux("cd '" + dir.string() +
+                       "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 60",
+                   columns, rows) {}
 };
 
 TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {

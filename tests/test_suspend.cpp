@@ -373,50 +373,11 @@ TEST_F(Pty, AJobContinuedInTheBackgroundLeavesTheTerminalAlone) {
 }
 
 // The whole program in a real terminal: an interactive shell in tmux.
-class ShellInTmux {
-public:
+struct ShellInTmux : test::Tmux {
   explicit ShellInTmux(const std::filesystem::path &dir)
-      : socket_("zolvo-suspend-" + std::to_string(getpid())) {
-    Run("new-session -d -s run -x 170 -y 56 \"cd '" + dir.string() +
-        "' && env PS1='SH$ ' HISTFILE=/dev/null bash --norc --noprofile -i\"");
-  }
-  ~ShellInTmux() { Run("kill-server"); }
-  void Keys(const std::string &keys) {
-    Run("send-keys -t run " + keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  }
-  void Line(const std::string &text) {
-    Keys("-l \"" + text + "\"");
-    Keys("Enter");
-  }
-  std::string Screen() { return Run("capture-pane -p -t run").out; }
-  std::string Flags() { return Run("display -p -t run '#{alternate_on}#{mouse_any_flag}'").out; }
-  // The screen once two looks a little apart agree.
-  std::string Settled() {
-    std::string last = Screen();
-    for (int i = 0; i < 50; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::string now = Screen();
-      if (now == last)
-        return now;
-      last = now;
-    }
-    return last;
-  }
-  bool WaitFor(const std::string &text) {
-    for (int i = 0; i < 100; ++i) {
-      if (Has(Screen(), text))
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-private:
-  std::string socket_;
-  test::ShellResult Run(const std::string &command) {
-    return test::Shell("tmux -L " + socket_ + " " + command);
-  }
+      : test::Tmux("cd '" + dir.string() +
+                       "' && env PS1='SH$ ' HISTFILE=/dev/null bash --norc --noprofile -i",
+                   170, 56) {}
 };
 
 TEST(Terminal, CtrlZAtAQuestionAndInThePreviewThenFg) {
