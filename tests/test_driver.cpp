@@ -48,40 +48,19 @@ TEST(ScanOptions, SwitchesByCaseAndPosition) {
     bool input, star, centre, ccw, dbl, picture;
     const char *pictureName;
   };
+  // clang-format off
   const Case cases[] = {
       {"nothing", {}, false, false, false, false, false, false, ""},
-      {"lower case",
-       {"/s", "/t", "/u", "/l", "/pa.bmp", "/f" + one},
-       true,
-       true,
-       true,
-       true,
-       true,
-       true,
-       "a.bmp"},
-      {"upper case",
-       {"/S", "/T", "/U", "/L", "/Pa.bmp", "/F" + one},
-       true,
-       true,
-       true,
-       true,
-       true,
-       true,
-       "a.bmp"},
-      {"third character",
-       {"/Tx", "/ux", "/ss", "/L1", "/f" + one},
-       true,
-       false,
-       false,
-       false,
-       false,
-       false,
-       ""},
+      {"lower case", {"/s", "/t", "/u", "/l", "/pa.bmp", "/f" + one}, true, true, true, true, true, true, "a.bmp"},
+      {"upper case", {"/S", "/T", "/U", "/L", "/Pa.bmp", "/F" + one}, true, true, true, true, true, true, "a.bmp"},
+      {"third character", {"/Tx", "/ux", "/ss", "/L1", "/f" + one}, true, false, false, false, false, false, ""},
       {"other case forms", {"-t", "t", "/ t", "\\u"}, false, false, false, false, false, false, ""},
       {"picture alone", {"/p"}, false, false, false, false, false, true, ""},
       {"picture upper with name", {"/PIC.BMP"}, false, false, false, false, false, true, "IC.BMP"},
       {"last picture wins", {"/pa", "/pb"}, false, false, false, false, false, true, "b"},
   };
+  // clang-format on
+
   for (const Case &c : cases) {
     Scan s = RunScan(c.args);
     EXPECT_EQ(s.options.hasInputFile, c.input) << c.name;
