@@ -24,7 +24,7 @@ struct Tmux : test::Tmux {
 };
 
 TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
-  if (test::Shell("command -v tmux").code != 0)
+  if (!test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
   dir.Write("seal.txt", "2\nКРУГЛАЯ ПЕЧАТЬ\nДЛЯ ПРОВЕРКИ\n");
@@ -79,7 +79,7 @@ TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
 }
 
 TEST(Terminal, ASmallTerminalSaysHowLargeItNeedsToBe) {
-  if (test::Shell("command -v tmux").code != 0)
+  if (!test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
   dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
