@@ -21,14 +21,51 @@ struct Canvas {
   std::array<uint8_t, kHalfBytes> lower{};
 };
 
-// Points outside x 0..767, y 1..768 change nothing and read as paper.
-void SetPixel(Canvas &canvas, int16_t x, int16_t y);
-void ClearPixel(Canvas &canvas, int16_t x, int16_t y);
-bool GetPixel(const Canvas &canvas, int16_t x, int16_t y);
+// Whether (x, y) lies on the canvas: x 0..767, y 1..768.
+inline bool InCanvas(int x, int y) {
+  return static_cast<unsigned>(x) < unsigned{kCanvasSize} &&
+         static_cast<unsigned>(y - 1) < unsigned{kCanvasSize};
+}
+
+// The byte holding (x, y), which must lie on the canvas, and the pixel's bit.
+inline uint8_t *CanvasBytePointer(Canvas &canvas, int x, int y) {
+  uint8_t *column =
+      y <= kHalfRows ? canvas.upper.data() + (y - 1) : canvas.lower.data() + (y - kHalfRows - 1);
+  return column + (x >> 3) * kHalfRows;
+}
+inline const uint8_t *CanvasBytePointer(const Canvas &canvas, int x, int y) {
+  const uint8_t *column =
+      y <= kHalfRows ? canvas.upper.data() + (y - 1) : canvas.lower.data() + (y - kHalfRows - 1);
+  return column + (x >> 3) * kHalfRows;
+}
+inline uint8_t PixelMask(int x) { return static_cast<uint8_t>(0x80u >> (x & 7)); }
+
+// Points outside x 0..767, y 1..768 change nothing and read as paper. Inline:
+// the drawing stages and the effects call them for every point.
+inline void SetPixel(Canvas &canvas, int16_t x, int16_t y) {
+  if (InCanvas(x, y))
+    *CanvasBytePointer(canvas, x, y) |= PixelMask(x);
+}
+inline void ClearPixel(Canvas &canvas, int16_t x, int16_t y) {
+  if (InCanvas(x, y))
+    *CanvasBytePointer(canvas, x, y) &= static_cast<uint8_t>(~PixelMask(x));
+}
+inline bool GetPixel(const Canvas &canvas, int16_t x, int16_t y) {
+  return InCanvas(x, y) && (*CanvasBytePointer(canvas, x, y) & PixelMask(x)) != 0;
+}
 
 // flags[0..7] := bits 7..0 of b (flag 1 is the leftmost pixel).
-void ByteToBits(uint8_t b, uint8_t flags[8]);
-uint8_t BitsToByte(const uint8_t flags[8]);
+inline void ByteToBits(uint8_t b, uint8_t flags[8]) {
+  for (int i = 0; i < 8; ++i)
+    flags[i] = (b >> (7 - i)) & 1;
+}
+inline uint8_t BitsToByte(const uint8_t flags[8]) {
+  unsigned b = 0;
+  for (int i = 0; i < 8; ++i)
+    if (flags[i])
+      b |= 0x80u >> i;
+  return static_cast<uint8_t>(b);
+}
 
 // The canvas byte holding row y (1..768) of byte-column column (0..95).
 inline uint8_t CanvasByte(const Canvas &canvas, int column, int y) {

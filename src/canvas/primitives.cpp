@@ -1,16 +1,23 @@
 #include "canvas/primitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zolvo {
 
 void DrawColumnSpan(Canvas &canvas, int16_t x, int16_t y1, int16_t y2) {
-  const int step = y1 <= y2 ? 1 : -1;
-  for (int y = y1;; y += step) {
-    SetPixel(canvas, x, static_cast<int16_t>(y));
-    if (y == y2)
-      break;
-  }
+  // Only ink is added, so the order does not show: the rows on the canvas
+  // from the lower to the higher, byte by byte down the byte-column.
+  if (static_cast<unsigned>(x) >= unsigned{kCanvasSize})
+    return;
+  const int top = std::max(std::min<int>(y1, y2), 1);
+  const int bottom = std::min(std::max<int>(y1, y2), kCanvasSize);
+  const uint8_t mask = PixelMask(x);
+  const int upperEnd = std::min(bottom, kHalfRows);
+  for (int y = top; y <= upperEnd; ++y)
+    canvas.upper[(x >> 3) * kHalfRows + y - 1] |= mask;
+  for (int y = std::max(top, kHalfRows + 1); y <= bottom; ++y)
+    canvas.lower[(x >> 3) * kHalfRows + y - kHalfRows - 1] |= mask;
 }
 
 void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
