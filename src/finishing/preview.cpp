@@ -1,6 +1,8 @@
 #include "finishing/preview.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <poll.h>
 
 namespace zolvo {
@@ -45,14 +47,22 @@ void LeavePreview(Devices &d) {
 } // namespace
 
 void RenderViewport(GraphicsScreen &screen, const Canvas &canvas, PreviewOrigin origin) {
-  uint8_t flags[8];
-  for (int y = origin.row; y <= origin.row + kGraphicsHeight - 1; ++y) {
-    for (int c = origin.column; c <= origin.column + kGraphicsWidth / 8 - 1; ++c) {
-      ByteToBits(WindowByte(canvas, c, y), flags);
-      for (int i = 1; i <= 8; ++i)
-        PutScreenPixel(screen, 8 * (c - origin.column) + i - 1, y - origin.row,
-                       flags[i - 1] ? kInkColour : kPaperColour);
+  // The eight colours of every byte value, flag 1 (the leftmost pixel) first.
+  static const auto kColours = [] {
+    std::array<std::array<uint8_t, 8>, 256> colours{};
+    uint8_t flags[8];
+    for (int b = 0; b < 256; ++b) {
+      ByteToBits(static_cast<uint8_t>(b), flags);
+      for (int i = 0; i < 8; ++i)
+        colours[b][i] = flags[i] ? kInkColour : kPaperColour;
     }
+    return colours;
+  }();
+  uint8_t row[kGraphicsWidth];
+  for (int y = origin.row; y <= origin.row + kGraphicsHeight - 1; ++y) {
+    for (int c = origin.column; c <= origin.column + kGraphicsWidth / 8 - 1; ++c)
+      std::memcpy(row + 8 * (c - origin.column), kColours[WindowByte(canvas, c, y)].data(), 8);
+    PutScreenPixels(screen, 0, y - origin.row, row, kGraphicsWidth);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <sys/ioctl.h>
@@ -51,8 +52,18 @@ void AppendBraille(std::string &out, uint16_t bits) {
   out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
+void AppendNumber(std::string &out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
 void AppendPosition(std::string &out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
 }
 
 void TerminalSize(int fd, int &rows, int &columns) {
@@ -102,6 +113,16 @@ void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour) {
   screen.dirty = true;
 }
 
+void PutScreenPixels(GraphicsScreen &screen, int x, int y, const uint8_t *colours, int count) {
+  if (y < 0 || y >= kGraphicsHeight)
+    return;
+  const int first = std::max(x, 0), last = std::min(x + count, kGraphicsWidth);
+  if (first >= last)
+    return;
+  std::memcpy(&screen.pixels[y][first], colours + (first - x), static_cast<size_t>(last - first));
+  screen.dirty = true;
+}
+
 void PresentGraphics(GraphicsScreen &s, bool force) {
   if (s.fd < 0 || !s.active)
     return;
@@ -127,6 +148,7 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
     s.mouse->gridRows = needRows;
   }
   std::string out;
+  out.reserve(1 << 16);
   if (full) {
     out += "\x1b[0m\x1b[2J";
     for (auto &row : s.sent)
@@ -156,7 +178,11 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
         const int top = TerminalColour(static_cast<uint8_t>((key >> 8) & 0x7F));
         const int bottom = TerminalColour(static_cast<uint8_t>(key & 0xFF));
         if (top != fg || bottom != bg) {
-          out += "\x1b[38;5;" + std::to_string(top) + ";48;5;" + std::to_string(bottom) + "m";
+          out += "\x1b[38;5;";
+          AppendNumber(out, top);
+          out += ";48;5;";
+          AppendNumber(out, bottom);
+          out += 'm';
           fg = top;
           bg = bottom;
         }

@@ -46,6 +46,9 @@ void SetGraphicsMode(GraphicsScreen &screen);
 void LeaveGraphicsMode(GraphicsScreen &screen);
 // Points outside 0..319, 0..199 are ignored.
 void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour);
+// The colours of count pixels from (x, y) to the right, as PutScreenPixel
+// puts them one by one.
+void PutScreenPixels(GraphicsScreen &screen, int x, int y, const uint8_t *colours, int count);
 // Sends the changed cells when a frame interval has passed since the last
 // frame (or at once with force); every cell after the terminal was given
 // back and taken again (a stop).
