@@ -4,6 +4,7 @@
 #
 #   fuzz/build.sh [OUT_DIR]         default: build-fuzz in the source tree
 #   OUT_DIR/fuzz_picture -max_total_time=600 -max_len=70000 OUT_DIR/corpus fuzz/corpus
+#   OUT_DIR/fuzz_font -max_total_time=600 -max_len=4096 OUT_DIR/corpus-font fuzz/corpus/font
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -20,4 +21,10 @@ ${CXX:-clang++} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanit
   "$root/src/platform/console.cpp" "$root/src/platform/fd_write.cpp" \
   "$out/generated/emblem_bitmap.cpp" \
   -o "$out/fuzz_picture"
+# The outline-font loader (FreeType from the system).
+${CXX:-clang++} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -ffp-contract=off -Wall -Wextra -I"$root/src" $(pkg-config --cflags freetype2) \
+  "$here/fuzz_font.cpp" "$root/src/lettering/outline_font.cpp" \
+  $(pkg-config --libs freetype2) -o "$out/fuzz_font"
 echo "$out/fuzz_picture"
+echo "$out/fuzz_font"

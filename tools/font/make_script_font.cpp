@@ -3,36 +3,31 @@
 // byte value holding its code page 866 character; 45 rows of 5 bytes per
 // glyph, the leftmost pixel in the most significant bit).
 //
-// Every glyph is rendered from its outline without hinting, anti-aliased
-// into a grey cell, and turned into ink where the grey reaches the
-// threshold. Letters share one baseline and are centred in the cell by
-// their ink; one that is wider than the allowed width is narrowed, and
-// accents or descenders that would cross the top or bottom of the cell are
-// pressed into the room there.
-// Box-drawing and block characters are stretched so that the face's full
-// block fills the cell, so that they join from cell to cell. The output
-// depends only on the options, the face and the FreeType version.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BBOX_H
-#include FT_OUTLINE_H
-
+// The glyphs are fitted into their cells by the lettering's outline-font
+// fitting (lettering/outline_font.h), the same that renders fonts given to
+// zolvo at run time. The output depends only on the options, the face and
+// the FreeType version.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "lettering/outline_font.h"
+
 namespace {
 
-constexpr int kCellWidth = 40;
-constexpr int kCellHeight = 45;
-constexpr int kRowBytes = 5;
-constexpr int kGlyphBytes = kCellHeight * kRowBytes;
-constexpr long kOne = 64; // one pixel in 26.6 units
+using zolvo::kGlyphBytes;
+using zolvo::kGlyphColumns;
+using zolvo::kGlyphRowBytes;
+using zolvo::kGlyphRows;
+constexpr int kCellWidth = kGlyphColumns;
+constexpr int kCellHeight = kGlyphRows;
+constexpr int kRowBytes = kGlyphRowBytes;
 
 // The character the PC shows for each byte value of code page 866 (0 for
 // byte 0, which has no glyph).
@@ -63,19 +58,8 @@ struct Options {
   std::string face;
   std::string fallback; // face for the characters `face` lacks
   std::string output = "script";
-  std::string sheet;   // optional PBM picture of all glyphs
-  int size = 40;       // pixels per em
-  int baseline = 35;   // the last cell row (1..45) above the baseline
-  int embolden = 0;    // 1/64 pixel added to every stroke
-  int threshold = 128; // grey level (1..255) counted as ink
-  int maxWidth = 38;   // wider letters are narrowed to this many pixels
-};
-
-struct Face {
-  FT_Face face = nullptr;
-  FT_BBox fullBlock{}; // the full block's ink at the chosen size, 26.6
-  bool hasFullBlock = false;
-  long capHeight = 0; // top of the capital H at the chosen size, 26.6
+  std::string sheet; // optional PBM picture of all glyphs
+  zolvo::CellFitting fitting;
 };
 
 void Usage() {
@@ -114,15 +98,15 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (a == "--sheet")
       o.sheet = v;
     else if (a == "--size")
-      ok = ParseInt(v, 4, 400, o.size);
+      ok = ParseInt(v, 4, 400, o.fitting.size);
     else if (a == "--baseline")
-      ok = ParseInt(v, 1, kCellHeight, o.baseline);
+      ok = ParseInt(v, 1, kCellHeight, o.fitting.baseline);
     else if (a == "--embolden")
-      ok = ParseInt(v, -256, 256, o.embolden);
+      ok = ParseInt(v, -256, 256, o.fitting.embolden);
     else if (a == "--threshold")
-      ok = ParseInt(v, 1, 255, o.threshold);
+      ok = ParseInt(v, 1, 255, o.fitting.threshold);
     else if (a == "--max-width")
-      ok = ParseInt(v, 1, kCellWidth, o.maxWidth);
+      ok = ParseInt(v, 1, kCellWidth, o.fitting.maxWidth);
     else
       ok = false;
     if (!ok)
@@ -131,131 +115,27 @@ bool ParseOptions(int argc, char **argv, Options &o) {
   return !o.face.empty();
 }
 
-bool LoadOutline(FT_Face face, uint32_t codePoint, int embolden) {
-  const FT_UInt index = FT_Get_Char_Index(face, codePoint);
-  if (index == 0)
+bool ReadFile(const std::string &path, std::vector<uint8_t> &bytes) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f)
     return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-    return false;
-  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-    return false;
-  if (embolden != 0)
-    FT_Outline_EmboldenXY(&face->glyph->outline, embolden, embolden);
-  return true;
+  bytes.assign(std::istreambuf_iterator<char>(f), {});
+  return !f.bad();
 }
 
-bool OpenFace(FT_Library library, const std::string &path, const Options &o, Face &out) {
-  if (FT_New_Face(library, path.c_str(), 0, &out.face) != 0)
+bool OpenFace(const std::string &path, const Options &o, zolvo::OutlineFont &out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) {
+    std::fprintf(stderr, "make_script_font: cannot read the face %s\n", path.c_str());
     return false;
-  if (FT_Set_Pixel_Sizes(out.face, 0, static_cast<FT_UInt>(o.size)) != 0)
-    return false;
-  if (LoadOutline(out.face, 0x2588, 0)) {
-    FT_Outline_Get_BBox(&out.face->glyph->outline, &out.fullBlock);
-    out.hasFullBlock = out.fullBlock.xMax > out.fullBlock.xMin && out.fullBlock.yMax > out.fullBlock.yMin;
   }
-  if (LoadOutline(out.face, 'H', o.embolden)) {
-    FT_BBox h;
-    FT_Outline_Get_BBox(&out.face->glyph->outline, &h);
-    out.capHeight = h.yMax;
+  const zolvo::OutlineFontOpening opening = zolvo::OpenOutlineFont(std::move(bytes), 0, o.fitting, out);
+  if (opening.status != zolvo::OutlineFontStatus::Opened) {
+    std::fprintf(stderr, "make_script_font: cannot open the face %s: %s\n", path.c_str(),
+                 opening.reason.c_str());
+    return false;
   }
   return true;
-}
-
-bool IsBoxOrBlock(uint32_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
-
-void Transform(FT_Outline &outline, FT_Fixed xx, FT_Fixed yy) {
-  FT_Matrix m{xx, 0, 0, yy};
-  FT_Outline_Transform(&outline, &m);
-}
-
-// Box drawing and blocks: the glyph's advance across the whole cell width,
-// the height of the face's full block over the whole cell height.
-void PlaceBoxGlyph(FT_Outline &outline, long advance, const FT_BBox &block) {
-  FT_Outline_Translate(&outline, 0, -block.yMin);
-  Transform(outline, FT_DivFix(kCellWidth * kOne, advance),
-            FT_DivFix(kCellHeight * kOne, block.yMax - block.yMin));
-}
-
-// Heights above `knee` mapped so that `top` comes down to `limit` (all
-// 26.6, y upward); the points below the knee keep their place.
-void CompressAbove(FT_Outline &outline, long knee, long top, long limit) {
-  for (int i = 0; i < outline.n_points; ++i) {
-    FT_Pos &y = outline.points[i].y;
-    if (y > knee)
-      y = knee + FT_MulDiv(y - knee, limit - knee, top - knee);
-  }
-}
-
-// Depths below the baseline mapped so that `bottom` comes up to `limit`.
-void CompressBelow(FT_Outline &outline, long bottom, long limit) {
-  for (int i = 0; i < outline.n_points; ++i) {
-    FT_Pos &y = outline.points[i].y;
-    if (y < 0)
-      y = FT_MulDiv(y, limit, bottom);
-  }
-}
-
-// Letters: narrowed to the allowed width, centred by their ink, the baseline
-// under cell row `baseline`. What would rise above the cell (accents over
-// capitals) is pressed down into the room above the capital height, what
-// would hang below it (descenders) is pressed up into the room below the
-// baseline, so that every capital keeps one height.
-void PlaceLetter(FT_Outline &outline, long capHeight, const Options &o) {
-  FT_BBox box;
-  FT_Outline_Get_BBox(&outline, &box);
-  const long width = box.xMax - box.xMin;
-  if (width > o.maxWidth * kOne) {
-    Transform(outline, FT_DivFix(o.maxWidth * kOne, width), 0x10000);
-    FT_Outline_Get_BBox(&outline, &box);
-  }
-  const long above = static_cast<long>(o.baseline) * kOne;               // room above the baseline
-  const long below = static_cast<long>(kCellHeight - o.baseline) * kOne; // room below it
-  if (box.yMax > above) {
-    const long knee = capHeight > 0 && capHeight < above ? capHeight : 0;
-    CompressAbove(outline, knee, box.yMax, above);
-  }
-  if (box.yMin < -below)
-    CompressBelow(outline, box.yMin, -below);
-  FT_Outline_Get_BBox(&outline, &box);
-  const long dx = (kCellWidth * kOne - (box.xMax - box.xMin)) / 2 - box.xMin;
-  FT_Outline_Translate(&outline, dx, below);
-}
-
-// The grey cell turned into the glyph's 225 bytes.
-void PackGlyph(const std::vector<unsigned char> &grey, int threshold, unsigned char *glyph) {
-  std::memset(glyph, 0, kGlyphBytes);
-  for (int r = 0; r < kCellHeight; ++r)
-    for (int u = 0; u < kCellWidth; ++u)
-      if (grey[r * kCellWidth + u] >= threshold)
-        glyph[r * kRowBytes + u / 8] |= static_cast<unsigned char>(0x80 >> (u % 8));
-}
-
-// Renders one character from the first face that has it; false when none does.
-bool RenderGlyph(FT_Library library, const std::vector<Face *> &faces, uint32_t cp, const Options &o,
-                 unsigned char *glyph) {
-  for (Face *f : faces) {
-    if (!LoadOutline(f->face, cp, o.embolden))
-      continue;
-    FT_Outline &outline = f->face->glyph->outline;
-    const long advance = f->face->glyph->advance.x;
-    if (IsBoxOrBlock(cp) && f->hasFullBlock && advance > 0)
-      PlaceBoxGlyph(outline, advance, f->fullBlock);
-    else
-      PlaceLetter(outline, f->capHeight, o);
-    std::vector<unsigned char> grey(kCellWidth * kCellHeight, 0);
-    FT_Bitmap bitmap{};
-    bitmap.rows = kCellHeight;
-    bitmap.width = kCellWidth;
-    bitmap.pitch = kCellWidth;
-    bitmap.buffer = grey.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) != 0)
-      return false;
-    PackGlyph(grey, o.threshold, glyph);
-    return true;
-  }
-  return false;
 }
 
 bool WriteFile(const std::string &path, const std::vector<unsigned char> &bytes) {
@@ -293,22 +173,13 @@ int main(int argc, char **argv) {
     Usage();
     return 2;
   }
-  FT_Library library;
-  if (FT_Init_FreeType(&library) != 0) {
-    std::fprintf(stderr, "make_script_font: FreeType does not start\n");
+  zolvo::OutlineFont main, fallback;
+  if (!OpenFace(o.face, o, main))
     return 1;
-  }
-  Face main, fallback;
-  if (!OpenFace(library, o.face, o, main)) {
-    std::fprintf(stderr, "make_script_font: cannot open the face %s\n", o.face.c_str());
-    return 1;
-  }
-  std::vector<Face *> faces{&main};
+  std::vector<zolvo::OutlineFont *> faces{&main};
   if (!o.fallback.empty()) {
-    if (!OpenFace(library, o.fallback, o, fallback)) {
-      std::fprintf(stderr, "make_script_font: cannot open the face %s\n", o.fallback.c_str());
+    if (!OpenFace(o.fallback, o, fallback))
       return 1;
-    }
     faces.push_back(&fallback);
   }
   std::vector<unsigned char> font(255 * kGlyphBytes, 0);
@@ -317,11 +188,13 @@ int main(int argc, char **argv) {
     const uint32_t cp = kCp866[c];
     if (cp == 0x20 || cp == 0xA0)
       continue; // blanks
-    if (!RenderGlyph(library, faces, cp, o, &font[(c - 1) * kGlyphBytes])) {
+    zolvo::GlyphCell cell;
+    if (!zolvo::RenderOutlineCell(faces, cp, cell)) {
       std::fprintf(stderr, "make_script_font: no glyph for byte 0x%02X (U+%04X), left blank\n", c,
                    static_cast<unsigned>(cp));
       ++missing;
     }
+    std::copy(cell.begin(), cell.end(), font.begin() + (c - 1) * kGlyphBytes);
   }
   if (!WriteFile(o.output, font)) {
     std::fprintf(stderr, "make_script_font: cannot write %s\n", o.output.c_str());
@@ -331,6 +204,5 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "make_script_font: cannot write %s\n", o.sheet.c_str());
     return 1;
   }
-  FT_Done_FreeType(library);
   return 0;
 }
