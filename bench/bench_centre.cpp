@@ -1,14 +1,12 @@
 // The centre stages at the largest scale (no clockwise lines): the built-in
 // emblem, and pictures of 125 x 125 and 20,000 x 200 pixels (rows twice as
-// long as the row buffer) read from BMP files.
+// long as the row buffer was) read from BMP file bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <span>
 #include <string>
-#include <unistd.h>
 
 #include "layout/emblem.h"
 #include "layout/picture.h"
@@ -45,55 +43,30 @@ std::string StripedBmp(int width, int height) {
   return s;
 }
 
-struct Screen {
-  std::string capture;
-  Console console;
-  Screen() {
-    OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
-  }
-  void Reset() {
-    SetTextMode(console);
-    capture.clear();
-  }
-};
-
 void BM_DrawEmblemCentre(benchmark::State &st) {
   auto canvas = std::make_unique<Canvas>();
-  Screen screen;
   const CentreScale scale = ComputeCentreScale(kNoClockwiseLines);
   for (auto _ : st) {
     ClearCanvas(*canvas);
-    screen.Reset();
-    DrawEmblemCentre(screen.console, *canvas, scale);
+    DrawEmblemCentre(*canvas, scale, {});
     benchmark::DoNotOptimize(canvas->upper.data());
   }
 }
 BENCHMARK(BM_DrawEmblemCentre)->Unit(benchmark::kMillisecond);
 
 void BM_DrawPictureCentre(benchmark::State &st) {
-  const int width = static_cast<int>(st.range(0));
-  const int height = static_cast<int>(st.range(1));
-  char dir[] = "/tmp/zolvo-bench-XXXXXX";
-  if (!mkdtemp(dir)) {
-    st.SkipWithError("no scratch directory");
-    return;
-  }
-  const std::string path = std::string(dir) + "/picture.bmp";
-  std::ofstream(path, std::ios::binary) << StripedBmp(width, height);
+  const std::string file = StripedBmp(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(file.data()), file.size());
   auto canvas = std::make_unique<Canvas>();
-  Screen screen;
   const CentreScale scale = ComputeCentreScale(kNoClockwiseLines);
   for (auto _ : st) {
     ClearCanvas(*canvas);
-    screen.Reset();
-    if (DrawPictureCentre(screen.console, *canvas, path, scale.s) != PictureOutcome::Drawn) {
+    if (DrawPicture(*canvas, bytes, scale.s, {}) != PictureStatus::Drawn) {
       st.SkipWithError("the picture was refused");
       break;
     }
     benchmark::DoNotOptimize(canvas->upper.data());
   }
-  unlink(path.c_str());
-  rmdir(dir);
 }
 BENCHMARK(BM_DrawPictureCentre)->Args({125, 125})->Args({20000, 200})->Unit(benchmark::kMillisecond);
 

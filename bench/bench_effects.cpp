@@ -2,10 +2,8 @@
 // lines of each kind in pattern 9.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "canvas/primitives.h"
-#include "finishing/effects.h"
+#include "engine/effects.h"
 #include "layout/border_rings.h"
 
 namespace zolvo {
@@ -13,10 +11,7 @@ namespace {
 
 Canvas ComposedSeal() {
   Canvas canvas;
-  Console console;
-  std::string sink;
-  OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
-  DrawBorderRings(console, canvas, true, 2);
+  DrawBorderRings(canvas, true, 2, {});
   for (int r = 20; r <= 200; r += 9)
     DrawRing(canvas, 384, 384, r);
   DrawDisk(canvas, 384, 384, 15);
@@ -37,21 +32,20 @@ BENCHMARK(BM_WalkLineDiagonal)->Arg(1)->Arg(0);
 // A whole run: 65,535 lines of pattern 9 with the percentage after each.
 void BM_EffectRun(benchmark::State &state) {
   const Canvas seal = ComposedSeal();
-  Console console;
-  std::string sink;
-  OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
-  EffectState effect;
-  effect.kind = static_cast<uint8_t>(state.range(0));
+  EffectRun effect;
+  effect.kind = state.range(0) == 1 ? EffectKind::Smear : EffectKind::KnockOut;
   effect.lineCount = 65535;
   effect.tolerance = 3;
-  effect.direction = 9;
+  effect.pattern = 9;
+  int shown = 0;
+  const ProgressFn progress = [&shown](Stage, int percent) { shown = percent; };
   for (auto _ : state) {
     state.PauseTiming();
     Canvas canvas = seal;
     RandomSource random;
     SeedRandom(random, 1);
     state.ResumeTiming();
-    WalkEffectLines(console, canvas, random, effect);
+    ApplyEffect(canvas, random, effect, progress);
     benchmark::DoNotOptimize(canvas.lower.data());
   }
 }

@@ -6,11 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "layout/border_rings.h"
-#include "layout/emblem.h"
+#include "driver/data_files.h"
+#include "engine/compose.h"
 #include "lettering/angles.h"
-#include "lettering/glyph_font.h"
-#include "lettering/lettering.h"
 
 namespace zolvo {
 namespace {
@@ -26,37 +24,25 @@ std::string HeavyLine(int kind) {
 
 void BM_ComposeHeaviestSeal(benchmark::State &st) {
   auto canvas = std::make_unique<Canvas>();
-  auto state = std::make_unique<LetteringState>();
-  const LetteringInputs inputs{ZOLVO_DATA_DIR "/script"};
-  state->fontLoad = LoadGlyphFont(state->font, {inputs.installedFontPath});
-  if (state->fontLoad.source != FontSource::Found) {
+  auto font = std::make_unique<GlyphFont>();
+  if (LoadGlyphFont(*font, {ZOLVO_DATA_DIR "/script"}).source != FontSource::Found) {
     st.SkipWithError("the bundled font is not in the build tree");
     return;
   }
-  state->fontLoaded = true;
-  SealOptions options;
-  options.counterClockwise = true;
-  options.centreText = st.range(1) == 1;
-  SealText text;
-  const std::string line = HeavyLine(static_cast<int>(st.range(0)));
-  text.clockwiseLines.fill(line);
-  text.counterClockwiseLines.fill(line);
-  text.centreLines.fill(line);
-  text.clockwiseCount = text.counterClockwiseCount = text.centreCount = kMaxGroupLines;
-  std::string capture;
-  Console console;
-  OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
-  LetteringReport report;
+  std::u32string line;
+  for (const char c : HeavyLine(static_cast<int>(st.range(0))))
+    line.push_back(static_cast<unsigned char>(c));
+  SealRequest request;
+  request.clockwise.assign(kMaxGroupLines, line);
+  request.counterClockwise.assign(kMaxGroupLines, line);
+  if (st.range(1) == 1) {
+    request.centreKind = CentreKind::Text;
+    request.centre.assign(kMaxGroupLines, line);
+  }
+  request.glyphs.font = font.get();
   for (auto _ : st) {
     ClearCanvas(*canvas);
-    SetTextMode(console);
-    capture.clear();
-    const int inner = DrawBorderRings(console, *canvas, options.doubleFrame, text.clockwiseCount);
-    if (options.centreText)
-      DrawTextCentre(console, *canvas, text, inputs, *state, report);
-    else
-      DrawEmblemCentre(console, *canvas, ComputeCentreScale(inner));
-    DrawArcLettering(console, *canvas, options, text, inputs, *state, report);
+    ComposeSeal(request, *canvas);
     benchmark::DoNotOptimize(canvas->upper.data());
   }
 }

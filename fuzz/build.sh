@@ -18,7 +18,6 @@ ${CXX:-clang++} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanit
   "$here/fuzz_picture.cpp" \
   "$root/src/layout/picture.cpp" "$root/src/layout/emblem.cpp" \
   "$root/src/canvas/canvas.cpp" "$root/src/canvas/primitives.cpp" \
-  "$root/src/platform/console.cpp" "$root/src/platform/fd_write.cpp" \
   "$out/generated/emblem_bitmap.cpp" \
   -o "$out/fuzz_picture"
 # The outline-font loader (FreeType from the system).

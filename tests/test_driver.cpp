@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "driver/run.h"
 #include "driver/seal_text.h"
+#include "platform/cp866.h"
 
 namespace zolvo {
 namespace {
@@ -194,8 +196,8 @@ TEST(ReadSealText, Files) {
     SealText text;
     auto in = std::make_unique<InputStream>();
     ReadSealText(text, path, c.ccw, c.centre, *in);
-    EXPECT_FALSE(text.unreadable) << c.name;
-    EXPECT_EQ(text.countCut, c.cut) << c.name;
+    EXPECT_FALSE(text.notes.unreadable) << c.name;
+    EXPECT_EQ(text.notes.countCut, c.cut) << c.name;
     ASSERT_EQ(text.clockwiseCount, static_cast<int>(c.clockwise.size())) << c.name;
     for (size_t i = 0; i < c.clockwise.size(); ++i)
       EXPECT_EQ(text.clockwiseLines[i], c.clockwise[i]) << c.name << " line " << i;
@@ -215,7 +217,7 @@ TEST(ReadSealText, MissingFileAndDirectoryLeaveCountsZero) {
     text.clockwiseCount = 3;
     auto in = std::make_unique<InputStream>();
     ReadSealText(text, path, true, true, *in);
-    EXPECT_TRUE(text.unreadable) << path;
+    EXPECT_TRUE(text.notes.unreadable) << path;
     EXPECT_EQ(text.clockwiseCount + text.counterClockwiseCount + text.centreCount, 0);
   }
 }
@@ -256,6 +258,29 @@ TEST(ReadSealText, TypedAtATerminalLinesEndWithEnter) {
   EXPECT_EQ(text.clockwiseLines[1], "TWO");
   close(slave);
   close(master);
+}
+
+// Each stage's percentage lands right behind its heading, wherever the
+// cursor stood before.
+TEST(ScreenProgress, EachStageWritesBehindItsHeading) {
+  const std::pair<Stage, std::string> stages[] = {
+      {Stage::Rings, std::string("Рисуются рамки..."_cp866)},
+      {Stage::Centre, std::string("Рисуется центр печати..."_cp866)},
+      {Stage::Lettering, std::string("Печатаются буквы..."_cp866)},
+  };
+  std::string capture;
+  Console console;
+  OpenConsole(console, {.fd = -1, .sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &capture});
+  Write(console, Banner());
+  PrintWaitMessages(console);
+  for (const auto &[stage, heading] : stages)
+    WriteLine(console, heading);
+  const ProgressFn progress = ScreenProgress(console);
+  for (const auto &[stage, heading] : stages) {
+    GotoXY(console, 1, 20);
+    progress(stage, 42);
+    EXPECT_EQ(ScreenRow(console, PlaceOf(stage).row), heading + "42%") << heading;
+  }
 }
 
 } // namespace

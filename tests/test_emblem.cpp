@@ -12,8 +12,6 @@
 #include "canvas/canvas.h"
 #include "canvas/primitives.h"
 #include "layout/emblem.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
 #include "support.h"
 
 namespace zolvo {
@@ -39,27 +37,12 @@ std::vector<int> Range(int first, int last) {
   return v;
 }
 
-struct Screen {
-  std::string capture;
-  std::vector<std::string> percentRows; // row 7 after every percentage
-  Console console;
-  Screen() {
-    OpenConsole(console, {.fd = -1,
-                          .sink = ScreenSink::Transcript,
-                          .charset = "UTF-8",
-                          .capture = &capture,
-                          .percentRows = &percentRows});
-    SetTextMode(console);
-  }
-};
-
 using test::Ink;
 using test::Measure;
 
 std::unique_ptr<Canvas> DrawForCount(int clockwiseCount) {
-  Screen screen;
   auto canvas = std::make_unique<Canvas>();
-  DrawEmblemCentre(screen.console, *canvas, ComputeCentreScale(375 - 55 * clockwiseCount));
+  DrawEmblemCentre(*canvas, ComputeCentreScale(375 - 55 * clockwiseCount), {});
   return canvas;
 }
 
@@ -188,9 +171,8 @@ TEST(EmblemDrawing, OneInkPixelBecomesOneDot) {
       {0, 0, 100, 303, 303, 303, 303, 1},    // five lines: the one pixel (303, 303)
   };
   for (const DotCase &c : cases) {
-    Screen screen;
     auto canvas = std::make_unique<Canvas>();
-    DrawEmblemTable(screen.console, *canvas, ComputeCentreScale(c.innerRingRadius), OnePixel(c.r, c.c));
+    DrawEmblemTable(*canvas, ComputeCentreScale(c.innerRingRadius), OnePixel(c.r, c.c), {});
     const Ink ink = Measure(*canvas);
     EXPECT_EQ(ink.count, c.pixels) << c.r << "," << c.c << " r0 " << c.innerRingRadius;
     EXPECT_EQ(ink.xMin, c.xMin);
@@ -202,36 +184,20 @@ TEST(EmblemDrawing, OneInkPixelBecomesOneDot) {
 
 // After each of the 1954 bytes: 0 % (the first byte) rising to 38 % (the
 // last); after each of the 125 columns: 38 % again, one more every second
-// column, 100 % after the last. Each stands alone behind the heading.
-TEST(EmblemDrawing, PercentagesBehindTheHeading) {
-  Screen screen;
-  for (int row = 1; row < 7; ++row)
-    WriteLine(screen.console);
-  const std::string heading("Рисуется центр печати..."_cp866);
-  WriteLine(screen.console, heading);
+// column, 100 % after the last.
+TEST(EmblemDrawing, PercentagesInTurn) {
+  std::vector<int> shown;
   auto canvas = std::make_unique<Canvas>();
-  DrawEmblemCentre(screen.console, *canvas, ComputeCentreScale(375));
-  const std::vector<std::string> &rows = screen.percentRows;
-  ASSERT_EQ(rows.size(), static_cast<size_t>(kEmblemBytes + kEmblemSide));
-  const auto shown = [&](size_t i) {
-    return rows[i].substr(0, heading.size()) == heading ? rows[i].substr(heading.size())
-                                                        : "no heading: " + rows[i];
-  };
-  EXPECT_EQ(shown(0), "0%");
-  EXPECT_EQ(shown(24), "0%"); // 25 / 51.421 rounds to 0,
-  EXPECT_EQ(shown(25), "1%"); // 26 / 51.421 to 1
-  EXPECT_EQ(shown(kEmblemBytes - 1), "38%");
-  for (size_t i = 1; i < kEmblemBytes; ++i) { // rising by 0 or 1 a byte
-    const std::string before = shown(i - 1), now = shown(i);
-    if (now != before) {
-      ASSERT_EQ(now, std::to_string(std::stoi(before) + 1) + "%") << "byte " << i + 1;
-    }
-  }
+  DrawEmblemCentre(*canvas, ComputeCentreScale(375), [&](int p) { shown.push_back(p); });
+  ASSERT_EQ(shown.size(), static_cast<size_t>(kEmblemBytes + kEmblemSide));
+  EXPECT_EQ(shown[0], 0);
+  EXPECT_EQ(shown[24], 0); // 25 / 51.421 rounds to 0,
+  EXPECT_EQ(shown[25], 1); // 26 / 51.421 to 1
+  EXPECT_EQ(shown[kEmblemBytes - 1], 38);
+  for (size_t i = 1; i < kEmblemBytes; ++i) // rising by 0 or 1 a byte
+    ASSERT_TRUE(shown[i] == shown[i - 1] || shown[i] == shown[i - 1] + 1) << "byte " << i + 1;
   for (int c = 0; c < kEmblemSide; ++c)
-    EXPECT_EQ(shown(kEmblemBytes + c), std::to_string(38 + c / 2) + "%") << "column " << c;
-  EXPECT_EQ(ScreenRow(screen.console, 7), heading + "100%");
-  EXPECT_EQ(WhereX(screen.console), 29);
-  EXPECT_EQ(WhereY(screen.console), 7);
+    EXPECT_EQ(shown[static_cast<size_t>(kEmblemBytes + c)], 38 + c / 2) << "column " << c;
 }
 
 } // namespace

@@ -95,10 +95,7 @@ TEST(WalkLine, EqualEndpointsSmearOntoTheStart) {
 struct Seal {
   Canvas canvas;
   Seal() {
-    Console console;
-    std::string sink;
-    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
-    DrawBorderRings(console, canvas, true, 2);
+    DrawBorderRings(canvas, true, 2, {});
     for (int r = 20; r <= 120; r += 25)
       DrawRing(canvas, 384, 384, r);
     DrawDisk(canvas, 384, 384, 12);
@@ -120,9 +117,9 @@ TEST(EffectLines, SmearOnlyAddsInkAndInaccuracyOnlyRemovesIt) {
     SeedRandom(random, 1000 + direction);
     Canvas smeared = seal.canvas, knocked = seal.canvas;
     for (int i = 0; i < 300; ++i) {
-      EffectLine l = DrawEffectLine(random, direction);
+      EffectLine l = RandomEffectLine(random, direction);
       WalkLine(smeared, l.x1, l.y1, l.x2, l.y2, 1, 4);
-      l = DrawEffectLine(random, direction);
+      l = RandomEffectLine(random, direction);
       WalkLine(knocked, l.x1, l.y1, l.x2, l.y2, 0, 0);
     }
     EXPECT_TRUE(Covers(smeared, seal.canvas)) << int(direction);
@@ -156,15 +153,15 @@ TEST(EffectLines, PatternsKeepTheirEndpointRanges) {
   RandomSource random;
   SeedRandom(random, 3);
   for (int i = 0; i < 5000; ++i) {
-    EffectLine l = DrawEffectLine(random, 1);
+    EffectLine l = RandomEffectLine(random, 1);
     EXPECT_TRUE(l.y1 >= -3 && l.y1 <= 765 && l.x1 >= 0 && l.x1 <= 767);
-    l = DrawEffectLine(random, 6);
+    l = RandomEffectLine(random, 6);
     EXPECT_TRUE(l.x1 >= 0 && l.x1 <= 768 && l.y2 >= 0 && l.y2 <= 768);
-    l = DrawEffectLine(random, 0);
+    l = RandomEffectLine(random, 0);
     EXPECT_TRUE(l.x1 < 384 ? l.x2 < l.x1 || (l.x1 == 0 && l.x2 == 0) : l.x2 >= l.x1 && l.x2 <= 767);
     EXPECT_TRUE(l.y1 < 384 ? l.y2 < l.y1 || (l.y1 == 0 && l.y2 == 0) : l.y2 >= l.y1 && l.y2 <= 767);
   }
-  EffectLine none = DrawEffectLine(random, 10);
+  EffectLine none = RandomEffectLine(random, 10);
   EXPECT_EQ(none.x1 | none.y1 | none.x2 | none.y2, 0);
 }
 
@@ -205,7 +202,7 @@ TEST(EffectLines, PatternsDrawTheirEndpointsInOrder) {
     SeedRandom(random, 50 + direction);
     SeedRandom(twin, 50 + direction);
     for (int i = 0; i < 200; ++i) {
-      const EffectLine l = DrawEffectLine(random, direction);
+      const EffectLine l = RandomEffectLine(random, direction);
       const int x1 = DrawOf(twin, draws[0]), y1 = DrawOf(twin, draws[1]);
       const int x2 = DrawOf(twin, draws[2]), y2 = DrawOf(twin, draws[3]);
       ASSERT_EQ((std::array<int, 4>{l.x1, l.y1, l.x2, l.y2}), (std::array<int, 4>{x1, y1, x2, y2}))
@@ -221,7 +218,7 @@ TEST(EffectLines, PatternsDrawTheirEndpointsInOrder) {
     return a < 384 ? static_cast<int>(Random(twin, a)) : a + static_cast<int>(Random(twin, 768 - a));
   };
   for (int i = 0; i < 200; ++i) {
-    const EffectLine l = DrawEffectLine(random, 0);
+    const EffectLine l = RandomEffectLine(random, 0);
     const int a = DrawOf(twin, D::Even), b = DrawOf(twin, D::Even);
     const int c = towards(a), d = towards(b);
     ASSERT_EQ((std::array<int, 4>{l.x1, l.y1, l.x2, l.y2}), (std::array<int, 4>{a, b, c, d}));
@@ -243,33 +240,42 @@ TEST(Random, DrawsStayInRange) {
 }
 
 TEST(EffectLines, PercentagesAfterEveryLine) {
-  const std::pair<uint16_t, std::vector<std::string>> cases[] = {
-      {3, {"33%", "67%", "100%"}},
-      {8, {"13%", "25%", "38%", "50%", "63%", "75%", "88%", "100%"}},
+  const std::pair<uint16_t, std::vector<int>> cases[] = {
+      {3, {33, 67, 100}},
+      {8, {13, 25, 38, 50, 63, 75, 88, 100}},
       {0, {}},
   };
   for (const auto &[lines, shown] : cases) {
-    Console console;
-    std::string sink;
-    std::vector<std::string> rows;
-    OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript,
-                                       .charset = "UTF-8",
-                                       .capture = &sink,
-                                       .percentRows = &rows});
-    Write(console, "Пошел процесс..."_cp866);
-    EffectState state;
-    state.lineCount = lines;
-    state.direction = 9;
-    state.savedColumn = WhereX(console);
-    state.savedRow = WhereY(console);
+    EffectRun run;
+    run.lineCount = lines;
     Canvas canvas;
     RandomSource random;
-    WalkEffectLines(console, canvas, random, state);
-    std::vector<std::string> expected;
-    for (const std::string &p : shown)
-      expected.push_back(std::string("Пошел процесс..."_cp866) + p);
-    EXPECT_EQ(rows, expected) << lines;
+    std::vector<int> seen;
+    ApplyEffect(canvas, random, run, [&](Stage stage, int p) {
+      EXPECT_EQ(stage, Stage::Effect);
+      seen.push_back(p);
+    });
+    EXPECT_EQ(seen, shown) << lines;
   }
+}
+
+// The dialogue's run writes each percentage right behind "Пошел процесс...".
+TEST(EffectLines, PercentageStandsBehindTheProcessLine) {
+  Console console;
+  std::string sink;
+  OpenConsole(console, ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &sink});
+  WriteLine(console, "x");
+  Write(console, "Пошел процесс..."_cp866);
+  EffectState state;
+  state.lineCount = 3;
+  state.direction = 9;
+  state.savedColumn = WhereX(console);
+  state.savedRow = WhereY(console);
+  GotoXY(console, 1, 5); // the cursor elsewhere meanwhile
+  Canvas canvas;
+  RandomSource random;
+  WalkEffectLines(console, canvas, random, state);
+  EXPECT_EQ(ScreenRow(console, 2), std::string("Пошел процесс..."_cp866) + "100%");
 }
 
 // The effect's menus driven by a key script.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/data_files.h"
 #include "lettering/glyph_font.h"
 #include "support.h"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/seal_text.h"
+#include "finishing/typed_number.h"
 #include "platform/keyboard.h"
 #include "support.h"
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/seal_text.h"
+#include "finishing/typed_number.h"
 #include "platform/keyboard.h"
 #include "support.h"
 

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "canvas/primitives.h"
+#include "engine/compose.h"
 #include "lettering/angles.h"
 #include "lettering/arc_lettering.h"
 #include "lettering/centre_text.h"
 #include "lettering/glyph_font.h"
-#include "lettering/lettering.h"
-#include "platform/cp866.h"
 #include "support.h"
 
 namespace zolvo {
@@ -25,6 +24,13 @@ namespace {
 
 using test::InkOf;
 using test::Points;
+
+std::u32string Wide(const std::string &bytes) {
+  std::u32string wide;
+  for (const char c : bytes)
+    wide.push_back(static_cast<unsigned char>(c));
+  return wide;
+}
 
 // Glyph pixel (row r, column u), both from 1.
 void SetGlyphPixel(GlyphFont &font, int c, int r, int u) {
@@ -41,26 +47,31 @@ struct Bench {
   std::unique_ptr<GlyphFont> font = std::make_unique<GlyphFont>();
   AngleTables tables;
   LetterProgress progress;
-  std::string capture;
-  std::vector<std::string> rows; // the percentage's row after each step
-  Console console;
+  std::vector<int> shown; // the percentage after each step
+  std::function<void(int)> percent = [this](int p) { shown.push_back(p); };
   bool secondStar = false;
-  Bench() {
-    BuildAngleTables(tables);
-    OpenConsole(console, {.fd = -1,
-                          .sink = ScreenSink::Transcript,
-                          .charset = "UTF-8",
-                          .capture = &capture,
-                          .percentRows = &rows});
-  }
-  ArcPen Pen() { return ArcPen{*canvas, *font, tables, progress, console, secondStar}; }
+  Bench() { BuildAngleTables(tables); }
+  GlyphSet Glyphs() const { return GlyphSet{font.get(), nullptr}; }
+  ArcPen Pen() { return ArcPen{*canvas, Glyphs(), tables, progress, percent, secondStar}; }
   void Arc(const std::string &line, bool reversed, int radius = 328, double s = 0.8) {
     ArcPen pen = Pen();
+    const std::u32string wide = Wide(line);
     if (reversed)
-      DrawArcTextReversed(pen, line, static_cast<int16_t>(radius), 384, 384, s);
+      DrawArcTextReversed(pen, wide, static_cast<int16_t>(radius), 384, 384, s);
     else
-      DrawArcText(pen, line, static_cast<int16_t>(radius), 384, 384, s);
+      DrawArcText(pen, wide, static_cast<int16_t>(radius), 384, 384, s);
   }
+  void Centre(const std::string &line, int g = 1, int n = 1) {
+    DrawCentreText(*canvas, Glyphs(), progress, percent, Wide(line), 384, 384, g, n);
+  }
+  void Start(std::initializer_list<std::string> lines) {
+    std::vector<std::u32string> wide;
+    for (const std::string &l : lines)
+      wide.push_back(Wide(l));
+    const std::vector<std::u32string_view> views(wide.begin(), wide.end());
+    StartLetterProgress(progress, views.data(), static_cast<int>(views.size()));
+  }
+  int Last() const { return shown.empty() ? -1 : shown.back(); }
 };
 
 // --- angle tables and RotatePoint -------------------------------------------
@@ -263,72 +274,57 @@ TEST(ArcText, SameInkAsTheStepByStepLaying) {
 
 // --- the letter percentage --------------------------------------------------
 
-std::vector<std::string> StepThrough(int total, int column, int row, std::vector<int> at) {
+std::vector<int> StepThrough(int total, std::vector<int> at) {
   Bench b;
-  const std::string line(total, 'x');
-  const std::string_view lines[] = {line};
-  StartLetterProgress(b.progress, lines, 1);
-  std::vector<std::string> shown;
+  b.Start({std::string(static_cast<size_t>(total), 'x')});
+  std::vector<int> shown;
   for (int i = 1; i <= total; ++i) {
-    StepLetterProgress(b.progress, b.console, column, row);
+    StepLetterProgress(b.progress, b.percent);
     if (std::find(at.begin(), at.end(), i) != at.end())
-      shown.push_back(ScreenRow(b.console, row).substr(column - 1));
+      shown.push_back(b.Last());
   }
   return shown;
 }
 
-TEST(LetterProgress, CountsLettersOffBehindTheHeading) {
-  EXPECT_EQ(StepThrough(3, 20, 8, {1, 2, 3}), (std::vector<std::string>{"34%", "67%", "100%"}));
-  EXPECT_EQ(StepThrough(2000, 20, 8, {1, 2000}), (std::vector<std::string>{"1%", "100%"}));
-  EXPECT_EQ(StepThrough(2, 25, 7, {1, 2}), (std::vector<std::string>{"50%", "100%"}));
+TEST(LetterProgress, CountsLettersOff) {
+  EXPECT_EQ(StepThrough(3, {1, 2, 3}), (std::vector<int>{34, 67, 100}));
+  EXPECT_EQ(StepThrough(2000, {1, 2000}), (std::vector<int>{1, 100}));
+  EXPECT_EQ(StepThrough(2, {1, 2}), (std::vector<int>{50, 100}));
 }
 
 TEST(LetterProgress, StartSumsEveryCharacterAndAnEmptyStageNeverDivides) {
   Bench b;
-  const std::string_view lines[] = {"A B", "", "**"};
-  StartLetterProgress(b.progress, lines, 3);
+  b.Start({"A B", "", "**"});
   EXPECT_EQ(b.progress.total, 5);
   EXPECT_EQ(b.progress.remaining, 5);
-  StartLetterProgress(b.progress, lines + 1, 1);
+  b.Start({""});
   EXPECT_EQ(b.progress.total, 0);
-  StepLetterProgress(b.progress, b.console, 20, 8);
-  EXPECT_EQ(ScreenRow(b.console, 8), "");
+  StepLetterProgress(b.progress, b.percent);
+  EXPECT_TRUE(b.shown.empty());
 }
 
 TEST(LetterProgress, ALineStepsOncePerCharacterSpacesAndDotsIncluded) {
   Bench b;
-  const std::string_view lines[] = {"A B", "*"};
-  StartLetterProgress(b.progress, lines, 2);
+  b.Start({"A B", "*"});
   b.Arc("A B", false);
   EXPECT_EQ(b.progress.remaining, 1);
-  EXPECT_EQ(ScreenRow(b.console, 8).substr(19), "75%");
+  EXPECT_EQ(b.Last(), 75);
   b.Arc("*", true, 273);
   EXPECT_EQ(b.progress.remaining, 0);
-  EXPECT_EQ(ScreenRow(b.console, 8).substr(19), "100%");
-}
-
-// What each step showed from `column` on: the percentage right behind the
-// heading, and nothing after it.
-std::vector<std::string> ShownFrom(const std::vector<std::string> &rows, int column) {
-  std::vector<std::string> shown;
-  for (const std::string &row : rows)
-    shown.push_back(row.size() >= static_cast<size_t>(column) ? row.substr(column - 1) : "?" + row);
-  return shown;
+  EXPECT_EQ(b.Last(), 100);
 }
 
 TEST(LetterProgress, ArcAndCentreLinesShowEachPercentageInTurn) {
   Bench arc;
   FillGlyph(*arc.font, 'A');
-  const std::string_view spaced[] = {"A B"};
-  StartLetterProgress(arc.progress, spaced, 1);
+  arc.Start({"A B"});
   arc.Arc("A B", false);
-  EXPECT_EQ(ShownFrom(arc.rows, 20), (std::vector<std::string>{"34%", "67%", "100%"}));
+  EXPECT_EQ(arc.shown, (std::vector<int>{34, 67, 100}));
 
   Bench centre;
-  const std::string_view ab[] = {"AB"};
-  StartLetterProgress(centre.progress, ab, 1);
-  DrawCentreText(*centre.canvas, *centre.font, centre.progress, centre.console, "AB", 384, 384, 1, 1);
-  EXPECT_EQ(ShownFrom(centre.rows, 25), (std::vector<std::string>{"50%", "100%"}));
+  centre.Start({"AB"});
+  centre.Centre("AB");
+  EXPECT_EQ(centre.shown, (std::vector<int>{50, 100}));
 }
 
 // --- centre text ------------------------------------------------------------
@@ -351,11 +347,10 @@ TEST(CentreText, LineABIsCentredBelowTheCentreRow) {
   Bench b;
   SetGlyphPixel(*b.font, 'A', 1, 1);
   SetGlyphPixel(*b.font, 'B', 45, 40);
-  const std::string_view lines[] = {"AB"};
-  StartLetterProgress(b.progress, lines, 1);
-  DrawCentreText(*b.canvas, *b.font, b.progress, b.console, "AB", 384, 384, 1, 1);
+  b.Start({"AB"});
+  b.Centre("AB");
   EXPECT_EQ(InkOf(*b.canvas), (Points{{345, 410}, {424, 454}}));
-  EXPECT_EQ(ScreenRow(b.console, 7).substr(24), "100%");
+  EXPECT_EQ(b.Last(), 100);
 }
 
 TEST(CentreText, LinesOfEachCountTakeTheirRows) {
@@ -366,7 +361,7 @@ TEST(CentreText, LinesOfEachCountTakeTheirRows) {
     for (int g = 1; g <= n; ++g) {
       Bench b;
       FillGlyph(*b.font, 'X');
-      DrawCentreText(*b.canvas, *b.font, b.progress, b.console, "X", 384, 384, g, n);
+      b.Centre("X", g, n);
       const Points ink = InkOf(*b.canvas);
       EXPECT_EQ(RowsOf(ink), (RowSpan{firstRow[n - 1][g - 1], firstRow[n - 1][g - 1] + 44})) << g << "/" << n;
       EXPECT_EQ(ink.begin()->first, 365);
@@ -381,7 +376,7 @@ TEST(CentreText, WideLinesAreClippedToTheCanvas) {
   for (const Case &c : cases) {
     Bench b;
     FillGlyph(*b.font, 'W');
-    DrawCentreText(*b.canvas, *b.font, b.progress, b.console, std::string(c.length, 'W'), 384, 384, 1, 1);
+    b.Centre(std::string(static_cast<size_t>(c.length), 'W'));
     const Points ink = InkOf(*b.canvas);
     EXPECT_EQ(ink.size(), static_cast<size_t>(c.lastColumn - c.firstColumn + 1) * 45) << c.length;
     EXPECT_EQ(ink.begin()->first, c.firstColumn);
@@ -395,7 +390,7 @@ TEST(CentreText, SpaceAndStarAreDrawnFromTheirGlyphs) {
   b.secondStar = false;
   SetGlyphPixel(*b.font, ' ', 1, 1);
   SetGlyphPixel(*b.font, '*', 1, 1);
-  DrawCentreText(*b.canvas, *b.font, b.progress, b.console, " *", 384, 384, 1, 1);
+  b.Centre(" *");
   EXPECT_EQ(InkOf(*b.canvas), (Points{{345, 410}, {385, 410}}));
 }
 
@@ -415,8 +410,7 @@ TEST(BadInput, EveryByteAndCodeZeroStayOnTheCanvasAndInTheBand) {
       b.font->bytes.fill(0xFF);
       std::string line = EveryByte();
       line[100] = '\0'; // no glyph: takes its place, leaves no ink
-      const std::string_view lines[] = {line};
-      StartLetterProgress(b.progress, lines, 1);
+      b.Start({line});
       b.Arc(line, reversed, ArcLineRadius(g));
       EXPECT_EQ(b.progress.remaining, 0);
       const int inner = ArcLineRadius(g) - 3, outer = ArcLineRadius(g) + 38;
@@ -433,11 +427,10 @@ TEST(BadInput, CodeZeroRoundTheCircleDrawsNothingButCounts) {
     Bench b;
     b.font->bytes.fill(0xFF);
     const std::string line("\0", 1);
-    const std::string_view lines[] = {line};
-    StartLetterProgress(b.progress, lines, 1);
+    b.Start({line});
     b.Arc(line, reversed);
     EXPECT_TRUE(InkOf(*b.canvas).empty());
-    EXPECT_EQ(ScreenRow(b.console, 8).substr(19), "100%");
+    EXPECT_EQ(b.Last(), 100);
   }
 }
 
@@ -445,172 +438,110 @@ TEST(BadInput, CodeZeroInTheCentreDrawsNothingButCounts) {
   Bench b;
   b.font->bytes.fill(0xFF);
   const std::string line("\0", 1);
-  const std::string_view lines[] = {line};
-  StartLetterProgress(b.progress, lines, 1);
-  DrawCentreText(*b.canvas, *b.font, b.progress, b.console, line, 384, 384, 1, 1);
+  b.Start({line});
+  b.Centre(line);
   EXPECT_TRUE(InkOf(*b.canvas).empty());
-  EXPECT_EQ(ScreenRow(b.console, 7).substr(24), "100%");
+  EXPECT_EQ(b.Last(), 100);
 }
 
 // --- the two stages ---------------------------------------------------------
 
-struct Stage {
+// The centre and lettering stages of the engine over a request, with the
+// percentages of each stage kept.
+struct Stages {
   std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
-  std::unique_ptr<LetteringState> state = std::make_unique<LetteringState>();
-  LetteringInputs inputs;
-  LetteringReport report;
-  SealOptions options;
-  SealText text;
-  std::string capture;
-  std::vector<std::string> rows; // the percentage's row after each step
-  Console console;
-  Stage() {
-    OpenConsole(console, {.fd = -1,
-                          .sink = ScreenSink::Transcript,
-                          .charset = "UTF-8",
-                          .capture = &capture,
-                          .percentRows = &rows});
-    inputs.installedFontPath = "/nonexistent/zolvo/script";
-    state->fontLoaded = true; // a blank font unless a test loads one
+  std::unique_ptr<GlyphFont> font = std::make_unique<GlyphFont>(); // blank unless a test fills it
+  SealRequest request;
+  ComposeResult result;
+  std::map<Stage, std::vector<int>> shown;
+  ProgressFn progress = [this](Stage stage, int p) { shown[stage].push_back(p); };
+  Stages() {
+    request.glyphs.font = font.get();
+    request.centreKind = CentreKind::None;
+  }
+  void Run() {
+    ComposeCentre(request, *canvas, result, progress);
+    ComposeLettering(request, *canvas, progress);
   }
 };
 
 TEST(Stages, HeaviestSealStaysOnTheCanvas) {
-  Stage s;
-  s.state->font.bytes.fill(0xFF);
-  s.options.counterClockwise = s.options.centreText = true;
-  const std::string line = EveryByte();
-  for (int g = 0; g < 5; ++g)
-    s.text.clockwiseLines[g] = s.text.counterClockwiseLines[g] = s.text.centreLines[g] = line;
-  s.text.clockwiseCount = s.text.counterClockwiseCount = s.text.centreCount = 5;
-  DrawTextCentre(s.console, *s.canvas, s.text, s.inputs, *s.state, s.report);
-  EXPECT_EQ(ScreenRow(s.console, 7).substr(24), "100%");
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  EXPECT_EQ(ScreenRow(s.console, 8).substr(19), "100%");
-  EXPECT_EQ(s.state->progress.total, 10 * 255);
-  EXPECT_EQ(s.report.note, "");
+  Stages s;
+  s.font->bytes.fill(0xFF);
+  s.request.centreKind = CentreKind::Text;
+  const std::u32string line = Wide(EveryByte());
+  s.request.clockwise.assign(5, line);
+  s.request.counterClockwise.assign(5, line);
+  s.request.centre.assign(5, line);
+  s.Run();
+  EXPECT_EQ(s.shown[Stage::Centre].size(), 5u * 255);
+  EXPECT_EQ(s.shown[Stage::Centre].back(), 100);
+  EXPECT_EQ(s.shown[Stage::Lettering].size(), 10u * 255);
+  EXPECT_EQ(s.shown[Stage::Lettering].back(), 100);
+  for (auto [x, y] : InkOf(*s.canvas))
+    ASSERT_TRUE(x >= 0 && x < kCanvasSize && y >= 1 && y <= kCanvasSize);
 }
 
 TEST(Stages, TwoThousandLettersOfBothGroupsCountFromOnePercent) {
-  Stage s;
-  s.options.counterClockwise = true;
-  s.text.clockwiseLines.fill(std::string(250, 'A'));
-  s.text.counterClockwiseLines.fill(std::string(250, 'B'));
-  s.text.clockwiseCount = 5;
-  s.text.counterClockwiseCount = 3;
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  const std::vector<std::string> shown = ShownFrom(s.rows, 20);
+  Stages s;
+  s.request.clockwise.assign(5, std::u32string(250, U'A'));
+  s.request.counterClockwise.assign(3, std::u32string(250, U'B'));
+  s.Run();
+  const std::vector<int> &shown = s.shown[Stage::Lettering];
   ASSERT_EQ(shown.size(), 2000u);
-  EXPECT_EQ(shown.front(), "1%");
-  EXPECT_EQ(shown[19], "1%");
-  EXPECT_EQ(shown[20], "2%");
-  EXPECT_EQ(shown.back(), "100%");
+  EXPECT_EQ(shown.front(), 1);
+  EXPECT_EQ(shown[19], 1);
+  EXPECT_EQ(shown[20], 2);
+  EXPECT_EQ(shown.back(), 100);
   // Never falling, so each number covers the one before it.
-  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string &a, const std::string &b) {
-    return std::stoi(a) < std::stoi(b);
-  }));
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
 }
 
-TEST(Stages, CountsOutsideZeroToFiveAreHeldToTheSlots) {
-  Stage s;
-  s.state->font.bytes.fill(0xFF);
-  s.options.counterClockwise = true;
-  s.text.clockwiseLines.fill("AB");
-  s.text.clockwiseCount = 9;
-  s.text.counterClockwiseCount = -3;
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  EXPECT_EQ(s.state->progress.total, 10);
+TEST(Stages, GroupsAreHeldToFiveLines) {
+  Stages s;
+  s.request.clockwise.assign(9, U"AB");
+  s.Run();
+  EXPECT_EQ(s.shown[Stage::Lettering].size(), 10u);
 }
 
-TEST(Stages, WithoutTheCounterClockwiseSwitchThoseLinesAreNotLaid) {
-  Stage s;
-  s.state->font.bytes.fill(0xFF);
-  s.text.counterClockwiseLines[0] = "ABC";
-  s.text.counterClockwiseCount = 1;
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  EXPECT_EQ(s.state->progress.total, 0);
+TEST(Stages, EmptyGroupsShowNoPercentage) {
+  Stages s;
+  s.request.centreKind = CentreKind::Text;
+  s.request.clockwise.assign(5, U"");
+  s.request.counterClockwise.assign(5, U"");
+  s.request.centre.assign(5, U"");
+  s.Run();
+  EXPECT_TRUE(s.shown.empty());
   EXPECT_TRUE(InkOf(*s.canvas).empty());
 }
 
-TEST(Stages, EmptyGroupsShowNoPercentageAndLeaveTheCursorBehindTheHeading) {
-  Stage s;
-  s.options.centreText = s.options.counterClockwise = true;
-  s.text.clockwiseCount = s.text.counterClockwiseCount = s.text.centreCount = 5; // all lines empty
-  GotoXY(s.console, 1, 8);
-  DrawTextCentre(s.console, *s.canvas, s.text, s.inputs, *s.state, s.report);
-  EXPECT_EQ(WhereX(s.console), 25);
-  EXPECT_EQ(WhereY(s.console), 7);
-  GotoXY(s.console, 1, 9);
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  EXPECT_EQ(WhereX(s.console), 20);
-  EXPECT_EQ(WhereY(s.console), 8);
-  EXPECT_EQ(ScreenRow(s.console, 7), "");
-  EXPECT_EQ(ScreenRow(s.console, 8), "");
+TEST(Stages, CharactersWithoutAGlyphAreBlankButCounted) {
+  Stages s;
+  s.font->bytes.fill(0xFF);
+  s.request.clockwise = {U"A\u0416\U0001F600"}; // beyond the classic font's 255 codes
+  s.Run();
+  EXPECT_EQ(s.shown[Stage::Lettering], (std::vector<int>{34, 67, 100}));
+  Stages only;
+  only.font->bytes.fill(0xFF);
+  only.request.clockwise = {U"A  "};
+  only.Run();
+  EXPECT_EQ(InkOf(*s.canvas), InkOf(*only.canvas));
+}
+
+TEST(Stages, CellsByCodePointComeBeforeTheFont) {
+  std::unordered_map<char32_t, GlyphCell> cells;
+  cells[U'\u0416'].fill(0xFF);
+  cells[U'A'].fill(0);
+  Stages s;
+  s.font->bytes.fill(0xFF);
+  s.request.glyphs.cells = &cells;
+  s.request.centreKind = CentreKind::Text;
+  s.request.centre = {U"A"};
+  s.Run();
   EXPECT_TRUE(InkOf(*s.canvas).empty());
-}
-
-TEST(Stages, MissingFontLeavesBlankLettersAndOneNote) {
-  Stage s;
-  s.state->fontLoaded = false;
-  s.inputs.installedFontPath = "";
-  s.text.clockwiseLines[0] = "AB";
-  s.text.clockwiseCount = 1;
-  // Run where no "script" lies in the current directory.
-  test::TempDir empty;
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(empty.path);
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  std::filesystem::current_path(cwd);
-  EXPECT_TRUE(InkOf(*s.canvas).empty());
-  EXPECT_EQ(s.state->fontLoad.source, FontSource::Missing);
-  ASSERT_FALSE(s.report.note.empty());
-  EXPECT_LE(s.report.note.size(), 79u);
-  EXPECT_EQ(s.report.note.find('\n'), std::string::npos);
-  EXPECT_EQ(ScreenRow(s.console, 8).substr(19), "100%");
-}
-
-TEST(Stages, TheNoteSaysWhatIsWrongWithTheFont) {
-  struct Case {
-    long size; // of "script" in the current directory; -1: none
-    std::string_view note;
-  } cases[] = {
-      {-1, "Внимание: не найден файл шрифта script, буквы на печати не нарисованы."_cp866},
-      {0, "Внимание: файл шрифта script пуст, буквы на печати не нарисованы."_cp866},
-      {1000, "Внимание: файл шрифта script короче 57375 байт, часть букв пуста."_cp866},
-      {kGlyphFontBytes, ""},
-  };
-  for (const Case &c : cases) {
-    Stage s;
-    s.state->fontLoaded = false;
-    s.text.clockwiseLines[0] = "AB";
-    s.text.clockwiseCount = 1;
-    test::TempDir dir;
-    if (c.size >= 0)
-      dir.Write("script", std::string(static_cast<size_t>(c.size), '\x55'));
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
-    DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-    std::filesystem::current_path(cwd);
-    EXPECT_EQ(s.report.note, c.note) << c.size;
-  }
-}
-
-TEST(Stages, TheFontIsLoadedOnceByWhicheverStageRunsFirst) {
-  Stage s;
-  s.state->fontLoaded = false;
-  test::TempDir empty;
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(empty.path);
-  s.options.centreText = true;
-  DrawTextCentre(s.console, *s.canvas, s.text, s.inputs, *s.state, s.report);
-  EXPECT_TRUE(s.state->fontLoaded);
-  s.state->font.bytes.fill(0xFF); // a second load would blank it again
-  s.text.clockwiseLines[0] = "A";
-  s.text.clockwiseCount = 1;
-  DrawArcLettering(s.console, *s.canvas, s.options, s.text, s.inputs, *s.state, s.report);
-  std::filesystem::current_path(cwd);
-  EXPECT_FALSE(InkOf(*s.canvas).empty());
-  EXPECT_EQ(s.report.note, ""); // no letters when the font was looked for
+  s.request.centre = {U"\u0416"};
+  s.Run();
+  EXPECT_EQ(InkOf(*s.canvas).size(), 40u * 45);
 }
 
 } // namespace

@@ -95,5 +95,29 @@ TEST(LetteringRun, WithoutAnyFontTheRunEndsWithANote) {
   EXPECT_EQ(InkBetween(dir.path / "zolvo.bmp", 332, 360), 0);
 }
 
+TEST(LetteringRun, TheNoteSaysWhatIsWrongWithTheFont) {
+  struct Case {
+    size_t size; // of "script" in the current directory
+    std::string note;
+  } cases[] = {
+      {0, "Внимание: файл шрифта script пуст, буквы на печати не нарисованы."},
+      {1000, "Внимание: файл шрифта script короче 57375 байт, часть букв пуста."},
+      {57375, ""},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    dir.Write("script", std::string(c.size, '\x55'));
+    dir.Write("seal.txt", "1\r\nAB\r\n");
+    const RunOutcome r = Zolvo(dir, ZOLVO_BINARY, "/fseal.txt");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::vector<std::string> lines = test::Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    if (c.note.empty())
+      EXPECT_EQ(r.out.find("шрифта"), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(lines.back(), c.note) << c.size;
+  }
+}
+
 } // namespace
 } // namespace zolvo

@@ -16,8 +16,7 @@
 #include "canvas/canvas.h"
 #include "layout/emblem.h"
 #include "layout/picture.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
+#include "platform/files.h"
 
 namespace zolvo {
 namespace {
@@ -83,45 +82,20 @@ std::string AllIndex(int width, int height, uint8_t value) {
 using test::Ink;
 using test::Measure;
 
-// One call of DrawPictureCentre with the heading on row 7.
+// One call of DrawPicture over the bytes of a file, its percentages kept.
 struct PictureRun {
-  std::string capture;
-  std::vector<std::string> percentRows; // row 7 after every percentage
-  Console console;
   std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
-  PictureOutcome outcome;
+  std::vector<int> shown;
+  PictureStatus outcome = PictureStatus::NotBmp;
 
   PictureRun(const std::string &path, double s) {
-    OpenConsole(console, {.fd = -1,
-                          .sink = ScreenSink::Transcript,
-                          .charset = "UTF-8",
-                          .capture = &capture,
-                          .percentRows = &percentRows});
-    SetTextMode(console);
-    for (int row = 1; row < 7; ++row)
-      WriteLine(console);
-    WriteLine(console, "Рисуется центр печати..."_cp866);
-    outcome = DrawPictureCentre(console, *canvas, path, s);
+    const FileBytes file = ReadWholeFile(path);
+    outcome = DrawPicture(*canvas, file.bytes, s, [this](int p) { shown.push_back(p); });
   }
-  std::string Row(int row) const { return ScreenRow(console, row); }
-  // The percentages shown in turn, each behind the heading (-1 where the
-  // row is anything else).
-  std::vector<int> Percentages() const;
+  // The percentages shown in turn.
+  std::vector<int> Percentages() const { return shown; }
+  bool Finished() const { return !shown.empty() && shown.back() == 100; }
 };
-
-const std::string kHeading("Рисуется центр печати..."_cp866);
-
-std::vector<int> PictureRun::Percentages() const {
-  std::vector<int> shown;
-  for (const std::string &row : percentRows) {
-    const std::string tail = row.substr(std::min(row.size(), kHeading.size()));
-    const bool well = row.starts_with(kHeading) && tail.size() >= 2 && tail.back() == '%' &&
-                      tail.find_first_not_of("0123456789") == tail.size() - 1;
-    shown.push_back(well ? std::stoi(tail) : -1);
-  }
-  return shown;
-}
-const std::string kNotBmp("не является BMP-файлом!"_cp866);
 
 // --- Sound files -----------------------------------------------------------
 
@@ -143,7 +117,7 @@ TEST_P(AllEven, CoversItsPlaceInTheBox) {
   const std::string built = dir.Write("built.bmp", AllIndex(c.width, c.height, 0));
   for (const std::string &path : {built, TestData(c.imageMagickFile)}) {
     PictureRun run(path, c.s);
-    ASSERT_EQ(run.outcome, PictureOutcome::Drawn) << path;
+    ASSERT_EQ(run.outcome, PictureStatus::Drawn) << path;
     const Ink ink = Measure(*run.canvas);
     if (c.pixels) {
       EXPECT_EQ(ink.count, c.pixels) << path;
@@ -152,8 +126,7 @@ TEST_P(AllEven, CoversItsPlaceInTheBox) {
     EXPECT_EQ(ink.xMax, c.xMax) << path;
     EXPECT_EQ(ink.yMin, c.yMin) << path;
     EXPECT_EQ(ink.yMax, c.yMax) << path;
-    EXPECT_EQ(run.Row(7), kHeading + "100%") << path;
-    EXPECT_EQ(run.Row(8), "") << path;
+    EXPECT_TRUE(run.Finished()) << path;
     // One percentage a source row, from the first one up to 100.
     const std::vector<int> shown = run.Percentages();
     ASSERT_EQ(shown.size(), static_cast<size_t>(c.height)) << path;
@@ -190,7 +163,7 @@ TEST(Picture, OddIndicesArePaperAndEvenOnesInk) {
   };
   for (const Case &c : cases) {
     PictureRun run(c.path, kLargest);
-    EXPECT_EQ(run.outcome, PictureOutcome::Drawn) << c.path;
+    EXPECT_EQ(run.outcome, PictureStatus::Drawn) << c.path;
     EXPECT_EQ(Measure(*run.canvas).count > 0, c.ink) << c.path;
   }
 }
@@ -198,7 +171,7 @@ TEST(Picture, OddIndicesArePaperAndEvenOnesInk) {
 // ImageMagick's picture: left half black (index 0), right half white (255).
 TEST(Picture, HalvesFromImageMagickStandUpright) {
   PictureRun run(TestData("halves-126.bmp"), kLargest);
-  ASSERT_EQ(run.outcome, PictureOutcome::Drawn);
+  ASSERT_EQ(run.outcome, PictureStatus::Drawn);
   EXPECT_TRUE(GetPixel(*run.canvas, 150, 384));
   EXPECT_TRUE(GetPixel(*run.canvas, 380, 200));
   EXPECT_FALSE(GetPixel(*run.canvas, 400, 384));
@@ -229,10 +202,9 @@ TEST(Picture, SixRowsReachAboveTheCanvas) {
 
 TEST(Picture, TwentyFourBitFileIsDrawnWithoutMessage) {
   PictureRun run(TestData("rgb-60x40.bmp"), kLargest);
-  EXPECT_EQ(run.outcome, PictureOutcome::Drawn);
+  EXPECT_EQ(run.outcome, PictureStatus::Drawn);
   EXPECT_GT(Measure(*run.canvas).count, 0);
-  EXPECT_EQ(run.Row(7), kHeading + "100%");
-  EXPECT_EQ(run.Row(8), "");
+  EXPECT_TRUE(run.Finished());
 }
 
 TEST(Picture, ZeroOrNegativeHeightDrawsNothingAndWritesNoPercentage) {
@@ -241,14 +213,13 @@ TEST(Picture, ZeroOrNegativeHeightDrawsNothingAndWritesNoPercentage) {
     std::string file = Headers({.width = 4, .height = height}, 0);
     file.resize(54 + 1024 + 16, '\0');
     PictureRun run(dir.Write("flat.bmp", file), kLargest);
-    EXPECT_EQ(run.outcome, PictureOutcome::Drawn) << height;
+    EXPECT_EQ(run.outcome, PictureStatus::Drawn) << height;
     EXPECT_EQ(Measure(*run.canvas).count, 0) << height;
-    EXPECT_EQ(run.Row(7), kHeading) << height;
-    EXPECT_TRUE(run.percentRows.empty()) << height;
+    EXPECT_TRUE(run.shown.empty()) << height;
   }
 }
 
-// A row longer than the 10000-byte buffer is sampled across its whole width.
+// A row of 20000 pixels is sampled across its whole width.
 TEST(Picture, TwentyThousandPixelWideRowsAreSampledWhole) {
   TempDir dir;
   // Even in the left half of the row, odd in the right half.
@@ -261,7 +232,7 @@ TEST(Picture, TwentyThousandPixelWideRowsAreSampledWhole) {
   EXPECT_EQ(l.xMax, 378); // source column 10000
   EXPECT_EQ(r.xMin, 379); // source column 10001
   EXPECT_GT(r.xMax, 670);
-  EXPECT_EQ(left.Row(7), kHeading + "100%");
+  EXPECT_TRUE(left.Finished());
 }
 
 // --- Broken and hostile files ------------------------------------------------
@@ -275,54 +246,49 @@ std::string WithPixels(BmpSpec spec, const std::string &pixels) {
 struct HostileCase {
   const char *name;
   std::string bytes;
-  PictureOutcome outcome;
-  std::string message; // on row 8; empty: none
+  PictureStatus outcome;
   bool ink;
 };
 
 TEST(Picture, HostileFiles) {
   const std::string zeros(4096, '\0');
   const HostileCase cases[] = {
-      {"empty", "", PictureOutcome::Refused, kNotBmp, false},
-      {"13 bytes", std::string("BM") + std::string(11, '\0'), PictureOutcome::Refused, kNotBmp, false},
-      {"not BM", "GIF89a" + zeros, PictureOutcome::Refused, kNotBmp, false},
-      {"lower-case bm", "bm" + zeros, PictureOutcome::Refused, kNotBmp, false},
-      {"file header only", Headers({.width = 8, .height = 8}, 0).substr(0, 14), PictureOutcome::Drawn, "",
-       false},
-      {"info header cut", Headers({.width = 8, .height = 8}, 0).substr(0, 30), PictureOutcome::Drawn, "",
-       false},
-      {"negative width", WithPixels({.width = -5, .height = 4}, zeros), PictureOutcome::Refused,
-       std::string("Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"_cp866), false},
+      {"empty", "", PictureStatus::NotBmp, false},
+      {"13 bytes", std::string("BM") + std::string(11, '\0'), PictureStatus::NotBmp, false},
+      {"not BM", "GIF89a" + zeros, PictureStatus::NotBmp, false},
+      {"lower-case bm", "bm" + zeros, PictureStatus::NotBmp, false},
+      {"file header only", Headers({.width = 8, .height = 8}, 0).substr(0, 14), PictureStatus::Drawn, false},
+      {"info header cut", Headers({.width = 8, .height = 8}, 0).substr(0, 30), PictureStatus::Drawn, false},
+      {"negative width", WithPixels({.width = -5, .height = 4}, zeros), PictureStatus::NegativeWidth, false},
       {"height of 2^31 - 1 in a few bytes", WithPixels({.width = 3, .height = INT32_MAX}, zeros.substr(0, 9)),
-       PictureOutcome::Drawn, "", true},
+       PictureStatus::Drawn, true},
       // Every sampled column lies far past the end of the file.
-      {"width of 2^31 - 1", WithPixels({.width = INT32_MAX, .height = 3}, zeros), PictureOutcome::Drawn, "",
+      {"width of 2^31 - 1", WithPixels({.width = INT32_MAX, .height = 3}, zeros), PictureStatus::Drawn,
        false},
-      {"both 2^31 - 1", WithPixels({.width = INT32_MAX, .height = INT32_MAX}, zeros), PictureOutcome::Drawn,
-       "", false},
+      {"both 2^31 - 1", WithPixels({.width = INT32_MAX, .height = INT32_MAX}, zeros), PictureStatus::Drawn,
+       false},
       {"offset past the end", WithPixels({.width = 4, .height = 4, .offset = 0xFFFFFFF0u}, zeros),
-       PictureOutcome::Drawn, "", false},
+       PictureStatus::Drawn, false},
       // The pixels start at "BM": 0x42 is even.
       {"offset inside the header", WithPixels({.width = 4, .height = 4, .offset = 0}, zeros),
-       PictureOutcome::Drawn, "", true},
+       PictureStatus::Drawn, true},
       {"pixel array ends early (negative padding)",
-       WithPixels({.width = 100, .height = 100}, zeros.substr(0, 250)), PictureOutcome::Drawn, "", true},
+       WithPixels({.width = 100, .height = 100}, zeros.substr(0, 250)), PictureStatus::Drawn, true},
       {"huge padding", WithPixels({.width = 1, .height = 1}, std::string(200000, '\x01')),
-       PictureOutcome::Drawn, "", false},
-      {"zero width", WithPixels({.width = 0, .height = INT32_MAX}, zeros), PictureOutcome::Drawn, "", false},
+       PictureStatus::Drawn, false},
+      {"zero width", WithPixels({.width = 0, .height = INT32_MAX}, zeros), PictureStatus::Drawn, false},
   };
   TempDir dir;
   for (const HostileCase &c : cases) {
     PictureRun run(dir.Write("hostile.bmp", c.bytes), kLargest);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run.outcome, c.outcome) << c.name;
-    EXPECT_EQ(run.Row(8), c.message) << c.name;
     EXPECT_EQ(Measure(*run.canvas).count > 0, c.ink) << c.name;
-    if (c.outcome == PictureOutcome::Drawn && c.ink) {
-      EXPECT_EQ(run.Row(7), kHeading + "100%") << c.name;
+    if (c.outcome == PictureStatus::Drawn && c.ink) {
+      EXPECT_TRUE(run.Finished()) << c.name;
     }
-    if (c.outcome == PictureOutcome::Refused) {
-      EXPECT_TRUE(run.percentRows.empty()) << c.name;
+    if (c.outcome != PictureStatus::Drawn) {
+      EXPECT_TRUE(run.shown.empty()) << c.name;
     }
   }
 }
@@ -337,7 +303,7 @@ TEST(Picture, MissingRowsStayPaper) {
   EXPECT_EQ(ink.yMax, 682);
   EXPECT_GT(ink.yMin, 370);
   EXPECT_LT(ink.yMin, 400);
-  EXPECT_EQ(run.Row(7), kHeading + "100%");
+  EXPECT_TRUE(run.Finished());
   // Half the file holds 58 rows of 128 bytes and part of a 59th; the stage
   // then shows 100 % and ends.
   const std::vector<int> shown = run.Percentages();
@@ -358,7 +324,7 @@ TEST(Picture, CutShortFileShowsItsRowsInPlace) {
     const test::Points fullInk = test::InkOf(*full.canvas), cutInk = test::InkOf(*cut.canvas);
     EXPECT_TRUE(std::includes(fullInk.begin(), fullInk.end(), cutInk.begin(), cutInk.end()));
     EXPECT_GT(cutInk.size(), fullInk.size() * 2 / 5);
-    EXPECT_EQ(cut.Row(7), kHeading + "100%");
+    EXPECT_TRUE(cut.Finished());
   }
 }
 
@@ -377,17 +343,15 @@ TEST(Picture, UnpaddedRowsAreReadAsTheyStand) {
   EXPECT_EQ(a.canvas->lower, b.canvas->lower);
 }
 
-TEST(Picture, MissingFileOrNoNameIsRefused) {
-  PictureRun missing("/nonexistent/picture.bmp", kLargest);
-  EXPECT_EQ(missing.outcome, PictureOutcome::Refused);
-  EXPECT_EQ(missing.Row(8), kNotBmp);
-  PictureRun unnamed("", kLargest);
-  EXPECT_EQ(unnamed.outcome, PictureOutcome::Refused);
-  EXPECT_EQ(unnamed.Row(8),
-            std::string("Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"_cp866));
+// A missing file and a directory give no bytes, which are not a BMP.
+TEST(Picture, MissingFileOrDirectoryGivesNoPicture) {
   TempDir dir;
-  PictureRun directory(dir.path.string(), kLargest);
-  EXPECT_EQ(directory.outcome, PictureOutcome::Refused);
+  for (const std::string &path : {std::string("/nonexistent/picture.bmp"), dir.path.string()}) {
+    const FileBytes file = ReadWholeFile(path);
+    EXPECT_FALSE(file.ok) << path;
+    PictureRun run(path, kLargest);
+    EXPECT_EQ(run.outcome, PictureStatus::NotBmp) << path;
+  }
 }
 
 // --- The whole program -------------------------------------------------------

@@ -1,6 +1,8 @@
 // The border rings: radii, the inner ring, and the percentages on row 6.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,23 +11,14 @@
 #include "canvas/canvas.h"
 #include "canvas/primitives.h"
 #include "layout/border_rings.h"
-#include "platform/console.h"
 
 namespace zolvo {
 namespace {
 
-// Records row 6 as it stands after every percentage.
+// Records every percentage the stage reports.
 struct Recorder {
-  std::string capture;
-  std::vector<std::string> rows;
-  Console console;
-  Recorder() {
-    OpenConsole(console, {.fd = -1,
-                          .sink = ScreenSink::Transcript,
-                          .charset = "UTF-8",
-                          .capture = &capture,
-                          .percentRows = &rows});
-  }
+  std::vector<int> shown;
+  std::function<void(int)> percent = [this](int p) { shown.push_back(p); };
 };
 
 double Distance(int x, int y) {
@@ -36,12 +29,8 @@ double Distance(int x, int y) {
 TEST(BorderRings, InnerRingRadiusByCount) {
   const int expected[] = {375, 320, 265, 210, 155, 100};
   for (int count = 0; count <= 5; ++count) {
-    Recorder r;
     auto canvas = std::make_unique<Canvas>();
-    SetTextMode(r.console);
-    for (int i = 0; i < 5; ++i)
-      WriteLine(r.console);
-    EXPECT_EQ(DrawBorderRings(r.console, *canvas, false, count), expected[count]);
+    EXPECT_EQ(DrawBorderRings(*canvas, false, count, {}), expected[count]);
   }
 }
 
@@ -57,19 +46,17 @@ TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
       {true, 2, {380, 381, 382, 383, 374, 375, 265, 264, 263}},
   };
   for (const Case &c : cases) {
-    Recorder r;
     auto drawn = std::make_unique<Canvas>();
     auto expected = std::make_unique<Canvas>();
-    DrawBorderRings(r.console, *drawn, c.doubleFrame, c.count);
+    DrawBorderRings(*drawn, c.doubleFrame, c.count, {});
     for (int radius : c.radii)
       DrawRing(*expected, 384, 384, radius);
     EXPECT_TRUE(drawn->upper == expected->upper && drawn->lower == expected->lower)
         << c.doubleFrame << " " << c.count;
   }
   // Nothing beyond radius 377 with a single frame.
-  Recorder r;
   auto single = std::make_unique<Canvas>();
-  DrawBorderRings(r.console, *single, false, 1);
+  DrawBorderRings(*single, false, 1, {});
   for (int y = 1; y <= kCanvasSize; ++y)
     for (int x = 0; x < kCanvasSize; ++x)
       if (GetPixel(*single, x, y)) {
@@ -80,36 +67,26 @@ TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
 TEST(BorderRings, ZeroCountMergesFrameAndInnerRing) {
   auto merged = std::make_unique<Canvas>();
   auto manual = std::make_unique<Canvas>();
-  Recorder r;
-  DrawBorderRings(r.console, *merged, false, 0);
+  DrawBorderRings(*merged, false, 0, {});
   for (int radius = 373; radius <= 377; ++radius)
     DrawRing(*manual, 384, 384, radius);
   EXPECT_EQ(merged->upper, manual->upper);
   EXPECT_EQ(merged->lower, manual->lower);
 }
 
-TEST(BorderRings, PercentagesBehindTheHeading) {
-  const std::string heading = "\x90\xa8\xe1\xe3\xee\xe2\xe1\xef \xe0\xa0\xac\xaa\xa8..."; // Рисуются рамки...
+TEST(BorderRings, PercentagesInTurn) {
   struct Case {
     bool doubleFrame;
-    std::vector<std::string> shown; // in turn, from the start of the stage
+    std::vector<int> shown; // in turn, from the start of the stage
   } cases[] = {
-      {false, {"0%", "14%", "28%", "42%", "56%", "71%", "86%", "100%"}},
-      {true, {"0%", "11%", "22%", "33%", "44%", "55%", "66%", "77%", "88%", "100%"}},
+      {false, {0, 14, 28, 42, 56, 71, 86, 100}},
+      {true, {0, 11, 22, 33, 44, 55, 66, 77, 88, 100}},
   };
   for (const Case &c : cases) {
     Recorder r;
     auto canvas = std::make_unique<Canvas>();
-    SetTextMode(r.console);
-    for (int i = 0; i < 5; ++i)
-      WriteLine(r.console);
-    DrawBorderRings(r.console, *canvas, c.doubleFrame, 2);
-    std::vector<std::string> expected;
-    for (const std::string &p : c.shown)
-      expected.push_back(heading + p);
-    EXPECT_EQ(r.rows, expected) << c.doubleFrame;
-    EXPECT_EQ(WhereX(r.console), 22);
-    EXPECT_EQ(WhereY(r.console), 6);
+    DrawBorderRings(*canvas, c.doubleFrame, 2, r.percent);
+    EXPECT_EQ(r.shown, c.shown) << c.doubleFrame;
   }
 }
 

@@ -1,15 +1,13 @@
 #include "driver/run.h"
 
-#include <unistd.h>
+#include <memory>
 
+#include "driver/data_files.h"
 #include "driver/options.h"
-#include "finishing/output_image.h"
+#include "engine/compose.h"
 #include "finishing/session.h"
-#include "layout/border_rings.h"
-#include "layout/emblem.h"
-#include "layout/picture.h"
-#include "lettering/lettering.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 
 namespace zolvo {
 namespace {
@@ -24,25 +22,73 @@ bool PrintableAscii(const std::string &s) {
 // Lines for the user after the run's last line.
 std::vector<std::string> TextNotes(const SealText &text) {
   std::vector<std::string> notes;
-  if (text.unreadable) {
+  if (text.notes.unreadable) {
     std::string note("Внимание: не прочитан входной файл"_cp866);
-    if (PrintableAscii(text.unreadableName))
-      note += " \"" + text.unreadableName + "\"";
+    if (PrintableAscii(text.notes.unreadableName))
+      note += " \"" + text.notes.unreadableName + "\"";
     note += ", печать без текста."_cp866;
     notes.push_back(note);
   }
-  if (text.countCut)
+  if (text.notes.countCut)
     notes.push_back(
         std::string("Внимание: в группе больше 5 строк; взяты первые 5, остальные пропущены."_cp866));
   return notes;
 }
 
-// A stage that had nothing to draw writes no percentage and leaves the
+// A stage that had nothing to count writes no percentage and leaves the
 // cursor on the row below its heading; put it back behind the heading, so
 // the line break that follows keeps every later row where it belongs.
-void KeepRowLayout(Console &console, int column, int row) {
-  if (WhereX(console) == 1 && WhereY(console) == row + 1)
-    GotoXY(console, column, row);
+void EndStage(Console &console, Stage stage) {
+  const StagePlace place = PlaceOf(stage);
+  if (WhereX(console) == 1 && WhereY(console) == place.row + 1)
+    GotoXY(console, place.column, place.row);
+  PresentNow(console);
+}
+
+std::string FontNote(const FontLoadResult &load) {
+  switch (load.source) {
+  case FontSource::Missing:
+    return std::string("Внимание: не найден файл шрифта script, буквы на печати не нарисованы."_cp866);
+  case FontSource::Short:
+    if (load.bytesRead == 0)
+      return std::string("Внимание: файл шрифта script пуст, буквы на печати не нарисованы."_cp866);
+    return std::string("Внимание: файл шрифта script короче 57375 байт, часть букв пуста."_cp866);
+  case FontSource::Found:
+    break;
+  }
+  return {};
+}
+
+bool AnyLetters(const SealRequest &request) {
+  for (const auto *group : {&request.clockwise, &request.counterClockwise, &request.centre})
+    for (const std::u32string &line : *group)
+      if (!line.empty())
+        return true;
+  return false;
+}
+
+// The seal the switches and the text ask for.
+SealRequest ClassicRequest(const SealOptions &options, const SealText &text, const GlyphFont &font) {
+  SealRequest request;
+  request.clockwise = WidenLines(text.clockwiseLines, text.clockwiseCount);
+  if (options.counterClockwise)
+    request.counterClockwise = WidenLines(text.counterClockwiseLines, text.counterClockwiseCount);
+  if (options.centreText) {
+    request.centreKind = CentreKind::Text;
+    request.centre = WidenLines(text.centreLines, text.centreCount);
+  } else {
+    request.centreKind = options.hasPicture ? CentreKind::Picture : CentreKind::Emblem;
+  }
+  request.secondStar = options.secondStar;
+  request.doubleFrame = options.doubleFrame;
+  request.glyphs.font = &font;
+  return request;
+}
+
+std::string_view PictureRefusal(PictureStatus status) {
+  if (status == PictureStatus::NegativeWidth)
+    return "Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"_cp866;
+  return "не является BMP-файлом!"_cp866;
 }
 
 void PrintNotes(Console &console, const std::vector<std::string> &notes) {
@@ -51,6 +97,26 @@ void PrintNotes(Console &console, const std::vector<std::string> &notes) {
 }
 
 } // namespace
+
+StagePlace PlaceOf(Stage stage) {
+  switch (stage) {
+  case Stage::Rings:
+    return {18, 6};
+  case Stage::Centre:
+    return {25, 7};
+  case Stage::Lettering:
+  case Stage::Effect:
+    break;
+  }
+  return {20, 8};
+}
+
+ProgressFn ScreenProgress(Console &console) {
+  return [&console](Stage stage, int percent) {
+    const StagePlace place = PlaceOf(stage);
+    WritePercent(console, place.column, place.row, percent);
+  };
+}
 
 std::string Banner() {
   std::string title = " ZOLVO " ZOLVO_VERSION;
@@ -102,8 +168,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   SealText text;
   ScanOptions(argc, argv, options, text, env.standardInput);
   // Text typed at the terminal was echoed there; the screen starts afresh.
-  if (options.hasInputFile && options.inputFileName.empty() && env.standardInput.fd >= 0 &&
-      isatty(env.standardInput.fd))
+  if (options.hasInputFile && options.inputFileName.empty() && IsTerminal(env.standardInput.fd))
     SetTextMode(console);
 
   Write(console, Banner());
@@ -115,35 +180,48 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   PrintWaitMessages(console);
 
   std::vector<std::string> notes = TextNotes(text);
-  LetteringInputs lettering{env.dataDir + "/script"};
-  LetteringState letteringState;
-  LetteringReport report;
+  auto font = std::make_unique<GlyphFont>();
+  const FontLoadResult fontLoad = LoadGlyphFont(*font, {kFontFileName, env.dataDir + "/" + kFontFileName});
+  SealRequest request = ClassicRequest(options, text, *font);
+  const ProgressFn progress = ScreenProgress(console);
+  ComposeResult composed;
 
-  const int innerRingRadius = DrawBorderRings(console, canvas, options.doubleFrame, text.clockwiseCount);
+  WriteLine(console, "Рисуются рамки..."_cp866);
+  ComposeRings(request, canvas, composed, progress);
+  PresentNow(console);
   WriteLine(console);
   WriteLine(console, "Рисуется центр печати..."_cp866);
   PresentNow(console);
-  if (options.centreText) {
-    DrawTextCentre(console, canvas, text, lettering, letteringState, report);
-  } else {
-    const CentreScale scale = ComputeCentreScale(innerRingRadius);
-    if (options.hasPicture) {
-      if (DrawPictureCentre(console, canvas, options.pictureFileName, scale.s) != PictureOutcome::Drawn) {
-        PrintNotes(console, notes);
-        return kExitNotBmp;
-      }
-    } else {
-      DrawEmblemCentre(console, canvas, scale);
+  FileBytes picture;
+  if (request.centreKind == CentreKind::Picture) {
+    if (options.pictureFileName.empty()) {
+      WriteLine(console, "Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"_cp866);
+      PresentNow(console);
+      PrintNotes(console, notes);
+      return kExitNotBmp;
     }
+    picture = ReadWholeFile(options.pictureFileName);
+    request.picture = picture.bytes;
   }
-  KeepRowLayout(console, 25, 7);
+  if (request.centreKind != CentreKind::Picture || picture.ok)
+    ComposeCentre(request, canvas, composed, progress);
+  if (request.centreKind == CentreKind::Picture && (!picture.ok || !composed.complete)) {
+    WriteLine(console, PictureRefusal(picture.ok ? composed.picture : PictureStatus::NotBmp));
+    PresentNow(console);
+    PrintNotes(console, notes);
+    return kExitNotBmp;
+  }
+  EndStage(console, Stage::Centre);
   WriteLine(console);
   WriteLine(console, "Печатаются буквы..."_cp866);
   PresentNow(console);
-  DrawArcLettering(console, canvas, options, text, lettering, letteringState, report);
-  if (!report.note.empty())
-    notes.push_back(report.note);
-  KeepRowLayout(console, 20, 8);
+  ComposeLettering(request, canvas, progress);
+  if (AnyLetters(request)) {
+    const std::string fontNote = FontNote(fontLoad);
+    if (!fontNote.empty())
+      notes.push_back(fontNote);
+  }
+  EndStage(console, Stage::Lettering);
   WriteLine(console);
   PresentNow(console);
 

@@ -6,6 +6,7 @@
 
 #include "canvas/canvas.h"
 #include "driver/seal.h"
+#include "engine/compose.h"
 #include "platform/console.h"
 #include "platform/input_stream.h"
 
@@ -23,6 +24,16 @@ struct RunEnvironment {
   InputStream &standardInput;
   std::string dataDir; // where the bundled data (the font "script") is installed
 };
+
+// Where each composing stage writes its percentage: right behind its
+// heading, rows 6, 7 and 8 of the screen (an effect's place is kept by the
+// dialogue).
+struct StagePlace {
+  int column, row;
+};
+StagePlace PlaceOf(Stage stage);
+// The classic screen as a progress callable: every percentage at its place.
+ProgressFn ScreenProgress(Console &console);
 
 // The 80-character banner (code page 866).
 std::string Banner();

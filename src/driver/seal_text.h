@@ -1,23 +1,20 @@
-// The input text file: a count line and its lines for each group.
+// The input text of a classic run: from the file "/f" names, or from
+// standard input.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "driver/seal.h"
+#include "engine/seal_text.h"
 #include "platform/input_stream.h"
 
 namespace zolvo {
 
-// A count line: leading spaces, an optional sign, then decimal digits or "$"
-// and hexadecimal digits, nothing after them; anything else, or a value out
-// of the signed 32-bit range, is 0. The count is the low 8 bits.
-int ParseCountLine(std::string_view line);
+// A byte source over a stream (the stream must outlive it).
+ByteSource StreamSource(InputStream &stream);
 
 // Fills text from the named file, or from standardInput when the name is
-// empty. Counts above 5 keep their first five lines; the lines beyond them
-// are read and dropped, so the next group's count line is the one the file
-// has after them. Never fails: an unreadable file leaves every count 0.
+// empty (typed at a terminal, Enter ends a line). Never fails: an
+// unreadable file leaves every count 0 and says so in text.notes.
 void ReadSealText(SealText &text, const std::string &inputFileName, bool counterClockwise, bool centreText,
                   InputStream &standardInput);
 

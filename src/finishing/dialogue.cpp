@@ -1,5 +1,6 @@
 #include "finishing/dialogue.h"
 
+#include "finishing/typed_number.h"
 #include "platform/cp866.h"
 
 namespace zolvo {

@@ -7,17 +7,10 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "engine/encode.h"
 #include "platform/console.h"
 
 namespace zolvo {
-
-inline constexpr int kOutputHeaderBytes = 1078;
-inline constexpr int kOutputFileBytes = 590902;
-
-std::array<uint8_t, kOutputHeaderBytes> OutputImageHeader();
-
-// Row y (1..768) of the canvas as 768 palette indices: 0 ink, 1 paper.
-void OutputImageRow(const Canvas &canvas, int y, uint8_t row[kCanvasSize]);
 
 struct OutputResult {
   bool written = false;

@@ -3,7 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <poll.h>
+
+#include "platform/pause.h"
 
 namespace zolvo {
 namespace {
@@ -33,7 +34,7 @@ void EndPass(Devices &d, bool acted) {
   }
   PresentGraphics(d.graphics, true);
   if (acted || d.keyboard.down)
-    poll(nullptr, 0, kFrameIntervalMs);
+    SleepMilliseconds(kFrameIntervalMs);
   else
     IdleWait(d.keyboard, 100);
 }

@@ -5,8 +5,6 @@
 
 namespace zolvo {
 
-void SeedRandom(RandomSource &source, uint32_t seed) { source.engine.seed(seed); }
-
 void SeedRandomFromEnvironment(RandomSource &source) {
   const char *text = std::getenv("ZOLVO_SEED");
   if (text && *text) {
@@ -21,19 +19,6 @@ void SeedRandomFromEnvironment(RandomSource &source) {
   const auto ticks =
       static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
   SeedRandom(source, static_cast<uint32_t>(ticks ^ (ticks >> 32)));
-}
-
-uint32_t Random(RandomSource &source, uint32_t n) {
-  if (n == 0)
-    return 0;
-  // Rejection keeps every value equally likely: draws from the incomplete
-  // last block of n values are thrown away.
-  const uint32_t limit = UINT32_MAX - UINT32_MAX % n;
-  uint32_t draw;
-  do
-    draw = static_cast<uint32_t>(source.engine());
-  while (draw >= limit);
-  return draw % n;
 }
 
 } // namespace zolvo

@@ -1,13 +1,12 @@
 #include "finishing/session.h"
 
-#include <unistd.h>
-
+#include "platform/files.h"
 #include "platform/shutdown.h"
 
 namespace zolvo {
 
 void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas, InputStream &standardInput) {
-  const bool keysFromTerminal = standardInput.fd >= 0 && isatty(standardInput.fd);
+  const bool keysFromTerminal = IsTerminal(standardInput.fd);
   const bool drawOnTerminal = keysFromTerminal && console.config.sink == ScreenSink::Terminal;
 
   s.snapshotCleanup = AddCleanup(DeleteSnapshotsCleanup, &s.snapshots);

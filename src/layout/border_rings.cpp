@@ -1,7 +1,6 @@
 #include "layout/border_rings.h"
 
 #include "canvas/primitives.h"
-#include "platform/cp866.h"
 
 namespace zolvo {
 namespace {
@@ -22,21 +21,24 @@ constexpr RingStep kSingleFrame[] = {{374, false, 14}, {375, false, 28}, {376, f
 
 int InnerRingRadius(int clockwiseCount) { return 375 - 55 * clockwiseCount; }
 
-int DrawBorderRings(Console &console, Canvas &canvas, bool doubleFrame, int clockwiseCount) {
-  WriteLine(console, "Рисуются рамки..."_cp866);
-  WritePercent(console, 18, 6, 0);
+int DrawBorderRings(Canvas &canvas, bool doubleFrame, int clockwiseCount,
+                    const std::function<void(int)> &percent) {
+  auto report = [&](int p) {
+    if (percent)
+      percent(p);
+  };
+  report(0);
   const int inner = InnerRingRadius(clockwiseCount);
   auto run = [&](const auto &steps) {
     for (const RingStep &step : steps) {
       DrawRing(canvas, 384, 384, step.inner ? inner + step.radius : step.radius);
-      WritePercent(console, 18, 6, step.percent);
+      report(step.percent);
     }
   };
   if (doubleFrame)
     run(kDoubleFrame);
   else
     run(kSingleFrame);
-  PresentNow(console);
   return inner;
 }
 

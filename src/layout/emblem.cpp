@@ -7,21 +7,20 @@
 namespace zolvo {
 namespace {
 
-constexpr int kPercentColumn = 25;
-constexpr int kPercentRow = 7;
 constexpr int kBoxCentre = 63; // bitmap column and row that land on the seal's centre
 constexpr int kSealCentre = 384;
 constexpr uint8_t kInk = 0;
 constexpr uint8_t kPaper = 255;
 
 // Expansion pass: one byte per pixel, 0 % to 38 %.
-void ExpandTable(Console &console, const EmblemTable &table, EmblemScratch &scratch) {
+void ExpandTable(const EmblemTable &table, EmblemScratch &scratch, const std::function<void(int)> &percent) {
   for (int i = 1; i <= kEmblemBytes; ++i) {
     uint8_t flags[8];
     ByteToBits(table[i - 1], flags);
     for (int j = 1; j <= 8; ++j)
       scratch.pixels[8 * (i - 1) + (j - 1)] = flags[j - 1] ? kInk : kPaper;
-    WritePercent(console, kPercentColumn, kPercentRow, std::lround(i / 51.421));
+    if (percent)
+      percent(static_cast<int>(std::lround(i / 51.421)));
   }
 }
 
@@ -36,7 +35,8 @@ void DrawDot(Canvas &canvas, const CentreScale &scale, int x, int y) {
 }
 
 // Drawing pass: column by column, 38 % to 100 %.
-void DrawDots(Console &console, Canvas &canvas, const CentreScale &scale, const EmblemScratch &scratch) {
+void DrawDots(Canvas &canvas, const CentreScale &scale, const EmblemScratch &scratch,
+              const std::function<void(int)> &percent) {
   for (int c = 0; c < kEmblemSide; ++c) {
     for (int r = 0; r < kEmblemSide; ++r) {
       if (scratch.pixels[kEmblemSide * r + c] < kPaper) {
@@ -45,7 +45,8 @@ void DrawDots(Console &console, Canvas &canvas, const CentreScale &scale, const 
         DrawDot(canvas, scale, x, y);
       }
     }
-    WritePercent(console, kPercentColumn, kPercentRow, c / 2 + 38);
+    if (percent)
+      percent(c / 2 + 38);
   }
 }
 
@@ -59,15 +60,15 @@ CentreScale ComputeCentreScale(int innerRingRadius) {
   return scale;
 }
 
-void DrawEmblemTable(Console &console, Canvas &canvas, const CentreScale &scale, const EmblemTable &table) {
+void DrawEmblemTable(Canvas &canvas, const CentreScale &scale, const EmblemTable &table,
+                     const std::function<void(int)> &percent) {
   EmblemScratch scratch;
-  ExpandTable(console, table, scratch);
-  DrawDots(console, canvas, scale, scratch);
-  PresentNow(console);
+  ExpandTable(table, scratch, percent);
+  DrawDots(canvas, scale, scratch, percent);
 }
 
-void DrawEmblemCentre(Console &console, Canvas &canvas, const CentreScale &scale) {
-  DrawEmblemTable(console, canvas, scale, EmblemBitmap);
+void DrawEmblemCentre(Canvas &canvas, const CentreScale &scale, const std::function<void(int)> &percent) {
+  DrawEmblemTable(canvas, scale, EmblemBitmap, percent);
 }
 
 } // namespace zolvo

@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "canvas/canvas.h"
-#include "platform/console.h"
 
 namespace zolvo {
 
@@ -31,10 +31,11 @@ struct EmblemScratch {
   std::array<uint8_t, kEmblemBytes * 8> pixels;
 };
 
-// Draws EmblemBitmap with its percentage at column 25 of row 7: 0..38 %
-// while the table is expanded, 38..100 % while the dots are drawn.
-void DrawEmblemCentre(Console &console, Canvas &canvas, const CentreScale &scale);
+// Draws EmblemBitmap, reporting 0..38 % while the table is expanded and
+// 38..100 % while the dots are drawn.
+void DrawEmblemCentre(Canvas &canvas, const CentreScale &scale, const std::function<void(int)> &percent);
 // The same for any table in the emblem's packing.
-void DrawEmblemTable(Console &console, Canvas &canvas, const CentreScale &scale, const EmblemTable &table);
+void DrawEmblemTable(Canvas &canvas, const CentreScale &scale, const EmblemTable &table,
+                     const std::function<void(int)> &percent);
 
 } // namespace zolvo

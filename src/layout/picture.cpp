@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
 
 #include "canvas/primitives.h"
-#include "platform/cp866.h"
 
 namespace zolvo {
 namespace {
 
-constexpr int kPercentColumn = 25;
-constexpr int kPercentRow = 7;
 constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 
@@ -22,18 +17,6 @@ struct PictureHeader {
   int32_t height = 0;
 };
 
-// Closes the file when the reading ends, whichever way it ends.
-struct OpenFile {
-  std::FILE *file;
-  explicit OpenFile(const std::string &name) : file(std::fopen(name.c_str(), "rb")) {}
-  ~OpenFile() {
-    if (file)
-      std::fclose(file);
-  }
-  OpenFile(const OpenFile &) = delete;
-  OpenFile &operator=(const OpenFile &) = delete;
-};
-
 uint32_t Le32(const uint8_t *p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -41,61 +24,33 @@ uint32_t Le32(const uint8_t *p) {
 
 // The two headers. False for a file that is not a BMP. An info header cut
 // short leaves its missing bytes zero.
-bool ReadHeader(const std::string &name, PictureHeader &header) {
-  OpenFile in(name);
-  if (!in.file)
-    return false;
-  uint8_t fileHeader[kFileHeaderBytes];
-  if (std::fread(fileHeader, 1, kFileHeaderBytes, in.file) != kFileHeaderBytes)
-    return false;
-  if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
+bool ReadHeader(std::span<const uint8_t> file, PictureHeader &header) {
+  if (file.size() < kFileHeaderBytes || file[0] != 'B' || file[1] != 'M')
     return false;
   uint8_t info[kInfoHeaderBytes] = {};
-  (void)std::fread(info, 1, kInfoHeaderBytes, in.file);
-  header.offset = Le32(fileHeader + 10);
+  std::copy_n(file.begin() + kFileHeaderBytes,
+              std::min<size_t>(kInfoHeaderBytes, file.size() - kFileHeaderBytes), info);
+  header.offset = Le32(file.data() + 10);
   header.width = static_cast<int32_t>(Le32(info + 4));
   header.height = static_cast<int32_t>(Le32(info + 8));
   return true;
 }
 
-int64_t FileLength(std::FILE *file) {
-  struct stat st {};
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
-    return 0;
-  return st.st_size;
-}
-
-// The pixel array as read: row R (from 1) starts at offset + (R - 1) * (W + p).
+// The pixel array: row R (from 1) starts at offset + (R - 1) * (W + p).
 struct PixelArray {
-  std::FILE *file = nullptr;
+  std::span<const uint8_t> file;
   int64_t length = 0; // of the file
   int64_t offset = 0;
   int64_t width = 0;
   int64_t padding = 0;
-  PictureRowBuffer buffer{};
-  int64_t windowStart = 0; // file position of buffer[0]
-  int64_t windowBytes = 0; // bytes of the row held in buffer
 
   int64_t RowStart(int64_t row) const { return offset + (row - 1) * (width + padding); }
 
-  // Reads the row's bytes from column `first` (from 1) on, as many as fit.
-  void LoadWindow(int64_t row, int64_t first) {
-    const int64_t start = RowStart(row) + first - 1;
-    const int64_t wanted = std::min<int64_t>(kPictureRowBufferBytes, width - (first - 1));
-    windowStart = start;
-    windowBytes = 0;
-    if (start >= length || std::fseek(file, static_cast<long>(start), SEEK_SET) != 0)
-      return;
-    windowBytes = static_cast<int64_t>(std::fread(buffer.data(), 1, static_cast<size_t>(wanted), file));
-  }
-
   // The palette index of column src (1..W) of the row, or -1 where the file
-  // holds no such byte. Columns are asked for in increasing order.
-  int Pixel(int64_t row, int64_t src) {
+  // holds no such byte.
+  int Pixel(int64_t row, int64_t src) const {
     const int64_t at = RowStart(row) + src - 1;
-    if (at < windowStart || at >= windowStart + kPictureRowBufferBytes)
-      LoadWindow(row, src);
-    return at - windowStart < windowBytes ? buffer[static_cast<size_t>(at - windowStart)] : -1;
+    return at >= 0 && at < length ? file[static_cast<size_t>(at)] : -1;
   }
 };
 
@@ -127,12 +82,11 @@ struct Sampling {
   int64_t firstColumn, lastColumn; // canvas column offsets of the box
 };
 
-void DrawRow(Canvas &canvas, PixelArray &pixels, const Sampling &k, int64_t row) {
-  pixels.LoadWindow(row, 1);
-  const int16_t top = SpanRow(384 - std::llround((row * k.sH - 63) * k.s));
-  const int16_t bottom = SpanRow(385 - std::llround(((row + 1) * k.sH - 63) * k.s));
+void DrawRow(Canvas &canvas, const PixelArray &pixels, const Sampling &k, int64_t row) {
+  const int16_t top = SpanRow(384 - std::llround((static_cast<double>(row) * k.sH - 63) * k.s));
+  const int16_t bottom = SpanRow(385 - std::llround((static_cast<double>(row + 1) * k.sH - 63) * k.s));
   for (int64_t c = k.firstColumn; c <= k.lastColumn; ++c) {
-    const double src = std::round((k.c0 + c / k.s) * k.sW);
+    const double src = std::round((k.c0 + static_cast<double>(c) / k.s) * k.sW);
     if (src < 1 || src > static_cast<double>(pixels.width))
       continue;
     const int index = pixels.Pixel(row, static_cast<int64_t>(src));
@@ -141,62 +95,55 @@ void DrawRow(Canvas &canvas, PixelArray &pixels, const Sampling &k, int64_t row)
   }
 }
 
-void DrawRows(Console &console, Canvas &canvas, PixelArray &pixels, const Sampling &k, int64_t height) {
+void DrawRows(Canvas &canvas, const PixelArray &pixels, const Sampling &k, int64_t height,
+              const std::function<void(int)> &percent) {
+  auto report = [&](int64_t rows) {
+    if (percent)
+      percent(static_cast<int>(std::lround(static_cast<double>(rows) * k.sP)));
+  };
   for (int64_t row = 1; row <= height; ++row) {
     // Rows past the end of the file are paper: the rest of the picture
     // stays empty and the stage is done.
     if (pixels.RowStart(row) >= pixels.length || pixels.width == 0) {
-      WritePercent(console, kPercentColumn, kPercentRow, std::lround(height * k.sP));
+      report(height);
       return;
     }
     DrawRow(canvas, pixels, k, row);
-    WritePercent(console, kPercentColumn, kPercentRow, std::lround(row * k.sP));
+    report(row);
   }
-}
-
-PictureOutcome Refuse(Console &console, std::string_view message) {
-  WriteLine(console, message);
-  PresentNow(console);
-  return PictureOutcome::Refused;
 }
 
 } // namespace
 
-PictureOutcome DrawPictureCentre(Console &console, Canvas &canvas, const std::string &pictureFileName,
-                                 double s) {
-  if (pictureFileName.empty())
-    return Refuse(console, "Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"_cp866);
+PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,
+                          const std::function<void(int)> &percent) {
   PictureHeader header;
-  if (!ReadHeader(pictureFileName, header))
-    return Refuse(console, "не является BMP-файлом!"_cp866);
+  if (!ReadHeader(file, header))
+    return PictureStatus::NotBmp;
   const int64_t width = header.width;
   const int64_t height = header.height;
   if (height <= 0)
-    return PictureOutcome::Drawn;
+    return PictureStatus::Drawn;
   if (width < 0)
-    return Refuse(console, "Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"_cp866);
+    return PictureStatus::NegativeWidth;
 
-  OpenFile in(pictureFileName);
-  if (!in.file)
-    return Refuse(console, "не является BMP-файлом!"_cp866);
   PixelArray pixels;
-  pixels.file = in.file;
-  pixels.length = FileLength(in.file);
+  pixels.file = file;
+  pixels.length = static_cast<int64_t>(file.size());
   pixels.offset = header.offset;
   pixels.width = width;
   pixels.padding = RowPadding(pixels.length, pixels.offset, width, height);
 
   Sampling k{};
   k.s = s;
-  k.sW = width / 125.0;
-  k.sH = 1.0 / height * 125;
-  k.sP = 100.0 / height;
+  k.sW = static_cast<double>(width) / 125.0;
+  k.sH = 1.0 / static_cast<double>(height) * 125;
+  k.sP = 100.0 / static_cast<double>(height);
   k.c0 = FirstColumnOffset(k.sW);
   k.firstColumn = std::llround(-63 * s);
   k.lastColumn = std::llround(62 * s);
-  DrawRows(console, canvas, pixels, k, height);
-  PresentNow(console);
-  return PictureOutcome::Drawn;
+  DrawRows(canvas, pixels, k, height, percent);
+  return PictureStatus::Drawn;
 }
 
 } // namespace zolvo

@@ -68,13 +68,13 @@ void MakeColumnMasks(const GlyphOffsets &o, bool turned, ColumnMasks &m) {
 // `turned`, to those of row 46 - r, column 41 - u. Only set bits are placed,
 // and bits that fall on the same offsets are turned once: the pixels set are
 // the same.
-void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &masks, int c, int16_t cx,
-                     int16_t cy, int16_t angle, bool turned) {
+void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &masks, const uint8_t *glyph,
+                     int16_t cx, int16_t cy, int16_t angle, bool turned) {
   uint64_t columnsOfRow[kGlyphRows + 1] = {};
   for (int r = 1; r <= kGlyphRows; ++r) {
     uint64_t columns = 0;
     for (int b = 1; b <= kGlyphRowBytes; ++b)
-      columns |= masks.of[b][GlyphByte(pen.font, c, r, b)];
+      columns |= masks.of[b][glyph[(r - 1) * kGlyphRowBytes + (b - 1)]];
     columnsOfRow[o.yFirst[turned ? kGlyphRows + 1 - r : r]] |= columns;
   }
   for (int j = 1; j <= kGlyphRows; ++j)
@@ -92,7 +92,7 @@ void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, 
   DrawDisk(pen.canvas, p.x, p.y, kStarDotRadius);
 }
 
-void DrawArcLine(ArcPen &pen, std::string_view line, int16_t radius, int16_t cx, int16_t cy, double s,
+void DrawArcLine(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t cx, int16_t cy, double s,
                  bool reversed) {
   const size_t length = line.size();
   if (length == 0)
@@ -104,18 +104,19 @@ void DrawArcLine(ArcPen &pen, std::string_view line, int16_t radius, int16_t cx,
   for (size_t i = 0; i < length; ++i) {
     const int turn = static_cast<int>(std::round(static_cast<double>(i) * step));
     const int16_t angle = static_cast<int16_t>(reversed ? 360 - turn : turn);
-    const unsigned char c = static_cast<unsigned char>(line[i]);
+    const char32_t c = line[i];
     if (c == kStar && !pen.secondStar)
       DrawStarDot(pen, s, radius, cx, cy, angle);
-    else if (c != kSpace && c != 0) // code 0 has no glyph
-      DrawTurnedGlyph(pen, offsets, masks, c, cx, cy, angle, reversed);
-    StepLetterProgress(pen.progress, pen.console, kArcPercentColumn, kArcPercentRow);
+    else if (c != kSpace)
+      if (const uint8_t *glyph = FindGlyph(pen.glyphs, c))
+        DrawTurnedGlyph(pen, offsets, masks, glyph, cx, cy, angle, reversed);
+    StepLetterProgress(pen.progress, pen.percent);
   }
 }
 
 } // namespace
 
-void StartLetterProgress(LetterProgress &progress, const std::string_view *lines, int count) {
+void StartLetterProgress(LetterProgress &progress, const std::u32string_view *lines, int count) {
   long sum = 0;
   for (int i = 0; i < count; ++i)
     sum += static_cast<long>(lines[i].size());
@@ -123,21 +124,22 @@ void StartLetterProgress(LetterProgress &progress, const std::string_view *lines
   progress.total = progress.remaining;
 }
 
-void StepLetterProgress(LetterProgress &progress, Console &console, int column, int row) {
+void StepLetterProgress(LetterProgress &progress, const std::function<void(int)> &percent) {
   if (progress.total == 0 || progress.remaining == 0)
     return; // nothing was counted for this stage
   --progress.remaining;
   const int32_t p = 100 - (static_cast<int32_t>(progress.remaining) * 100) / progress.total;
-  WritePercent(console, column, row, p);
+  if (percent)
+    percent(p);
 }
 
-void DrawArcText(ArcPen &pen, std::string_view line, int16_t radius, int16_t centreX, int16_t centreY,
+void DrawArcText(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t centreX, int16_t centreY,
                  double s) {
   DrawArcLine(pen, line, radius, centreX, centreY, s, false);
 }
 
-void DrawArcTextReversed(ArcPen &pen, std::string_view line, int16_t radius, int16_t centreX, int16_t centreY,
-                         double s) {
+void DrawArcTextReversed(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t centreX,
+                         int16_t centreY, double s) {
   DrawArcLine(pen, line, radius, centreX, centreY, s, true);
 }
 

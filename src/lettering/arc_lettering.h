@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "canvas/canvas.h"
 #include "lettering/angles.h"
 #include "lettering/glyph_font.h"
-#include "platform/console.h"
 
 namespace zolvo {
 
@@ -18,25 +18,24 @@ struct LetterProgress {
 };
 
 // remaining := total := the sum of the lengths of the lines.
-void StartLetterProgress(LetterProgress &progress, const std::string_view *lines, int count);
-// One letter laid: 100 - remaining * 100 div total, and "%", at (column, row).
-void StepLetterProgress(LetterProgress &progress, Console &console, int column, int row);
+void StartLetterProgress(LetterProgress &progress, const std::u32string_view *lines, int count);
+// One letter laid: percent(100 - remaining * 100 div total). Nothing when
+// the stage counted no letter.
+void StepLetterProgress(LetterProgress &progress, const std::function<void(int)> &percent);
 
 // What laying a line round the circle draws with and counts on.
 struct ArcPen {
   Canvas &canvas;
-  const GlyphFont &font;
+  GlyphSet glyphs;
   const AngleTables &tables;
   LetterProgress &progress;
-  Console &console;
-  bool secondStar = false; // "*" from its glyph rather than as a dot
+  const std::function<void(int)> &percent; // the stage's percentage after each letter
+  bool secondStar = false;                 // "*" from its glyph rather than as a dot
 };
 
 inline constexpr int kArcCentre = 384;
 inline constexpr double kArcScale = 0.8;
 inline constexpr int kStarDotRadius = 10;
-inline constexpr int kArcPercentColumn = 20;
-inline constexpr int kArcPercentRow = 8;
 
 // Radius of the inner edge of line g (1..5): 383 - 55 g.
 inline int ArcLineRadius(int g) { return 383 - 55 * g; }
@@ -44,11 +43,11 @@ inline int ArcLineRadius(int g) { return 383 - 55 * g; }
 // The line's characters spread evenly over the whole circle, character 0 at
 // 6 o'clock, each further one round(i * (360 / L)) degrees on clockwise, heads
 // outward: upright across the top of the seal.
-void DrawArcText(ArcPen &pen, std::string_view line, int16_t radius, int16_t centreX, int16_t centreY,
+void DrawArcText(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t centreX, int16_t centreY,
                  double s);
 // The same counter-clockwise, each glyph turned through half a turn: upright
 // across the bottom of the seal.
-void DrawArcTextReversed(ArcPen &pen, std::string_view line, int16_t radius, int16_t centreX, int16_t centreY,
-                         double s);
+void DrawArcTextReversed(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t centreX,
+                         int16_t centreY, double s);
 
 } // namespace zolvo

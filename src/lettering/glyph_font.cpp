@@ -1,29 +1,30 @@
 #include "lettering/glyph_font.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace zolvo {
 
-FontLoadResult LoadGlyphFont(GlyphFont &font, const std::vector<std::string> &candidates) {
+FontLoadResult GlyphFontFromBytes(GlyphFont &font, std::span<const uint8_t> bytes) {
   font.bytes.fill(0);
+  const size_t n = std::min(bytes.size(), font.bytes.size());
+  std::copy_n(bytes.begin(), n, font.bytes.begin());
   FontLoadResult result;
-  for (const std::string &path : candidates) {
-    if (path.empty())
-      continue;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-      continue;
-    const size_t n = std::fread(font.bytes.data(), 1, font.bytes.size(), file);
-    const bool unreadable = n == 0 && std::ferror(file); // e.g. a directory of that name
-    std::fclose(file);
-    if (unreadable)
-      continue;
-    result.path = path;
-    result.bytesRead = static_cast<long>(n);
-    result.source = n == font.bytes.size() ? FontSource::Found : FontSource::Short;
-    return result;
-  }
+  result.bytesRead = static_cast<long>(n);
+  result.source = n == font.bytes.size() ? FontSource::Found : FontSource::Short;
   return result;
+}
+
+const uint8_t *FindGlyph(const GlyphSet &set, char32_t c) {
+  if (c == 0)
+    return nullptr;
+  if (set.cells) {
+    const auto found = set.cells->find(c);
+    if (found != set.cells->end())
+      return found->second.data();
+  }
+  if (set.font && c <= kGlyphCount)
+    return set.font->bytes.data() + (c - 1) * kGlyphBytes;
+  return nullptr;
 }
 
 } // namespace zolvo

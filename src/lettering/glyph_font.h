@@ -7,8 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace zolvo {
 
@@ -32,10 +33,23 @@ struct FontLoadResult {
   long bytesRead = 0;
 };
 
-// Reads the first file of `candidates` that can be opened: its first 57375
-// bytes go into the font, and what a short file leaves out stays blank. With
-// no file at all every glyph is blank.
-FontLoadResult LoadGlyphFont(GlyphFont &font, const std::vector<std::string> &candidates);
+// Reads a classic glyph font from its bytes: the first 57375 go into the
+// font, and what a short buffer leaves out stays blank.
+FontLoadResult GlyphFontFromBytes(GlyphFont &font, std::span<const uint8_t> bytes);
+
+// One glyph: 45 rows of 5 bytes, as in the font block.
+using GlyphCell = std::array<uint8_t, kGlyphBytes>;
+
+// What the lettering draws from: cells rendered at run time by code point
+// (an outline font), looked up first, then the classic font by byte value.
+struct GlyphSet {
+  const GlyphFont *font = nullptr;
+  const std::unordered_map<char32_t, GlyphCell> *cells = nullptr;
+};
+
+// The 225 bytes of the glyph of c, or null where the set has none (code 0
+// never has one): such a character is left blank.
+const uint8_t *FindGlyph(const GlyphSet &set, char32_t c);
 
 // Row r (1..45), byte b (1..5) of the glyph of code c (1..255).
 inline uint8_t GlyphByte(const GlyphFont &font, int c, int r, int b) {

@@ -544,7 +544,7 @@ void AnswerPause(Keyboard &kb) {
   }
 }
 
-long ReadWholeNumber(Keyboard &kb, Console &console) {
+std::string ReadNumberToken(Keyboard &kb, Console &console) {
   std::string token;
   if (kb.source == KeySource::Script) {
     token = ReadScriptToken(*kb.input);
@@ -559,36 +559,7 @@ long ReadWholeNumber(Keyboard &kb, Console &console) {
   }
   kb.latch = static_cast<uint8_t>(kKeyEnter | kKeyReleased);
   kb.down = 0;
-  return ParseWholeNumber(token);
-}
-
-long ParseWholeNumber(std::string_view token) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-    negative = token[i++] == '-';
-  int base = 10;
-  if (i < token.size() && token[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == token.size())
-    return 0;
-  unsigned long long value = 0;
-  for (; i < token.size(); ++i) {
-    const char c = token[i];
-    int digit = c >= '0' && c <= '9'                 ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-    if (digit < 0)
-      return 0;
-    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-    if (value > 0xFFFFFFFFull)
-      return 0;
-  }
-  const long v = static_cast<long>(value);
-  return negative ? -v : v;
+  return token;
 }
 
 } // namespace zolvo

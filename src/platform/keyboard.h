@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -103,15 +104,11 @@ void AnswerPause(Keyboard &keyboard);
 // True when no more input will come.
 bool KeysExhausted(Keyboard &keyboard);
 
-// Reads one whole number typed as a line, echoed into the text screen
-// (Backspace works on a terminal): characters up to 32 before it are
-// skipped, also whole empty lines, the number ends at the next such
-// character and the rest of its line is discarded. 0 when it is not a
-// number or the input has ended.
-long ReadWholeNumber(Keyboard &keyboard, Console &console);
-// An optional sign, then decimal digits or "$" and hexadecimal digits; 0 for
-// anything else or beyond 32 bits.
-long ParseWholeNumber(std::string_view token);
+// Reads the token of one whole number typed as a line, echoed into the text
+// screen (Backspace works on a terminal): characters up to 32 before it are
+// skipped, also whole empty lines, the token ends at the next such character
+// and the rest of its line is discarded. Empty when the input has ended.
+std::string ReadNumberToken(Keyboard &keyboard, Console &console);
 
 // What one unit of terminal input means.
 struct KeyInput {

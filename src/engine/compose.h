@@ -1,0 +1,64 @@
+// Composing a seal from a request: rings, centre, lettering, into a canvas.
+// No I/O: the font, the emblem and the picture come as data; progress goes
+// to a callable that knows nothing of screens.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "engine/seal_text.h"
+#include "layout/emblem.h"
+#include "layout/picture.h"
+#include "lettering/glyph_font.h"
+
+namespace zolvo {
+
+// The stages a run reports progress for, each from 0 to 100 percent.
+enum class Stage { Rings, Centre, Lettering, Effect };
+using ProgressFn = std::function<void(Stage stage, int percent)>;
+
+enum class CentreKind { Emblem, Text, Picture, None };
+
+struct SealRequest {
+  // Up to five lines a group, outermost (or top) first. Each character picks
+  // its glyph: a byte value of the classic font, or a code point of the
+  // glyph cells rendered from an outline font.
+  std::vector<std::u32string> clockwise;
+  std::vector<std::u32string> counterClockwise;
+  std::vector<std::u32string> centre; // drawn when centreKind is Text
+  CentreKind centreKind = CentreKind::Emblem;
+  std::span<const uint8_t> picture; // the BMP file's bytes, for Picture
+  bool secondStar = false;          // "*" from its glyph rather than as a dot
+  bool doubleFrame = false;
+  GlyphSet glyphs;                     // a character found in neither is blank
+  const EmblemTable *emblem = nullptr; // null: the built-in EmblemBitmap
+};
+
+struct ComposeResult {
+  bool complete = true; // false: the picture was refused, composing stopped after the rings
+  PictureStatus picture = PictureStatus::Drawn;
+  int innerRingRadius = 0;
+};
+
+// Draws the seal onto canvas (which the caller has cleared). Progress is
+// reported for Rings (0 first, then after each ring), Centre and Lettering;
+// a stage with nothing to count reports nothing.
+ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const ProgressFn &progress = {});
+
+// The three stages of ComposeSeal one by one, for a front-end that shows
+// something between them; each takes up the result of the one before.
+void ComposeRings(const SealRequest &request, Canvas &canvas, ComposeResult &result,
+                  const ProgressFn &progress);
+// Stops composing (complete := false) when the picture is refused.
+void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &result,
+                   const ProgressFn &progress);
+void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress);
+
+// The classic lines of a group as characters: byte value b becomes b.
+std::vector<std::u32string> WidenLines(const std::array<std::string, kMaxGroupLines> &lines, int count);
+
+} // namespace zolvo

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fails when a room of src/ includes a header of a room it may not use, or
+# when a room other than platform calls the terminal or writes to a file
+# descriptor. Usage: check_rooms.sh SRC_DIR
+set -u
+src=$1
+status=0
+# The rooms each room may include, itself among them.
+declare -A allowed=(
+  [canvas]="canvas"
+  [layout]="canvas layout"
+  [lettering]="canvas layout lettering"
+  [engine]="canvas layout lettering engine"
+  [platform]="platform"
+  [finishing]="canvas layout lettering engine platform finishing"
+  [driver]="canvas layout lettering engine platform finishing driver"
+)
+for room in "${!allowed[@]}"; do
+  [ -d "$src/$room" ] || continue
+  while IFS= read -r line; do
+    file=${line%%:*}
+    target=$(sed -n 's/.*#include "\([a-z_]*\)\/.*/\1/p' <<<"$line")
+    [ -n "$target" ] || continue
+    if ! grep -qw "$target" <<<"${allowed[$room]}"; then
+      echo "$file: the $room room includes a header of the $target room"
+      status=1
+    fi
+  done < <(grep -Hn '#include "' "$src/$room"/*.h "$src/$room"/*.cpp 2>/dev/null)
+done
+# System calls of the terminal and of file descriptors belong to platform.
+if grep -nE '\b(isatty|tcgetattr|tcsetattr|ioctl|poll)\s*\(|#include <(termios|poll|sys/ioctl)\.h>' \
+     -r "$src" --include='*.cpp' --include='*.h' | grep -v "^$src/platform/"; then
+  echo "terminal calls outside the platform room (above)"
+  status=1
+fi
+exit $status
