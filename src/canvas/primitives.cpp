@@ -4,6 +4,18 @@
 #include <cmath>
 
 namespace zolvo {
+namespace {
+
+// std::round(std::sqrt(n)) for n >= 0: the root is not negative, so rounding
+// halves away from zero is the truncation plus one where the fraction is at
+// least a half (exact: the fraction of a double is a double).
+int32_t RoundedRoot(int64_t n) {
+  const double root = std::sqrt(static_cast<double>(n));
+  const auto whole = static_cast<int64_t>(root);
+  return static_cast<int32_t>(whole + (root - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+}
+
+} // namespace
 
 void DrawColumnSpan(Canvas &canvas, int16_t x, int16_t y1, int16_t y2) {
   // Only ink is added, so the order does not show: the rows on the canvas
@@ -26,9 +38,8 @@ void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
   const int64_t rr = static_cast<int64_t>(r) * r;
   for (int32_t x = cx - r; x <= cx + r - 1; ++x) {
     const int64_t d = x - cx;
-    const int32_t a = static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - d * d))));
-    const int32_t b =
-        static_cast<int32_t>(std::round(std::sqrt(static_cast<double>(rr - (d + 1) * (d + 1)))));
+    const int32_t a = RoundedRoot(rr - d * d);
+    const int32_t b = RoundedRoot(rr - (d + 1) * (d + 1));
     // What is passed on are the low 16 bits of each value.
     DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy + a),
                    static_cast<int16_t>(cy + b));
