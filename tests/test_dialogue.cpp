@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "canvas/primitives.h"
@@ -50,8 +52,10 @@ struct Dialogue {
   DialogueResult result;
   std::vector<std::string> lines;
 
-  explicit Dialogue(const std::string &script) {
+  explicit Dialogue(const std::string &script, const std::function<void()> &setup = {}) {
     fs::current_path(dir.path);
+    if (setup)
+      setup();
     OpenInputFile(input, dir.Write("script", script).c_str());
     OpenKeyboard(keyboard, input, KeySource::Script);
     OpenConsole(console,
@@ -122,6 +126,28 @@ TEST(Dialogue, TwoEffectsThenUndoToTheSeal) {
   EXPECT_EQ(d.lines[d.lines.size() - 4], kChange); // the last question has no Undo
   EXPECT_EQ(test::ReadBytes(d.dir.path / "zolvo.bmp"), ImageOf(Seal()));
   EXPECT_TRUE(d.NoSnapshotLeft());
+}
+
+TEST(Dialogue, AnUndoNumberOutOfRangeIsAskedAgainWhateverItsSize) {
+  // Each of these has 2 as its low 8 bits.
+  for (const char *number : {"258", "$102", "65538", "-254"}) {
+    Dialogue d(std::string("N Y 2 5\n9\nN Y 2 5\n9\nN U ") + number + "\n3\nN N");
+    EXPECT_EQ(d.Count("Было сделано 3 изменений. Введите какое загрузить от 1 до 3"), 2) << number;
+    EXPECT_TRUE(d.Says("Нет такого снимка.")) << number;
+    EXPECT_EQ(d.snapshots.count, 3) << number;
+  }
+}
+
+TEST(Dialogue, AFailedUndoDeletesNothing) {
+  // Snapshot 2 is never saved: a file of the user's is in its place.
+  Dialogue d("N Y 2 50\n9\nN Y 2 50\n9\nN U 2\nN N", [] { std::ofstream("2.und") << "mine"; });
+  EXPECT_TRUE(d.Says("Снимка 2 нет (файл 2.und не сохранялся); печать и снимки оставлены как были."));
+  EXPECT_EQ(d.snapshots.count, 3);
+  EXPECT_EQ(d.lines[d.lines.size() - 4], kChangeUndo); // still three snapshots
+  EXPECT_EQ(test::ReadBytes(d.dir.path / "zolvo.bmp"), ImageOf(d.canvas));
+  EXPECT_NE(ImageOf(d.canvas), ImageOf(Seal()));
+  const auto kept = test::ReadBytes(d.dir.path / "2.und");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "mine");
 }
 
 TEST(Dialogue, PreviewFromTheQuestions) {
@@ -210,12 +236,127 @@ TEST(ProgramScript, AUsersSnapshotNameIsLeftAlone) {
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "mine");
 }
 
-TEST(ProgramScript, SnapshotsStayWhenTheImageCannotBeWritten) {
-  Program p("N Y 2 10\n9\nN N\n", "mkdir zolvo.bmp && ");
+// Every file in the directory whose name matches the shell pattern.
+std::vector<std::string> Matching(const fs::path &dir, const std::string &pattern) {
+  return test::Lines(test::Shell("cd '" + dir.string() + "' && ls -A | grep -E '" + pattern + "'").out);
+}
+
+TEST(ProgramScript, AFailedSaveKeepsTheWorkInTheTemporaryDirectory) {
+  Program p("N Y 2 10\n9\nN N\n", "mkdir zolvo.bmp tmp && TMPDIR=\"$PWD/tmp\" ");
   EXPECT_EQ(p.run.code, 2) << p.run.out;
-  EXPECT_NE(p.run.out.find("Файлы снимков 1.und - 2.und оставлены"), std::string::npos) << p.run.out;
-  EXPECT_EQ(test::ReadBytes(p.dir.path / "2.und").size(), static_cast<size_t>(kSnapshotBytes));
-  EXPECT_TRUE(p.Has("1.und"));
+  EXPECT_NE(p.run.out.find("Не удалось записать zolvo.bmp: это каталог.\n"), std::string::npos) << p.run.out;
+  const std::vector<std::string> kept = Matching(p.dir.path / "tmp", "^zolvo-.{6}[.]bmp$");
+  ASSERT_EQ(kept.size(), 1u) << p.run.out;
+  EXPECT_NE(p.run.out.find("Печать сохранена в файле " + (p.dir.path / "tmp" / kept[0]).string() + ".\n"),
+            std::string::npos)
+      << p.run.out;
+  EXPECT_EQ(p.run.out.find("До новых встреч!"), std::string::npos) << p.run.out;
+  EXPECT_TRUE(Matching(p.dir.path, "und$|^[.]zolvo").empty());
+  // The copy is the image a good save writes.
+  Program good("N Y 2 10\n9\nN N\n");
+  EXPECT_EQ(test::ReadBytes(p.dir.path / "tmp" / kept[0]), test::ReadBytes(good.dir.path / "zolvo.bmp"));
+  // The next run in the same directory finds nothing of this one in its way.
+  auto again = test::Shell("cd '" + p.dir.path.string() +
+                           "' && rmdir zolvo.bmp && '" ZOLVO_BINARY "' /fseal.txt </dev/null 2>&1");
+  EXPECT_EQ(again.code, 0) << again.out;
+  EXPECT_EQ(again.out.find("und"), std::string::npos) << again.out;
+}
+
+TEST(ProgramScript, WithNoImageWrittenTheScreenNamesTheFilesThatHoldTheWork) {
+  // A file-size limit lets snapshots (73,728 bytes) through but no image;
+  // with 100 blocks of 512 bytes not even a snapshot.
+  struct Case {
+    const char *setup, *script;
+    std::vector<const char *> said;
+    std::vector<const char *> files; // the .und files afterwards
+  } cases[] = {
+      {"ulimit -f 200 && ",
+       "N Y 2 10\n9\nN N\n",
+       {"Ваша работа - в файле снимка 2.und (прежние этапы: 1.und)."},
+       {"1.und", "2.und"}},
+      {"printf mine >1.und && ulimit -f 200 && ",
+       "N N\n",
+       {"Снимка нынешней печати нет, работа не сохранена."},
+       {"1.und"}},
+      {"ulimit -f 100 && ",
+       "N N\n",
+       {"Снимок 1 (1.und) не сохранен: файл слишком велик",
+        "Снимка нынешней печати нет, работа не сохранена."},
+       {}},
+  };
+  for (const Case &c : cases) {
+    Program p(c.script, std::string(c.setup) + "TMPDIR=\"$PWD\" ");
+    EXPECT_EQ(p.run.code, 2) << p.run.out;
+    const auto lines = test::Lines(p.run.out);
+    auto says = [&](const std::string &line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(says("Не удалось записать zolvo.bmp: файл слишком велик.")) << p.run.out;
+    EXPECT_TRUE(says("Не удалось записать и копию в " + p.dir.path.string() + ": файл слишком велик."))
+        << p.run.out;
+    for (const char *line : c.said)
+      EXPECT_TRUE(says(line)) << line << "\n" << p.run.out;
+    std::vector<std::string> files;
+    for (const char *f : c.files)
+      files.push_back(f);
+    EXPECT_EQ(Matching(p.dir.path, "und$"), files) << c.setup;
+    const bool usersOwn = std::string(c.setup).find("mine") != std::string::npos;
+    for (const std::string &f : files)
+      EXPECT_EQ(fs::file_size(p.dir.path / f), usersOwn ? 4u : static_cast<uintmax_t>(kSnapshotBytes)) << f;
+    EXPECT_TRUE(Matching(p.dir.path, "bmp").empty()) << c.setup;
+    EXPECT_EQ(p.run.out.find("До новых встреч!"), std::string::npos);
+  }
+}
+
+TEST(ProgramScript, AReplacedImageKeepsItsMode) {
+  for (const char *mode : {"600", "444", "640", "755"}) {
+    Program p("N N\n", std::string("printf old >zolvo.bmp && chmod ") + mode + " zolvo.bmp && ");
+    EXPECT_EQ(p.run.code, 0) << p.run.out;
+    EXPECT_EQ(fs::file_size(p.dir.path / "zolvo.bmp"), static_cast<uintmax_t>(kOutputFileBytes));
+    struct stat st {};
+    stat((p.dir.path / "zolvo.bmp").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, std::stoul(mode, nullptr, 8)) << mode;
+  }
+  Program fresh("N N\n", "umask 027 && ");
+  struct stat st {};
+  stat((fresh.dir.path / "zolvo.bmp").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A signal while the image is saved, with the save slowed down by strace at
+// one system call: the fsync of the image (still a hidden temporary file),
+// or the deletion of the first snapshot (the image already in place).
+TEST(ProgramScript, ASignalDuringTheSaveLeavesTheWorkWhereItSays) {
+  if (test::Shell("strace -qq -o /dev/null true 2>/dev/null").code != 0)
+    GTEST_SKIP() << "no strace, or tracing is not allowed here";
+  struct Case {
+    const char *call;
+    std::vector<std::string> files;
+    std::string note;
+  } cases[] = {
+      {"fsync",
+       {"1.und", "2.und", "err", "seal.txt"},
+       "Сохранение прервано: zolvo.bmp не записан; ваша работа - в файле снимка 2.und (прежние этапы: "
+       "1.und)."},
+      {"unlink", {"err", "seal.txt", "zolvo.bmp"}, "Печать сохранена в файле zolvo.bmp."},
+  };
+  for (const Case &c : cases) {
+    test::TempDir dir;
+    dir.Write("seal.txt", "1\nSEAL\n");
+    dir.Write("keys", "N Y 2 10\n9\nN N\n");
+    const std::string call = c.call;
+    auto run = test::Shell(
+        "cd '" + dir.path.string() + "' && { strace -f -qq -o /dev/null -e trace=" + call +
+        " -e inject=" + call +
+        ":delay_enter=2000000:when=1 sh -c 'echo $$ >zpid; exec \"$0\" /fseal.txt' '" ZOLVO_BINARY
+        "' <keys >out 2>err & echo $! >pid; } &&"
+        " for i in $(seq 100); do ls -A | grep -q zolvo && break; sleep 0.05; done; sleep 0.3;"
+        " kill -TERM $(cat zpid); wait $(cat pid); echo code $?; rm keys out pid zpid; ls -A; cat err");
+    std::vector<std::string> expected = {"code 143"};
+    expected.insert(expected.end(), c.files.begin(), c.files.end());
+    expected.push_back(c.note);
+    EXPECT_EQ(test::Lines(run.out), expected) << call << "\n" << run.out;
+  }
 }
 
 TEST(ProgramScript, TermDeletesTheRunsSnapshots) {

@@ -2,9 +2,13 @@
 // did not create.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/resource.h>
 
 #include "finishing/snapshots.h"
+#include "platform/cp866.h"
 #include "support.h"
 
 namespace zolvo {
@@ -105,14 +109,61 @@ TEST_F(Snapshots, OwnFileIsReplacedAfterUndo) {
   EXPECT_EQ(c.upper, Pattern(4).upper);
 }
 
-TEST_F(Snapshots, ShortFileFillsFromTheStart) {
+TEST_F(Snapshots, AnUndoThatCannotLoadChangesNothing) {
+  struct Case {
+    const char *what;
+    std::function<void()> spoil; // done to 2.und after snapshots 1..3 are saved
+    SnapshotStatus status;
+  } cases[] = {
+      {"short", [] { fs::resize_file("2.und", 100); }, SnapshotStatus::Short},
+      {"gone", [] { fs::remove("2.und"); }, SnapshotStatus::Unreadable},
+      {"a directory",
+       [] {
+         fs::remove("2.und");
+         fs::create_directory("2.und");
+       },
+       SnapshotStatus::Unreadable},
+  };
+  for (const Case &c : cases) {
+    store = {};
+    for (int n = 1; n <= 3; ++n)
+      SaveAs(n, Pattern(n));
+    c.spoil();
+    Canvas canvas = Pattern(3);
+    const SnapshotResult r = RestoreSnapshot(store, canvas, 2);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_NE(SnapshotProblemText(r, 2).find("оставлены как были"_cp866), std::string::npos) << c.what;
+    EXPECT_EQ(store.count, 3) << c.what;
+    EXPECT_TRUE(fs::exists("3.und")) << c.what;
+    EXPECT_EQ(canvas.upper, Pattern(3).upper) << c.what;
+    EXPECT_EQ(canvas.lower, Pattern(3).lower) << c.what;
+    fs::remove_all("2.und");
+    DeleteAllSnapshots(store);
+  }
+  // A number outside 1..count loads nothing either.
   SaveAs(1, Pattern(1));
-  fs::resize_file("1.und", 100);
-  Canvas c = Pattern(7);
-  EXPECT_EQ(RestoreSnapshot(store, c, 1).status, SnapshotStatus::Short);
-  EXPECT_TRUE(std::equal(c.upper.begin(), c.upper.begin() + 100, Pattern(1).upper.begin()));
-  EXPECT_TRUE(std::equal(c.upper.begin() + 100, c.upper.end(), Pattern(7).upper.begin() + 100));
-  EXPECT_EQ(c.lower, Pattern(7).lower);
+  Canvas canvas = Pattern(5);
+  EXPECT_EQ(RestoreSnapshot(store, canvas, 2).status, SnapshotStatus::Missing);
+  EXPECT_EQ(RestoreSnapshot(store, canvas, 0).status, SnapshotStatus::Missing);
+  EXPECT_EQ(canvas.upper, Pattern(5).upper);
+  EXPECT_EQ(store.count, 1);
+}
+
+TEST_F(Snapshots, ACutOffSnapshotIsDeletedAtOnce) {
+  // A file-size limit cuts the write short (as a full disk would).
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  store.count = 1;
+  const SnapshotResult r = SaveSnapshot(store, Pattern(1));
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(r.status, SnapshotStatus::Failed);
+  EXPECT_EQ(r.error, EFBIG);
+  EXPECT_FALSE(fs::exists("1.und"));
+  EXPECT_TRUE(SnapshotsOnDisk(store).empty());
 }
 
 TEST_F(Snapshots, AFailedWriteIsReported) {

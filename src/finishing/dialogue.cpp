@@ -1,7 +1,11 @@
 #include "finishing/dialogue.h"
 
+#include <cstring>
+#include <unistd.h>
+
 #include "finishing/typed_number.h"
 #include "platform/cp866.h"
+#include "platform/shutdown.h"
 
 namespace zolvo {
 namespace {
@@ -48,9 +52,10 @@ DialogueState Undo(Finishing &f) {
   Keyboard &kb = f.devices.keyboard;
   FlushKeyboard(kb);
   PrintUndoPrompt(console, f.snapshots.count);
-  uint8_t chosen = static_cast<uint8_t>(ReadWholeNumber(kb, console));
-  // A number outside 1..count is asked again; when no more input comes,
-  // everything stays as it is (the newest snapshot is kept).
+  long chosen = ReadWholeNumber(kb, console);
+  // A number outside 1..count, whatever its size, is asked again; when no
+  // more input comes, everything stays as it is (the newest snapshot is
+  // kept).
   while (chosen < 1 || chosen > f.snapshots.count) {
     if (KeysExhausted(kb)) {
       chosen = f.snapshots.count;
@@ -58,10 +63,10 @@ DialogueState Undo(Finishing &f) {
     }
     WriteLine(console, "Нет такого снимка."_cp866);
     PrintUndoPrompt(console, f.snapshots.count);
-    chosen = static_cast<uint8_t>(ReadWholeNumber(kb, console));
+    chosen = ReadWholeNumber(kb, console);
   }
-  const SnapshotResult restored = RestoreSnapshot(f.snapshots, f.canvas, chosen);
-  ReportSnapshot(console, restored, chosen);
+  const SnapshotResult restored = RestoreSnapshot(f.snapshots, f.canvas, static_cast<int>(chosen));
+  ReportSnapshot(console, restored, static_cast<int>(chosen));
   WriteLine(console, "Желаете проверить?(Y/N)"_cp866);
   return DialogueState::Check;
 }
@@ -103,24 +108,122 @@ DialogueState FinishWait(Finishing &f) {
   return DialogueState::Finish;
 }
 
+// Snapshot numbers as file names, runs of them joined: "1.und - 3.und, 5.und".
+std::string SnapshotList(const std::vector<int> &numbers) {
+  std::string list;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+      ++j;
+    if (!list.empty())
+      list += ", ";
+    list += SnapshotFileName(numbers[i]);
+    if (j > i)
+      list += (j == i + 1 ? ", " : " - ") + SnapshotFileName(numbers[j]);
+    i = j + 1;
+  }
+  return list;
+}
+
+// Which snapshot files hold the work (the canvas now) and the stages before
+// it: a sentence without its full stop, code page 866.
+std::string WhereTheWorkIs(const SnapshotStore &store, bool capital) {
+  std::vector<int> older = SnapshotsOnDisk(store);
+  const bool current = store.count >= 1 && store.created[store.count];
+  if (current)
+    older.pop_back(); // the newest one on disk is the current state
+  std::string text;
+  if (current)
+    text = std::string(capital ? "Ваша"_cp866 : "ваша"_cp866) +
+           std::string(" работа - в файле снимка "_cp866) + SnapshotFileName(store.count);
+  else
+    text = std::string(capital ? "Снимка"_cp866 : "снимка"_cp866) +
+           std::string(" нынешней печати нет, работа не сохранена"_cp866);
+  if (!older.empty())
+    text += std::string(" (прежние этапы: "_cp866) + SnapshotList(older) + ")";
+  return text;
+}
+
+// What a signal during the save must do: remove the file half written, and
+// keep the snapshot files unless the image is already in place; then say
+// which happened.
+struct SaveInterruption {
+  PendingSave pending;
+  SnapshotStore *snapshots = nullptr;
+  std::string placedNote;   // output character set, the file's name follows
+  std::string unplacedNote; // output character set, whole
+  char note[kSignalNoteBytes];
+};
+
+void SaveInterruptedCleanup(void *data) {
+  auto &s = *static_cast<SaveInterruption *>(data);
+  if (s.pending.partialExists)
+    ::unlink(s.pending.partial);
+  if (!s.pending.placed) {
+    SetSignalNote(s.unplacedNote.data(), s.unplacedNote.size());
+    return;
+  }
+  DeleteAllSnapshots(*s.snapshots);
+  size_t n = 0;
+  auto add = [&](const char *bytes, size_t size) {
+    for (size_t i = 0; i < size && n < sizeof s.note; ++i)
+      s.note[n++] = bytes[i];
+  };
+  add(s.placedNote.data(), s.placedNote.size());
+  add(s.pending.placedName, strlen(s.pending.placedName)); // already in the locale's characters
+  add(".\n", 2);
+  SetSignalNote(s.note, n);
+}
+
+// what: the file that then is not written, as the start of a sentence.
+void PrepareNotes(SaveInterruption &guard, Console &console, const std::string &what) {
+  guard.unplacedNote = ToOutputCharset(console, std::string("Сохранение прервано: "_cp866) + what + "; " +
+                                                    WhereTheWorkIs(*guard.snapshots, false) + ".") +
+                       "\n";
+  guard.placedNote = ToOutputCharset(console, "Печать сохранена в файле "_cp866);
+}
+
+// The image is written to zolvo.bmp, or failing that to a free name in the
+// temporary directory; the snapshots go once the work is in an image. A
+// signal meanwhile either finds the image in place (the snapshots go) or
+// removes the file half written and keeps them.
 DialogueResult Finish(Finishing &f) {
   Console &console = f.devices.console;
   DialogueResult result;
-  result.image = WriteOutputImage(console, f.canvas);
+  SaveInterruption guard;
+  guard.snapshots = &f.snapshots;
+  PrepareNotes(guard, console, std::string("zolvo.bmp не записан"_cp866));
+  f.snapshots.keepOnSignal = 1;
+  const int slot = AddCleanup(SaveInterruptedCleanup, &guard);
+  result.image = WriteOutputImage(console, f.canvas, &guard.pending);
   if (!result.image.written) {
-    result.snapshotsKept = true;
-    if (f.snapshots.count <= 1) {
-      WriteLine(console, "Файл снимка 1.und оставлен, в нем ваша работа."_cp866);
+    const std::string directory = TemporaryDirectory();
+    PrepareNotes(guard, console,
+                 std::string("копия в "_cp866) + Cp866FromUtf8(directory) +
+                     std::string(" не записана"_cp866));
+    OutputResult kept = SaveOutputImageInto(f.canvas, directory, &guard.pending);
+    if (kept.written) {
+      result.keptIn = kept.path;
+      Write(console, "Печать сохранена в файле "_cp866);
+      WriteLine(console, Cp866FromUtf8(kept.path) + ".");
     } else {
-      Write(console, "Файлы снимков 1.und - "_cp866);
-      Write(console, SnapshotFileName(f.snapshots.count));
-      WriteLine(console, " оставлены, в них ваша работа."_cp866);
+      Write(console, "Не удалось записать и копию в "_cp866);
+      Write(console, Cp866FromUtf8(directory));
+      Write(console, ": "_cp866);
+      WriteLine(console, FileErrorText(kept.error) + ".");
+      WriteLine(console, WhereTheWorkIs(f.snapshots, true) + ".");
+      result.snapshotsKept = !SnapshotsOnDisk(f.snapshots).empty();
     }
+  } else {
+    WriteLine(console);
+    WriteLine(console, "До новых встреч! Возможно еще увидимся..."_cp866);
   }
-  WriteLine(console);
-  WriteLine(console, "До новых встреч! Возможно еще увидимся..."_cp866);
-  if (result.image.written)
+  if (!result.snapshotsKept) {
+    f.snapshots.keepOnSignal = 0;
     DeleteSnapshots(f.snapshots);
+  }
+  RemoveCleanup(slot);
+  SetSignalNote(nullptr, 0);
   return result;
 }
 

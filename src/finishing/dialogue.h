@@ -28,15 +28,18 @@ struct Finishing {
 };
 
 struct DialogueResult {
-  OutputResult image;
-  bool snapshotsKept = false; // the image failed, so the snapshot files stay
+  OutputResult image;         // zolvo.bmp
+  std::string keptIn;         // zolvo.bmp failed: the copy in the temporary directory
+  bool snapshotsKept = false; // no image at all: the snapshot files stay
 };
 
 // Prints what went wrong with snapshot n, if anything.
 void ReportSnapshot(Console &console, const SnapshotResult &result, int n);
 
-// Runs from FirstView to Finish: the image written, the goodbye printed and,
-// when the image was written, the snapshot files deleted.
+// Runs from FirstView to Finish: the image written and the goodbye printed,
+// or, when zolvo.bmp cannot be written, a copy written in the temporary
+// directory and named; the snapshot files deleted unless no image at all
+// could be written.
 DialogueResult RunFinishingDialogue(Finishing &finishing);
 
 } // namespace zolvo

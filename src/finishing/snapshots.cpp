@@ -1,5 +1,7 @@
 #include "finishing/snapshots.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,9 +89,13 @@ SnapshotResult SaveSnapshot(SnapshotStore &store, const Canvas &canvas) {
   // Our own file of that name may be replaced; any other is never touched.
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (store.created[n] ? O_TRUNC : O_EXCL);
   int fd = ::open(name, flags, 0644);
-  if (fd < 0)
-    return errno == EEXIST ? SnapshotResult{SnapshotStatus::ForeignFile, EEXIST}
-                           : SnapshotResult{SnapshotStatus::Failed, errno};
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EEXIST && !store.created[n])
+      return {SnapshotStatus::ForeignFile, EEXIST};
+    DeleteOne(store, n); // an older state of ours must not pass for this one
+    return {SnapshotStatus::Failed, error};
+  }
   store.created[n] = 1;
   int error = 0;
   bool ok = WriteAll(fd, canvas.upper.data(), canvas.upper.size(), error) &&
@@ -98,29 +104,35 @@ SnapshotResult SaveSnapshot(SnapshotStore &store, const Canvas &canvas) {
     ok = false;
     error = errno;
   }
-  if (!ok)
+  if (!ok) {
+    DeleteOne(store, n); // a cut-off snapshot holds nobody's work
     return {SnapshotStatus::Failed, error};
+  }
   return {};
 }
 
-SnapshotResult RestoreSnapshot(SnapshotStore &store, Canvas &canvas, uint8_t k) {
-  for (int n = k + 1; n <= store.count; ++n)
-    DeleteOne(store, n);
-  store.count = k;
-  if (k < 1 || !store.created[k])
+SnapshotResult RestoreSnapshot(SnapshotStore &store, Canvas &canvas, int k) {
+  if (k < 1 || k > store.count || k > kMaxSnapshots || !store.created[k])
     return {SnapshotStatus::Missing, ENOENT};
   char name[8];
   FormatName(k, name);
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return {SnapshotStatus::Missing, errno};
+    return {SnapshotStatus::Unreadable, errno};
+  // Read whole into a buffer first, so that a failed read changes nothing.
+  std::array<uint8_t, kSnapshotBytes> bytes;
   int error = 0;
-  size_t got = ReadUpTo(fd, canvas.upper.data(), canvas.upper.size(), error);
-  if (got == canvas.upper.size())
-    got += ReadUpTo(fd, canvas.lower.data(), canvas.lower.size(), error);
+  const size_t got = ReadUpTo(fd, bytes.data(), bytes.size(), error);
   ::close(fd);
-  if (error || got < static_cast<size_t>(kSnapshotBytes))
-    return {SnapshotStatus::Short, error};
+  if (error)
+    return {SnapshotStatus::Unreadable, error};
+  if (got < bytes.size())
+    return {SnapshotStatus::Short, 0};
+  std::copy(bytes.begin(), bytes.begin() + kHalfBytes, canvas.upper.begin());
+  std::copy(bytes.begin() + kHalfBytes, bytes.end(), canvas.lower.begin());
+  for (int n = k + 1; n <= store.count; ++n)
+    DeleteOne(store, n);
+  store.count = static_cast<uint8_t>(k);
   return {};
 }
 
@@ -131,8 +143,21 @@ void DeleteSnapshots(SnapshotStore &store) {
 
 void DeleteSnapshotsCleanup(void *data) {
   auto &store = *static_cast<SnapshotStore *>(data);
+  if (!store.keepOnSignal)
+    DeleteAllSnapshots(store);
+}
+
+void DeleteAllSnapshots(SnapshotStore &store) {
   for (int n = 1; n <= kMaxSnapshots; ++n)
     DeleteOne(store, n);
+}
+
+std::vector<int> SnapshotsOnDisk(const SnapshotStore &store) {
+  std::vector<int> numbers;
+  for (int n = 1; n <= kMaxSnapshots; ++n)
+    if (store.created[n])
+      numbers.push_back(n);
+  return numbers;
 }
 
 std::string SnapshotProblemText(const SnapshotResult &result, int n) {
@@ -162,12 +187,21 @@ std::string SnapshotProblemText(const SnapshotResult &result, int n) {
     text += number;
     text += " нет (файл "_cp866;
     text += name;
-    text += " не сохранялся); печать оставлена как была."_cp866;
+    text += " не сохранялся); печать и снимки оставлены как были."_cp866;
+    break;
+  case SnapshotStatus::Unreadable:
+    text += "Снимок "_cp866;
+    text += number;
+    text += " ("_cp866;
+    text += name;
+    text += ") не прочитан: "_cp866;
+    text += FileErrorText(result.error, FileAccess::Read);
+    text += "; печать и снимки оставлены как были."_cp866;
     break;
   case SnapshotStatus::Short:
     text += "Файл "_cp866;
     text += name;
-    text += " короче снимка; загружено, сколько в нем было."_cp866;
+    text += " короче снимка; печать и снимки оставлены как были."_cp866;
     break;
   }
   return text;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zolvo {
@@ -42,6 +43,38 @@ constexpr int Cp866FromCodePoint(unsigned cp) {
   if (cp == 0x2500)
     return 0xC4; // ─
   return -1;
+}
+
+// UTF-8 text (a file name, a typed line) in code page 866: each character
+// the code page holds becomes its byte; any other character, a control
+// character and a byte that is not UTF-8 become '?'.
+inline std::string Cp866FromUtf8(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned c = static_cast<unsigned char>(utf8[i]);
+    const int extra = c < 0x80             ? 0
+                      : (c & 0xE0) == 0xC0 ? 1
+                      : (c & 0xF0) == 0xE0 ? 2
+                      : (c & 0xF8) == 0xF0 ? 3
+                                           : -1;
+    unsigned cp = extra > 0 ? c & (0x3Fu >> extra) : c;
+    bool whole = extra >= 0 && i + static_cast<std::size_t>(extra) < utf8.size();
+    for (int k = 1; whole && k <= extra; ++k) {
+      const unsigned next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+      whole = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!whole) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    const int b = cp < 0x20 || cp == 0x7F ? -1 : Cp866FromCodePoint(cp);
+    out += b < 0 ? '?' : static_cast<char>(b);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
 }
 
 template <std::size_t N> struct Cp866Text {

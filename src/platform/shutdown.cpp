@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
+
+#include "platform/fd_write.h"
 
 namespace zolvo {
 namespace {
@@ -25,13 +28,26 @@ struct StopHook {
 volatile sig_atomic_t gRunning = 0;
 Cleanup gCleanups[kSlots];
 StopHook gStopHooks[kSlots];
+char gNote[kSignalNoteBytes];
+volatile sig_atomic_t gNoteSize = 0;
 
 void OnSignal(int signal) {
   if (!gRunning) {
     gRunning = 1;
     RunCleanups();
+    if (gNoteSize > 0)
+      WriteAll(2, gNote, static_cast<size_t>(gNoteSize));
   }
   _exit(128 + signal);
+}
+
+void ChangeHold(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  sigprocmask(how, &set, nullptr);
 }
 
 void SetHandler(int signal, void (*handler)(int), int alsoBlocked) {
@@ -123,8 +139,28 @@ void ResetCleanups() {
     c.function = nullptr;
   for (StopHook &h : gStopHooks)
     h.suspend = h.resume = nullptr;
+  gNoteSize = 0;
   gRunning = 0;
 }
+
+void SetSignalNote(const char *bytes, size_t size) {
+  gNoteSize = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (size > kSignalNoteBytes)
+    size = kSignalNoteBytes;
+  if (size > 0)
+    std::memcpy(gNote, bytes, size);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gNoteSize = static_cast<sig_atomic_t>(size);
+}
+
+size_t SignalNote(const char **bytes) {
+  *bytes = gNote;
+  return static_cast<size_t>(gNoteSize);
+}
+
+void HoldSignals() { ChangeHold(SIG_BLOCK); }
+void ReleaseSignals() { ChangeHold(SIG_UNBLOCK); }
 
 void InstallStopHandler() {
   SetHandler(SIGTSTP, OnStop, SIGCONT);

@@ -14,6 +14,8 @@
 // rules of cleanups and must be harmless when run twice.
 #pragma once
 
+#include <cstddef>
+
 namespace zolvo {
 
 using CleanupFunction = void (*)(void *data);
@@ -23,8 +25,21 @@ void InstallSignalCleanup();
 int AddCleanup(CleanupFunction function, void *data);
 void RemoveCleanup(int slot);
 void RunCleanups();
-// Forgets every cleanup and stop hook (for tests).
+// Forgets every cleanup, stop hook and signal note (for tests).
 void ResetCleanups();
+
+// Bytes written to standard error after the cleanups when a signal ends the
+// program (at most kSignalNoteBytes; size 0: none). Async-signal-safe, so a
+// cleanup may choose the note.
+inline constexpr size_t kSignalNoteBytes = 1024;
+void SetSignalNote(const char *bytes, size_t size);
+// The note now set (for tests).
+size_t SignalNote(const char **bytes);
+
+// Holds SIGINT, SIGTERM and SIGHUP back until ReleaseSignals, for a step
+// that must not be cut in two; a signal that came meanwhile is then taken.
+void HoldSignals();
+void ReleaseSignals();
 
 // Only where the terminal is the program's own (standard input a terminal).
 void InstallStopHandler();
