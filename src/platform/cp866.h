@@ -111,8 +111,11 @@ template <std::size_t N> constexpr Cp866Text<N> Utf8ToCp866(const char (&s)[N]) 
 
 template <Utf8Literal L> struct Cp866Storage { static constexpr auto text = Utf8ToCp866(L.bytes); };
 
-template <Utf8Literal L> constexpr std::string_view operator""_cp866() {
-  return {Cp866Storage<L>::text.bytes, Cp866Storage<L>::text.size};
-}
+template <Utf8Literal L>
+inline constexpr std::string_view kCp866View{Cp866Storage<L>::text.bytes, Cp866Storage<L>::text.size};
+
+// Returned through a variable: clang 14 fails on a std::string built straight
+// from the call of a literal operator with a class-type template argument.
+template <Utf8Literal L> constexpr const std::string_view &operator""_cp866() { return kCp866View<L>; }
 
 } // namespace zolvo

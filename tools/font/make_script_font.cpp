@@ -183,7 +183,6 @@ int main(int argc, char **argv) {
     faces.push_back(&fallback);
   }
   std::vector<unsigned char> font(255 * kGlyphBytes, 0);
-  int missing = 0;
   for (int c = 1; c < 256; ++c) {
     const uint32_t cp = kCp866[c];
     if (cp == 0x20 || cp == 0xA0)
@@ -192,7 +191,6 @@ int main(int argc, char **argv) {
     if (!zolvo::RenderOutlineCell(faces, cp, cell)) {
       std::fprintf(stderr, "make_script_font: no glyph for byte 0x%02X (U+%04X), left blank\n", c,
                    static_cast<unsigned>(cp));
-      ++missing;
     }
     std::copy(cell.begin(), cell.end(), font.begin() + (c - 1) * kGlyphBytes);
   }
