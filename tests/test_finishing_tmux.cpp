@@ -86,8 +86,65 @@ TEST(Terminal, ASmallTerminalSaysHowLargeItNeedsToBe) {
   Tmux tmux(dir.path, 100, 30);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitFor("нужно окно не меньше 160x50 символов, сейчас 100x30")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor(" Видна часть: нужно окно 160x51, сейчас 100x30.  O - вся печать, Esc - выход"))
+      << tmux.Screen();
   tmux.Keys("Escape");
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+}
+
+// Rows of a screen that show ink in braille, and the columns of the first and
+// last such cell over all of them.
+struct BrailleInk {
+  int rows = 0, first = 9999, last = -1;
+};
+
+BrailleInk InkOf(const std::string &screen) {
+  BrailleInk ink;
+  for (const std::string &line : test::Lines(screen)) {
+    bool any = false;
+    int column = 0;
+    for (size_t i = 0; i < line.size(); ++column) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      if (line.compare(i, 2, "\xE2\xA0") == 0 || line.compare(i, 2, "\xE2\xA1") == 0 ||
+          line.compare(i, 2, "\xE2\xA2") == 0 || line.compare(i, 2, "\xE2\xA3") == 0) {
+        if (line.compare(i, 3, "\u2800") != 0) {
+          any = true;
+          ink.first = std::min(ink.first, column);
+          ink.last = std::max(ink.last, column);
+        }
+      }
+      i += n;
+    }
+    ink.rows += any;
+  }
+  return ink;
+}
+
+TEST(Terminal, OShowsTheWholeSealAndBack) {
+  if (!test::Tmux::Available())
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
+  Tmux tmux(dir.path, 100, 30);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitFor("O - вся печать")) << tmux.Screen();
+  const std::string window = tmux.Settled();
+  tmux.Keys("o");
+  ASSERT_TRUE(tmux.WaitFor("Вся печать. O - окно 320x200, Esc - выход")) << tmux.Screen();
+  // 29 rows of cells above the hint hold 116 x 116 dots, 58 cells wide,
+  // centred: the rings reach every row and both sides.
+  const BrailleInk whole = InkOf(tmux.Settled());
+  EXPECT_EQ(whole.rows, 29) << tmux.Screen();
+  EXPECT_EQ(whole.first, 21) << tmux.Screen();
+  EXPECT_EQ(whole.last, 78) << tmux.Screen();
+  tmux.Keys("o");
+  ASSERT_TRUE(tmux.WaitFor("O - вся печать")) << tmux.Screen();
+  EXPECT_EQ(tmux.Settled(), window);
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("(Y/N)\n")) << tmux.Screen();
   tmux.Keys("n");
   ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
 }

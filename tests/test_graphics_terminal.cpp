@@ -139,7 +139,7 @@ TEST_F(TerminalFrames, ASmallTerminalShowsWhatFitsAndSaysSo) {
   PresentGraphics(*screen, true);
   const std::string frame = Sent();
   EXPECT_EQ(Count(frame, kEmptyBraille), 100 * 29);
-  EXPECT_NE(frame.find("нужно окно не меньше 160x50 символов, сейчас 100x30"), std::string::npos);
+  EXPECT_NE(frame.find(" Видна часть: нужно окно 160x50, сейчас 100x30."), std::string::npos);
 }
 
 } // namespace

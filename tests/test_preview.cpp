@@ -140,6 +140,24 @@ TEST(ShowPreview, KeySteps) {
   }
 }
 
+TEST(ShowPreview, OTogglesTheWholeSealAndTheKeysStillPan) {
+  const struct {
+    std::string script;
+    bool overview;
+    int16_t row;
+  } cases[] = {
+      {"o" + kEsc, true, 1},
+      {"o" + kDown + kDown + "o" + kEsc, false, 17},
+      {"o" + kDown + "o o" + kEsc, true, 9},
+  };
+  for (const auto &c : cases) {
+    ScriptedPreview p(c.script);
+    EXPECT_EQ(p.memory.lastOverview, c.overview) << c.script;
+    EXPECT_EQ(p.memory.lastOrigin.row, c.row) << c.script;
+    EXPECT_TRUE(ShowsWindow(*p.graphics, 1, c.row)) << c.script;
+  }
+}
+
 TEST(ShowPreview, ReturnsToAClearedTextScreen) {
   ScriptedPreview p(kRight + kEsc);
   EXPECT_EQ(ScreenRow(p.console, 1), "");

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "finishing/overview.h"
+#include "platform/cp866.h"
 #include "platform/pause.h"
 
 namespace zolvo {
@@ -82,10 +84,34 @@ bool PreviewMouseStep(Mouse &mouse, PreviewMemory &memory, PreviewOrigin &origin
   return true;
 }
 
+namespace {
+
+// The whole seal at the terminal's size (80 x 25 without a terminal), the
+// last row left to the hint.
+void ShowOverview(Devices &d, const Canvas &canvas, int &columns, int &rows) {
+  if (!GraphicsTerminalSize(d.graphics, columns, rows)) {
+    columns = kScreenColumns;
+    rows = kScreenRows;
+  }
+  const OverviewPicture picture = OverviewOfCanvas(canvas, columns, rows - 1);
+  d.graphics.hint = std::string("Вся печать. O - окно 320x200, Esc - выход"_cp866);
+  PresentOverview(d.graphics, picture.cells.data(), picture.columns, picture.rows);
+}
+
+void ShowWindow(Devices &d) {
+  d.graphics.hint = std::string("O - вся печать, Esc - выход, стрелки и мышь - сдвиг"_cp866);
+  LeaveOverview(d.graphics);
+}
+
+} // namespace
+
 void ShowPreview(Devices &d, const Canvas &canvas, PreviewMemory &memory) {
   Keyboard &kb = d.keyboard;
   PresentNow(d.console);
   SetGraphicsMode(d.graphics);
+  ShowWindow(d);
+  bool overview = false, overviewKeyDown = false;
+  int overviewColumns = 0, overviewRows = 0;
   PreviewOrigin origin;
   Redraw(d, canvas, origin);
   MouseReset(d.mouse);
@@ -122,11 +148,32 @@ void ShowPreview(Devices &d, const Canvas &canvas, PreviewMemory &memory) {
       Redraw(d, canvas, origin);
       acted = true;
     }
+    // O shows the whole seal or the window again, once a press.
+    if (ScanCodeLatch(kb) == kKeyO) {
+      if (!overviewKeyDown) {
+        overview = !overview;
+        if (overview)
+          ShowOverview(d, canvas, overviewColumns, overviewRows);
+        else
+          ShowWindow(d);
+        acted = true;
+      }
+      overviewKeyDown = true;
+    } else {
+      overviewKeyDown = false;
+    }
     if (ScanCodeLatch(kb) == kKeyEsc) {
       memory.lastOrigin = origin;
+      memory.lastOverview = overview;
+      ShowWindow(d);
+      d.graphics.hint.clear();
       LeavePreview(d);
       return;
     }
+    int columns, rows;
+    if (overview && GraphicsTerminalSize(d.graphics, columns, rows) &&
+        (columns != overviewColumns || rows != overviewRows))
+      ShowOverview(d, canvas, overviewColumns, overviewRows);
     EndPass(d, acted);
   }
 }

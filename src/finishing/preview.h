@@ -1,6 +1,8 @@
 // The preview: a 320 x 200 window over the canvas on the graphics screen,
 // one screen pixel per canvas pixel, moved with the arrow keys and the
-// mouse; Esc returns to the text screen.
+// mouse; Esc returns to the text screen. O shows the whole seal scaled to
+// the terminal instead, and O again the window; a hint on the last row
+// says so. The window moves with the keys and the mouse meanwhile too.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ struct PreviewOrigin {
 struct PreviewMemory {
   int16_t mouseX = 0, mouseY = 0;
   PreviewOrigin lastOrigin;
+  bool lastOverview = false; // the last preview ended showing the whole seal
 };
 
 // Redraws the whole window: ink colour 1, paper colour 15.

@@ -76,13 +76,12 @@ void TerminalSize(int fd, int &rows, int &columns) {
   }
 }
 
-std::string SizeMessage(const GraphicsScreen &s, int needColumns, int needRows, int columns, int rows) {
-  std::string text(" Для просмотра целиком нужно окно не меньше "_cp866);
+std::string SizeMessage(int needColumns, int needRows, int columns, int rows) {
+  std::string text("Видна часть: нужно окно "_cp866);
   text += std::to_string(needColumns) + "x" + std::to_string(needRows);
-  text += " символов, сейчас "_cp866;
-  text += std::to_string(columns) + "x" + std::to_string(rows);
-  text.resize(std::min<size_t>(text.size(), static_cast<size_t>(columns)));
-  return s.console ? ToOutputCharset(*s.console, text) : text;
+  text += ", сейчас "_cp866;
+  text += std::to_string(columns) + "x" + std::to_string(rows) + ".";
+  return text;
 }
 
 } // namespace
@@ -124,7 +123,7 @@ void PutScreenPixels(GraphicsScreen &screen, int x, int y, const uint8_t *colour
 }
 
 void PresentGraphics(GraphicsScreen &s, bool force) {
-  if (s.fd < 0 || !s.active)
+  if (s.fd < 0 || !s.active || s.overview)
     return;
   const auto now = Clock::now();
   if (!force && now - s.lastFrame < std::chrono::milliseconds(kFrameIntervalMs))
@@ -135,11 +134,13 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
   }
   int rows, columns;
   TerminalSize(s.fd, rows, columns);
-  const bool half = columns >= 320 && rows >= 100;
+  // A hint keeps the last row for itself.
+  const int hintRows = s.hint.empty() ? 0 : 1;
+  const bool half = columns >= 320 && rows >= 100 + hintRows;
   const int needColumns = half ? 320 : 160, needRows = half ? 100 : 50;
-  const bool small = columns < needColumns || rows < needRows;
+  const bool small = columns < needColumns || rows < needRows + hintRows;
   const int showColumns = std::min(columns, needColumns);
-  const int showRows = std::min(small ? rows - 1 : rows, needRows);
+  const int showRows = std::min(small || hintRows ? rows - 1 : rows, needRows);
   const bool full = showColumns != s.sentColumns || showRows != s.sentRows || half != s.sentHalfBlocks;
   if (!full && !s.dirty)
     return;
@@ -192,10 +193,16 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
       }
     }
   }
-  if (small && full) {
+  if ((small || hintRows) && full) {
     out += "\x1b[0m";
     AppendPosition(out, rows, 1);
-    out += SizeMessage(s, needColumns, needRows, columns, rows);
+    std::string line;
+    if (small)
+      line = " " + SizeMessage(needColumns, needRows + hintRows, columns, rows);
+    if (!s.hint.empty())
+      line += (line.empty() ? " " : "  ") + s.hint;
+    line.resize(std::min<size_t>(line.size(), static_cast<size_t>(columns)));
+    out += s.console ? ToOutputCharset(*s.console, line) : line;
     out += "\x1b[K";
   }
   out += "\x1b[0m";
@@ -205,6 +212,44 @@ void PresentGraphics(GraphicsScreen &s, bool force) {
   s.sentHalfBlocks = half;
   s.dirty = false;
   s.lastFrame = now;
+}
+
+bool GraphicsTerminalSize(const GraphicsScreen &s, int &columns, int &rows) {
+  if (s.fd < 0)
+    return false;
+  TerminalSize(s.fd, rows, columns);
+  return true;
+}
+
+void PresentOverview(GraphicsScreen &s, const uint8_t *cells, int cellColumns, int cellRows) {
+  s.overview = true;
+  if (s.fd < 0 || !s.active)
+    return;
+  int rows, columns;
+  TerminalSize(s.fd, rows, columns);
+  std::string out = "\x1b[0m\x1b[2J\x1b[38;5;19;48;5;231m";
+  const int left = std::max(0, (columns - cellColumns) / 2);
+  for (int r = 0; r < cellRows && r < rows - 1; ++r) {
+    AppendPosition(out, r + 1, left + 1);
+    for (int c = 0; c < cellColumns && left + c < columns; ++c)
+      AppendBraille(out, cells[r * cellColumns + c]);
+  }
+  out += "\x1b[0m";
+  if (!s.hint.empty()) {
+    AppendPosition(out, rows, 1);
+    std::string line = " " + s.hint;
+    line.resize(std::min<size_t>(line.size(), static_cast<size_t>(columns)));
+    out += s.console ? ToOutputCharset(*s.console, line) : line;
+    out += "\x1b[K";
+  }
+  WriteAll(s.fd, out.data(), out.size());
+  s.sentColumns = s.sentRows = 0; // the frame is sent whole when it comes back
+}
+
+void LeaveOverview(GraphicsScreen &s) {
+  s.overview = false;
+  s.sentColumns = s.sentRows = 0;
+  s.dirty = true;
 }
 
 } // namespace zolvo

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/mouse.h"
@@ -36,6 +37,11 @@ struct GraphicsScreen {
   int sentColumns = 0, sentRows = 0;
   bool sentHalfBlocks = false;
   int seenResumes = 0; // terminal->resumes when last drawn; else all is sent again
+  // One line of help on the terminal's last row (code page 866); with a
+  // hint the picture keeps that row free.
+  std::string hint;
+  // An overview is shown instead of the frame (PresentOverview).
+  bool overview = false;
   std::chrono::steady_clock::time_point lastFrame{};
 };
 
@@ -51,7 +57,16 @@ void PutScreenPixel(GraphicsScreen &screen, int x, int y, uint8_t colour);
 void PutScreenPixels(GraphicsScreen &screen, int x, int y, const uint8_t *colours, int count);
 // Sends the changed cells when a frame interval has passed since the last
 // frame (or at once with force); every cell after the terminal was given
-// back and taken again (a stop).
+// back and taken again (a stop). Sends nothing while an overview is shown.
 void PresentGraphics(GraphicsScreen &screen, bool force = false);
+
+// The terminal's size in cells; false when nothing is drawn on a terminal.
+bool GraphicsTerminalSize(const GraphicsScreen &screen, int &columns, int &rows);
+// Shows braille cells instead of the frame: columns x rows of them, row by
+// row, each the dot bits of U+2800 + bits, centred across the terminal
+// above the hint row, blue ink on white paper. The frame comes back whole
+// with LeaveOverview.
+void PresentOverview(GraphicsScreen &screen, const uint8_t *cells, int columns, int rows);
+void LeaveOverview(GraphicsScreen &screen);
 
 } // namespace zolvo

@@ -36,6 +36,7 @@ inline constexpr uint8_t kKeyDigit1 = 0x02;
 inline constexpr uint8_t kKeyDigit2 = 0x03;
 inline constexpr uint8_t kKeyY = 0x15;
 inline constexpr uint8_t kKeyU = 0x16;
+inline constexpr uint8_t kKeyO = 0x18;
 inline constexpr uint8_t kKeyEnter = 0x1C;
 inline constexpr uint8_t kKeyN = 0x31;
 inline constexpr uint8_t kKeyUp = 0x48;
