@@ -33,4 +33,12 @@ if grep -nE '\b(isatty|tcgetattr|tcsetattr|ioctl|poll)\s*\(|#include <(termios|p
   echo "terminal calls outside the platform room (above)"
   status=1
 fi
+# Calls that open, write or remove files, with comments left out.
+calls=$(find "$src" -name '*.cpp' -o -name '*.h' | grep -v "^$src/platform/" | xargs perl -ne \
+  's{//.*}{}; print "$ARGV:$.: $_" if /(::|[^A-Za-z0-9_.>])(write|read|open|close|unlink|rename|mkstemps?|fsync|fchmod|umask)\s*\(/; close ARGV if eof')
+if [ -n "$calls" ]; then
+  echo "$calls"
+  echo "file descriptor calls outside the platform room (above)"
+  status=1
+fi
 exit $status

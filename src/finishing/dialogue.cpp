@@ -1,7 +1,6 @@
 #include "finishing/dialogue.h"
 
 #include <cstring>
-#include <unistd.h>
 
 #include "finishing/typed_number.h"
 #include "platform/cp866.h"
@@ -158,7 +157,7 @@ struct SaveInterruption {
 void SaveInterruptedCleanup(void *data) {
   auto &s = *static_cast<SaveInterruption *>(data);
   if (s.pending.partialExists)
-    ::unlink(s.pending.partial);
+    RemoveFile(s.pending.partial);
   if (!s.pending.placed) {
     SetSignalNote(s.unplacedNote.data(), s.unplacedNote.size());
     return;

@@ -2,33 +2,19 @@
 // (palette entry 0) on near-white paper (entry 1), 590,902 bytes.
 #pragma once
 
-#include <array>
-#include <csignal>
-#include <cstdint>
 #include <string>
 
 #include "canvas/canvas.h"
 #include "engine/encode.h"
 #include "finishing/file_errors.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace zolvo {
 
-struct OutputResult {
-  bool written = false;
-  int error = 0;    // errno of the failure
-  std::string path; // where the image was written
-};
-
-// A save in progress as a signal cleanup sees it: the file being written
-// (to be removed when a signal ends the run) and whether the whole image is
-// in place under its name.
-struct PendingSave {
-  char partial[4096] = {};
-  volatile sig_atomic_t partialExists = 0;
-  char placedName[4096] = {}; // set before placed
-  volatile sig_atomic_t placed = 0;
-};
+using OutputResult = FileWriteResult;
+// A save in progress as a signal cleanup sees it.
+using PendingSave = PendingFile;
 
 // Writes the image to a temporary file beside path and renames it over
 // path, so a failed write never destroys an image already there. A file
@@ -37,9 +23,6 @@ OutputResult SaveOutputImage(const Canvas &canvas, const std::string &path, Pend
 // Writes the image under a free name "zolvo-XXXXXX.bmp" in directory.
 OutputResult SaveOutputImageInto(const Canvas &canvas, const std::string &directory,
                                  PendingSave *pending = nullptr);
-// $TMPDIR when it names a directory by an absolute path, else /tmp.
-std::string TemporaryDirectory();
-
 // Prints "Сохранение печати ..." and saves "zolvo.bmp"; on failure prints
 // why on the next line.
 OutputResult WriteOutputImage(Console &console, const Canvas &canvas, PendingSave *pending = nullptr);

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "finishing/output_image.h"
 #include "platform/cp866.h"
+#include "platform/files.h"
 
 namespace zolvo {
 namespace {
@@ -35,41 +34,8 @@ void DeleteOne(SnapshotStore &store, int n) {
     return;
   char name[8];
   FormatName(n, name);
-  unlink(name);
+  RemoveFile(name);
   store.created[n] = 0;
-}
-
-bool WriteAll(int fd, const uint8_t *data, size_t size, int &error) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      error = errno;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Reads up to size bytes; the count read.
-size_t ReadUpTo(int fd, uint8_t *data, size_t size, int &error) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      error = errno;
-      break;
-    }
-    if (n == 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
 }
 
 } // namespace
@@ -87,23 +53,17 @@ SnapshotResult SaveSnapshot(SnapshotStore &store, const Canvas &canvas) {
   char name[8];
   FormatName(n, name);
   // Our own file of that name may be replaced; any other is never touched.
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (store.created[n] ? O_TRUNC : O_EXCL);
-  int fd = ::open(name, flags, 0644);
+  int error = 0;
+  const int fd = CreateFileForWriting(name, !store.created[n], error);
   if (fd < 0) {
-    const int error = errno;
     if (error == EEXIST && !store.created[n])
       return {SnapshotStatus::ForeignFile, EEXIST};
     DeleteOne(store, n); // an older state of ours must not pass for this one
     return {SnapshotStatus::Failed, error};
   }
   store.created[n] = 1;
-  int error = 0;
-  bool ok = WriteAll(fd, canvas.upper.data(), canvas.upper.size(), error) &&
-            WriteAll(fd, canvas.lower.data(), canvas.lower.size(), error);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  const std::span<const uint8_t> halves[] = {canvas.upper, canvas.lower};
+  const bool ok = WriteAndClose(fd, halves, error);
   if (!ok) {
     DeleteOne(store, n); // a cut-off snapshot holds nobody's work
     return {SnapshotStatus::Failed, error};
@@ -116,18 +76,13 @@ SnapshotResult RestoreSnapshot(SnapshotStore &store, Canvas &canvas, int k) {
     return {SnapshotStatus::Missing, ENOENT};
   char name[8];
   FormatName(k, name);
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {SnapshotStatus::Unreadable, errno};
-  // Read whole into a buffer first, so that a failed read changes nothing.
-  std::array<uint8_t, kSnapshotBytes> bytes;
-  int error = 0;
-  const size_t got = ReadUpTo(fd, bytes.data(), bytes.size(), error);
-  ::close(fd);
-  if (error)
-    return {SnapshotStatus::Unreadable, error};
-  if (got < bytes.size())
+  // Read whole first, so that a failed read changes nothing.
+  const FileBytes file = ReadWholeFile(name, kSnapshotBytes);
+  if (!file.ok)
+    return {SnapshotStatus::Unreadable, file.error};
+  if (file.bytes.size() < static_cast<size_t>(kSnapshotBytes))
     return {SnapshotStatus::Short, 0};
+  const std::vector<uint8_t> &bytes = file.bytes;
   std::copy(bytes.begin(), bytes.begin() + kHalfBytes, canvas.upper.begin());
   std::copy(bytes.begin() + kHalfBytes, bytes.end(), canvas.lower.begin());
   for (int n = k + 1; n <= store.count; ++n)

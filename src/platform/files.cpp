@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/fd_write.h"
+#include "platform/shutdown.h"
 
 namespace zolvo {
 
@@ -43,6 +48,165 @@ FileBytes ReadWholeFile(const std::string &path, size_t limit) {
   file.ok = true;
   return file;
 }
+
+namespace {
+
+std::string DirectoryOf(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseOf(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// Writes the bytes into fd with the mode, flushed to the disk, and closes it.
+bool WriteWhole(int fd, std::span<const uint8_t> bytes, mode_t mode, int &error) {
+  bool ok = fchmod(fd, mode) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+  ok = ok && fsync(fd) == 0;
+  error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok && !error)
+    error = EIO;
+  return ok;
+}
+
+// The temporary file's name, for the signal cleanup, before it exists.
+bool NotePartial(PendingFile *pending, const std::string &name) {
+  if (!pending)
+    return true;
+  if (name.size() >= sizeof pending->partial)
+    return false;
+  name.copy(pending->partial, name.size());
+  pending->partial[name.size()] = '\0';
+  pending->placed = 0;
+  pending->partialExists = 1;
+  return true;
+}
+
+void DropPartial(PendingFile *pending, const std::string &name) {
+  ::unlink(name.c_str());
+  if (pending)
+    pending->partialExists = 0;
+}
+
+// The content is complete under its name: from here on a signal keeps it.
+void MarkPlaced(PendingFile *pending, const std::string &name) {
+  if (pending) {
+    const size_t n = std::min(name.size(), sizeof pending->placedName - 1);
+    name.copy(pending->placedName, n);
+    pending->placedName[n] = '\0';
+    pending->placed = 1;
+    pending->partialExists = 0;
+  }
+}
+
+// A file of a free name from a template ending in XXXXXX and then suffix
+// characters; the descriptor, or -1 with error set.
+int CreateUnique(std::string &name, int suffixLength, PendingFile *pending, int &error) {
+  if (pending && name.size() >= sizeof pending->partial) {
+    error = ENAMETOOLONG;
+    return -1;
+  }
+  HoldSignals(); // the file's name is known to the cleanup before it exists
+  const int fd = mkstemps(name.data(), suffixLength);
+  error = errno;
+  if (fd >= 0)
+    NotePartial(pending, name);
+  ReleaseSignals();
+  return fd;
+}
+
+} // namespace
+
+FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, PendingFile *pending) {
+  FileWriteResult result;
+  // The file replaced keeps its mode, as an editor keeps it.
+  mode_t mode = 0666 & ~CurrentUmask();
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    mode = old.st_mode & 07777;
+  std::string temp = DirectoryOf(path) + "." + BaseOf(path) + ".XXXXXX";
+  const int fd = CreateUnique(temp, 0, pending, result.error);
+  if (fd < 0)
+    return result;
+  bool ok = WriteWhole(fd, bytes, mode, result.error);
+  if (ok) {
+    HoldSignals(); // renamed and marked as one step
+    ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    result.error = ok ? 0 : errno;
+    if (ok)
+      MarkPlaced(pending, path);
+    ReleaseSignals();
+  }
+  if (!ok) {
+    DropPartial(pending, temp);
+    return result;
+  }
+  result.written = true;
+  result.path = path;
+  return result;
+}
+
+FileWriteResult WriteNewFile(const std::string &directory, const std::string &prefix,
+                             const std::string &suffix, std::span<const uint8_t> bytes,
+                             PendingFile *pending) {
+  FileWriteResult result;
+  std::string name = directory;
+  if (name.empty() || name.back() != '/')
+    name += '/';
+  name += prefix + "XXXXXX" + suffix;
+  const int fd = CreateUnique(name, static_cast<int>(suffix.size()), pending, result.error);
+  if (fd < 0)
+    return result;
+  if (!WriteWhole(fd, bytes, 0666 & ~CurrentUmask(), result.error)) {
+    DropPartial(pending, name);
+    return result;
+  }
+  MarkPlaced(pending, name);
+  result.written = true;
+  result.path = name;
+  return result;
+}
+
+std::string TemporaryDirectory() {
+  const char *dir = std::getenv("TMPDIR");
+  if (dir && dir[0] == '/' && IsDirectory(dir))
+    return dir;
+  return "/tmp";
+}
+
+int CreateFileForWriting(const char *name, bool exclusive, int &error) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+  const int fd = ::open(name, flags, 0644);
+  error = fd < 0 ? errno : 0;
+  return fd;
+}
+
+bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int &error) {
+  bool ok = true;
+  for (const std::span<const uint8_t> part : parts)
+    ok = ok && WriteAll(fd, part.data(), part.size());
+  error = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  return ok;
+}
+
+void RemoveFile(const char *name) { ::unlink(name); }
 
 bool IsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 

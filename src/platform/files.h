@@ -2,8 +2,10 @@
 // whole, whether a descriptor is a terminal, where the program lives.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,45 @@ struct FileBytes {
 // Opens the file once and reads it to its end (or up to limit bytes), so a
 // pipe or a FIFO gives what it holds. A directory is not readable.
 FileBytes ReadWholeFile(const std::string &path, size_t limit = SIZE_MAX);
+
+// A file being written as a signal cleanup sees it: the temporary file (to
+// be removed when a signal ends the run) and whether the whole content is in
+// place under its name.
+struct PendingFile {
+  char partial[4096] = {};
+  volatile sig_atomic_t partialExists = 0;
+  char placedName[4096] = {}; // set before placed
+  volatile sig_atomic_t placed = 0;
+};
+
+struct FileWriteResult {
+  bool written = false;
+  int error = 0;    // errno of the failure
+  std::string path; // where the bytes were written
+};
+
+// Writes bytes to a temporary file beside path (".NAME.XXXXXX") and renames
+// it over path, so a failed write never destroys a file already there, and
+// no partial file stays behind. A file replaced keeps its permission bits; a
+// new one gets 0666 less the umask. Signals are held while the temporary
+// file's name is noted in pending and while it is renamed.
+FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes,
+                            PendingFile *pending = nullptr);
+// Writes bytes under a free name directory/prefixXXXXXXsuffix.
+FileWriteResult WriteNewFile(const std::string &directory, const std::string &prefix,
+                             const std::string &suffix, std::span<const uint8_t> bytes,
+                             PendingFile *pending = nullptr);
+// $TMPDIR when it names a directory by an absolute path, else /tmp.
+std::string TemporaryDirectory();
+
+// Creates a file for writing, 0644 less the umask: with exclusive, only when
+// no file of that name exists (EEXIST otherwise); else truncating it. The
+// descriptor, or -1 with error set.
+int CreateFileForWriting(const char *name, bool exclusive, int &error);
+// Writes the bytes to fd and closes it; false with error set on failure.
+bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int &error);
+// Removes a file; safe in a signal handler.
+void RemoveFile(const char *name);
 
 bool IsTerminal(int fd);
 bool IsDirectory(const std::string &path);
