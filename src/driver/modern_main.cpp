@@ -1,0 +1,33 @@
+#include "driver/modern_main.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <libintl.h>
+#include <random>
+
+#include "driver/messages.h"
+#include "driver/modern_run.h"
+#include "platform/files.h"
+
+namespace zolvo {
+
+int ModernMain(int argc, char **argv, const std::string &installedDataDir, const std::string &localeDir) {
+  std::setlocale(LC_ALL, "");
+  // Numbers on the command line are read the same in every locale.
+  std::setlocale(LC_NUMERIC, "C");
+  bindtextdomain(kTextDomain, localeDir.c_str());
+
+  ModernEnvironment env;
+  const char *data = std::getenv("ZOLVO_DATA");
+  env.dataDir = data && *data ? data : installedDataDir;
+  env.localeCharset = nl_langinfo(CODESET);
+  env.outFd = 1;
+  env.errFd = 2;
+  env.outIsTerminal = IsTerminal(1);
+  env.errIsTerminal = IsTerminal(2);
+  env.freshSeed = [] { return static_cast<uint32_t>(std::random_device{}()); };
+  return RunModernCommandLine(argc, argv, env);
+}
+
+} // namespace zolvo

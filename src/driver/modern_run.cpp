@@ -1,0 +1,344 @@
+#include "driver/modern_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "driver/messages.h"
+#include "driver/modern_text.h"
+#include "engine/compose.h"
+#include "engine/effects.h"
+#include "engine/encode.h"
+#include "engine/encode_png.h"
+#include "engine/picture_png.h"
+#include "engine/random.h"
+#include "platform/fd_write.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+
+namespace zolvo {
+namespace {
+
+// Enough for any seal text file: five lines in each of three groups, and
+// room for the lines a file may hold after them.
+constexpr size_t kTextFileLimit = 1 << 20;
+
+struct Failed {
+  int code;
+};
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// The stage names and percentages on one line of standard error, rewritten
+// in place, and wiped when the work is done.
+class ProgressLine {
+public:
+  ProgressLine(const ModernEnvironment &env, bool shown) : env_(env), shown_(shown) {}
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine &) = delete;
+  ProgressLine &operator=(const ProgressLine &) = delete;
+
+  void Show(const std::string &stage, int percent) {
+    if (!shown_)
+      return;
+    std::string text = Format("\rzolvo: %s %3d%%", stage.c_str(), std::clamp(percent, 0, 100));
+    if (text == last_)
+      return;
+    last_ = text;
+    width_ = std::max(width_, text.size());
+    WriteAll(env_.errFd, text.data(), text.size());
+  }
+  void Clear() {
+    if (!shown_ || last_.empty())
+      return;
+    const std::string blank = "\r" + std::string(width_, ' ') + "\r";
+    WriteAll(env_.errFd, blank.data(), blank.size());
+    last_.clear();
+  }
+
+private:
+  const ModernEnvironment &env_;
+  bool shown_;
+  std::string last_;
+  size_t width_ = 0;
+};
+
+const char *StageName(Stage stage) {
+  switch (stage) {
+  case Stage::Rings:
+    return Tr("rings");
+  case Stage::Centre:
+    return Tr("centre");
+  case Stage::Lettering:
+    return Tr("lettering");
+  case Stage::Effect:
+    return Tr("effect");
+  }
+  return "";
+}
+
+std::string Lower(std::string s) {
+  for (char &c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool EndsWith(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Output {
+  bool toStdout = false;
+  ImageFormat format = ImageFormat::Png;
+};
+
+Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) {
+  Output out;
+  if (options.output == "-") {
+    if (env.outIsTerminal) {
+      SayLine(env, Tr("-o -: standard output is a terminal, and a PNG image there is noise; redirect it to a file "
+                      "or a pipe, or name a file with -o"));
+      throw Failed{kExitUsage};
+    }
+    out.toStdout = true;
+    return out;
+  }
+  const std::string name = Lower(options.output);
+  if (EndsWith(name, ".png")) {
+    out.format = ImageFormat::Png;
+  } else if (EndsWith(name, ".bmp")) {
+    out.format = ImageFormat::Bmp;
+  } else {
+    SayLine(env, Format(Tr("%s: cannot tell the image format from the name; end it in .png or .bmp"),
+                        options.output.c_str()));
+    throw Failed{kExitUsage};
+  }
+  return out;
+}
+
+FileBytes ReadInput(const std::string &name, size_t limit = SIZE_MAX) {
+  return ReadWholeFile(name == "-" ? "/dev/stdin" : name, limit);
+}
+
+std::string InputName(const std::string &name) { return name == "-" ? Tr("standard input") : name; }
+
+void Check(const ModernEnvironment &env, const TextOutcome &outcome) {
+  if (!outcome.ok) {
+    SayLine(env, outcome.error);
+    throw Failed{outcome.exitCode};
+  }
+}
+
+FontText ReadText(const ModernOptions &options, const ModernEnvironment &env) {
+  SealLines lines;
+  if (options.inputFile) {
+    const std::string name = InputName(*options.inputFile);
+    const FileBytes file = ReadInput(*options.inputFile, kTextFileLimit);
+    if (!file.ok) {
+      SayLine(env, Format(Tr("%s: cannot read the seal text: %s"), name.c_str(), Reason(file.error).c_str()));
+      throw Failed{kExitNoInput};
+    }
+    Check(env, ReadTextGroups(SplitTextLines(file.bytes, options.encoding), options.encoding, name, lines));
+  }
+  Check(env, AddOptionLines(options, lines));
+  FontText text;
+  Check(env, ConvertSealLines(lines, options.transliterate, env.localeCharset, text));
+  if (options.verbosity != Verbosity::Quiet)
+    for (const std::string &note : text.notes)
+      SayLine(env, note);
+  return text;
+}
+
+// The picture's bytes as the centre reads them: a BMP as it stands, a PNG
+// turned into one.
+std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvironment &env) {
+  const std::string name = InputName(*options.pictureFile);
+  FileBytes file = ReadInput(*options.pictureFile);
+  if (!file.ok) {
+    SayLine(env, Format(Tr("%s: cannot read the picture: %s"), name.c_str(), Reason(file.error).c_str()));
+    throw Failed{kExitNoInput};
+  }
+  if (LooksLikePng(file.bytes)) {
+    PngPicture png = PngToPictureBmp(file.bytes, options.threshold);
+    if (!png.ok) {
+      SayLine(env, Format(Tr("%s: a broken PNG picture: %s"), name.c_str(), png.error.c_str()));
+      throw Failed{kExitDataError};
+    }
+    return std::move(png.bmp);
+  }
+  if (file.bytes.size() < 14 || file.bytes[0] != 'B' || file.bytes[1] != 'M') {
+    SayLine(env, Format(Tr("%s: not a BMP or PNG picture"), name.c_str()));
+    throw Failed{kExitDataError};
+  }
+  return std::move(file.bytes);
+}
+
+void ReadFont(const ModernEnvironment &env, GlyphFont &font) {
+  const std::string path = env.dataDir + "/script";
+  const FileBytes file = ReadWholeFile(path, kGlyphFontBytes + 1);
+  if (!file.ok) {
+    SayLine(env, Format(Tr("%s: cannot read the glyph font: %s (ZOLVO_DATA names the directory that holds it)"),
+                        path.c_str(), Reason(file.error).c_str()));
+    throw Failed{kExitNoInput};
+  }
+  if (file.bytes.size() < static_cast<size_t>(kGlyphFontBytes)) {
+    SayLine(env, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"), path.c_str(), file.bytes.size(),
+                        kGlyphFontBytes));
+    throw Failed{kExitDataError};
+  }
+  GlyphFontFromBytes(font, file.bytes);
+}
+
+ImageLook LookOf(const ModernOptions &options) {
+  ImageLook look;
+  look.ink = options.ink.value_or(kClassicInk);
+  look.transparentPaper = !options.background.has_value();
+  look.paper = options.background.value_or(kWhite);
+  if (options.dpi)
+    look.pixelsPerMetre = PixelsPerMetreForDpi(*options.dpi);
+  else if (options.diameterMm)
+    look.pixelsPerMetre = PixelsPerMetreForDiameter(options.doubleFrame, *options.diameterMm);
+  return look;
+}
+
+void WriteImage(const ModernOptions &options, const ModernEnvironment &env, const Output &out,
+                const std::vector<uint8_t> &bytes) {
+  if (out.toStdout) {
+    if (!WriteAll(env.outFd, bytes.data(), bytes.size())) {
+      SayLine(env, Format(Tr("%s: cannot write the image: %s"), Tr("standard output"), Reason(errno).c_str()));
+      throw Failed{kExitWriteError};
+    }
+    return;
+  }
+  const WriteResult written = WriteFileAtomically(options.output, bytes);
+  if (!written.ok) {
+    if (!written.created) {
+      SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(),
+                          Reason(written.error).c_str()));
+      throw Failed{kExitCannotCreate};
+    }
+    SayLine(env, Format(Tr("%s: cannot write the image: %s (the file is as it was)"), options.output.c_str(),
+                        Reason(written.error).c_str()));
+    throw Failed{kExitWriteError};
+  }
+}
+
+int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
+  const Output out = ChooseOutput(options, env);
+  const FontText text = ReadText(options, env);
+
+  SealRequest request;
+  request.clockwise = text.groups[kClockwise];
+  request.counterClockwise = text.groups[kCounterClockwise];
+  request.centre = text.groups[kCentre];
+  request.doubleFrame = options.doubleFrame;
+  request.secondStar = options.glyphStar;
+  std::vector<uint8_t> picture;
+  if (!request.centre.empty()) {
+    if (options.pictureFile || options.centreChoice != CentreChoice::Unset) {
+      SayLine(env, Format(Tr("%s: the centre holds text lines, so it cannot also hold %s"),
+                          options.inputFile && options.centre.empty() ? InputName(*options.inputFile).c_str()
+                                                                      : "--centre-line",
+                          options.pictureFile ? Tr("a picture") : Tr("what --centre asks for")));
+      throw Failed{kExitUsage};
+    }
+    request.centreKind = CentreKind::Text;
+  } else if (options.pictureFile) {
+    picture = ReadPicture(options, env);
+    request.centreKind = CentreKind::Picture;
+    request.picture = picture;
+  } else {
+    request.centreKind = options.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
+  }
+
+  auto font = std::make_unique<GlyphFont>();
+  const bool anyText = !request.clockwise.empty() || !request.counterClockwise.empty() || !request.centre.empty();
+  if (anyText)
+    ReadFont(env, *font);
+  request.glyphs.font = font.get();
+
+  ProgressLine line(env, env.errIsTerminal && options.verbosity != Verbosity::Quiet);
+  auto canvas = std::make_unique<Canvas>();
+  ClearCanvas(*canvas);
+  const ComposeResult composed =
+      ComposeSeal(request, *canvas, [&](Stage stage, int percent) { line.Show(StageName(stage), percent); });
+  if (!composed.complete) {
+    line.Clear();
+    SayLine(env, Format(Tr("%s: the picture's header gives a negative width"), options.pictureFile->c_str()));
+    throw Failed{kExitDataError};
+  }
+
+  if (!options.effects.empty()) {
+    const uint32_t seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
+    if (options.verbosity == Verbosity::Verbose) {
+      line.Clear();
+      SayLine(env, Format(Tr("effects seeded with %lu (--seed %lu repeats them)"), static_cast<unsigned long>(seed),
+                          static_cast<unsigned long>(seed)));
+    }
+    RandomSource random;
+    SeedRandom(random, seed);
+    const size_t n = options.effects.size();
+    for (size_t i = 0; i < n; ++i) {
+      const std::string name =
+          n == 1 ? std::string(StageName(Stage::Effect)) : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
+      ApplyEffect(*canvas, random, options.effects[i], [&](Stage, int percent) { line.Show(name, percent); });
+    }
+  }
+  line.Clear();
+
+  const ImageLook look = LookOf(options);
+  const std::vector<uint8_t> bytes = out.format == ImageFormat::Bmp ? EncodeBmp(*canvas, look) : EncodePng(*canvas, look);
+  if (bytes.empty()) {
+    SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"), options.output.c_str()));
+    throw Failed{kExitSoftware};
+  }
+  WriteImage(options, env, out, bytes);
+  if (options.verbosity == Verbosity::Verbose) {
+    std::string size;
+    if (look.pixelsPerMetre > 0) {
+      const double dpi = look.pixelsPerMetre * 0.0254;
+      const double mm = OuterDiameterPixels(options.doubleFrame) * 1000.0 / look.pixelsPerMetre;
+      size = Format(Tr(", %.1f dpi: %.1f mm across the outer ring"), dpi, mm);
+    }
+    SayLine(env, Format(Tr("wrote %s (%s, 768 x 768 pixels%s)"),
+                        out.toStdout ? Tr("standard output") : options.output.c_str(),
+                        out.format == ImageFormat::Bmp ? "BMP" : "PNG", size.c_str()));
+  }
+  return 0;
+}
+
+} // namespace
+
+void SayLine(const ModernEnvironment &env, const std::string &message) {
+  const std::string text = "zolvo: " + message + "\n";
+  WriteAll(env.errFd, text.data(), text.size());
+}
+
+int RunSingleSeal(const ModernOptions &options, const ModernEnvironment &env) {
+  try {
+    return RunSeal(options, env);
+  } catch (const Failed &failed) {
+    return failed.code;
+  }
+}
+
+int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &env) {
+  ParseResult parsed = ParseModernCommandLine(argc, argv);
+  if (!parsed.ok) {
+    SayLine(env, parsed.error);
+    return kExitUsage;
+  }
+  if (parsed.options.action == Action::Help) {
+    const std::string usage = ModernUsage();
+    return WriteAll(env.outFd, usage.data(), usage.size()) ? 0 : kExitWriteError;
+  }
+  if (parsed.options.action == Action::Version) {
+    const std::string version = "zolvo " ZOLVO_VERSION "\n";
+    return WriteAll(env.outFd, version.data(), version.size()) ? 0 : kExitWriteError;
+  }
+  return RunSingleSeal(parsed.options, env);
+}
+
+} // namespace zolvo

@@ -1,0 +1,45 @@
+// The canvas as a PNG file in memory, and as a BMP whose colours and print
+// size can be chosen. Writing the bytes anywhere is the caller's job.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "canvas/canvas.h"
+
+namespace zolvo {
+
+struct Rgb {
+  uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const Rgb &) const = default;
+};
+
+inline constexpr Rgb kClassicInk{4, 4, 212};
+inline constexpr Rgb kClassicPaper{252, 252, 252};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+// How the seal's two kinds of pixel look in the file, and its print size.
+struct ImageLook {
+  Rgb ink = kClassicInk;
+  bool transparentPaper = true; // PNG only: a BMP has no transparency
+  Rgb paper = kWhite;           // the paper's colour (a transparent paper keeps it too)
+  uint32_t pixelsPerMetre = 0;  // 0: no print size written
+};
+
+// The seal's diameter in pixels at the outer edge of its outer ring.
+int OuterDiameterPixels(bool doubleFrame);
+// Pixels per metre for which that diameter measures millimetres.
+uint32_t PixelsPerMetreForDiameter(bool doubleFrame, double millimetres);
+uint32_t PixelsPerMetreForDpi(double dpi);
+
+// A 768 x 768 PNG with a two-entry palette at one bit per pixel (0 ink,
+// 1 paper), the paper entry transparent when asked, the print size in pHYs.
+std::vector<uint8_t> EncodePng(const Canvas &canvas, const ImageLook &look);
+
+// The classic BMP with palette entries 0 and 1 set to the look's ink and
+// paper (a transparent paper keeps the classic near-white) and the
+// resolution fields set to pixelsPerMetre. Without look options it is the
+// classic file byte for byte.
+std::vector<uint8_t> EncodeBmp(const Canvas &canvas, const ImageLook &look);
+
+} // namespace zolvo
