@@ -1,8 +1,10 @@
 // zolvo: round seal impressions from a few lines of text.
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "driver/data_files.h"
+#include "driver/modern_main.h"
 #include "driver/run.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
@@ -17,10 +19,25 @@ void RestoreTerminalText(void *) {
   (void)zolvo::WriteAll(1, reset, sizeof reset - 1);
 }
 
+// The bundled data: ZOLVO_DATA when set, otherwise the installed copy.
+std::string DataDir() {
+  const char *data = std::getenv("ZOLVO_DATA");
+  return data && *data ? std::string(data) : zolvo::DataDirectory(ZOLVO_DATA_FROM_BIN);
+}
+
+std::string LocaleDir() {
+  const std::string fromBin = ZOLVO_LOCALE_FROM_BIN;
+  return fromBin[0] == '/' ? fromBin : zolvo::ExecutableDirectory() + "/" + fromBin;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   using namespace zolvo;
+  // A first argument beginning with "-" is the modern form of the command
+  // line: no screen, no dialogue.
+  if (argc > 1 && argv[1][0] == '-')
+    return ModernMain(argc, argv, DataDir(), LocaleDir());
   auto *canvas = new (std::nothrow) Canvas;
   auto *console = new (std::nothrow) Console;
   auto *standardInput = new (std::nothrow) InputStream;
@@ -50,7 +67,7 @@ int main(int argc, char **argv) {
     AddCleanup(RestoreTerminalCleanup, startTerminal);
   SetTextMode(*console);
 
-  RunEnvironment env{*console, *canvas, *standardInput, DataDirectory(ZOLVO_DATA_FROM_BIN)};
+  RunEnvironment env{*console, *canvas, *standardInput, DataDir()};
   int code = RunZolvo(argc, argv, env);
   CloseConsole(*console);
   if (startTerminal)

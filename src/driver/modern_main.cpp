@@ -1,7 +1,6 @@
 #include "driver/modern_main.h"
 
 #include <clocale>
-#include <cstdlib>
 #include <langinfo.h>
 #include <libintl.h>
 #include <random>
@@ -12,15 +11,14 @@
 
 namespace zolvo {
 
-int ModernMain(int argc, char **argv, const std::string &installedDataDir, const std::string &localeDir) {
+int ModernMain(int argc, char **argv, const std::string &dataDir, const std::string &localeDir) {
   std::setlocale(LC_ALL, "");
   // Numbers on the command line are read the same in every locale.
   std::setlocale(LC_NUMERIC, "C");
   bindtextdomain(kTextDomain, localeDir.c_str());
 
   ModernEnvironment env;
-  const char *data = std::getenv("ZOLVO_DATA");
-  env.dataDir = data && *data ? data : installedDataDir;
+  env.dataDir = dataDir;
   env.localeCharset = nl_langinfo(CODESET);
   env.outFd = 1;
   env.errFd = 2;

@@ -5,9 +5,8 @@
 
 namespace zolvo {
 
-// Sets up the locale and the translations (from localeDir), reads
-// ZOLVO_DATA (which, when set, replaces installedDataDir), and runs the
-// command line; returns the exit code.
-int ModernMain(int argc, char **argv, const std::string &installedDataDir, const std::string &localeDir);
+// Sets up the locale and the translations (from localeDir) and runs the
+// command line with the bundled data from dataDir; returns the exit code.
+int ModernMain(int argc, char **argv, const std::string &dataDir, const std::string &localeDir);
 
 } // namespace zolvo

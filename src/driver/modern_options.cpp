@@ -161,7 +161,8 @@ bool TakeSeed(ParseState &s, const char *value, std::string &error) {
   char *end = nullptr;
   const unsigned long long seed = std::strtoull(value, &end, 0);
   if (!*value || *value == '-' || errno != 0 || *end != '\0' || seed > UINT32_MAX) {
-    error = Format(Tr("'%s' is not a whole number from 0 to %lu"), value, static_cast<unsigned long>(UINT32_MAX));
+    error =
+        Format(Tr("'%s' is not a whole number from 0 to %lu"), value, static_cast<unsigned long>(UINT32_MAX));
     return false;
   }
   s.options.seed = static_cast<uint32_t>(seed);
@@ -247,17 +248,19 @@ const ModernOptionSpec kOptions[] = {
      N_("read the seal text (counts and lines, as in the classic form) from FILE; - is standard input"),
      TakeInput},
     {"encoding", 0, "NAME", OptionGroup::Text,
-     N_("the input file's encoding: utf-8 (the default; LF, CR LF or CR line ends) or cp866 (a classic file as "
+     N_("the input file's encoding: utf-8 (the default; LF, CR LF or CR line ends) or cp866 (a classic file "
+        "as "
         "it stands)"),
      TakeEncoding},
-    {"line", 0, "TEXT", OptionGroup::Text, N_("a line laid clockwise round the seal, outermost first (up to 5)"),
-     TakeLine},
+    {"line", 0, "TEXT", OptionGroup::Text,
+     N_("a line laid clockwise round the seal, outermost first (up to 5)"), TakeLine},
     {"ccw-line", 0, "TEXT", OptionGroup::Text, N_("a line laid counter-clockwise (up to 5)"), TakeCcwLine},
     {"centre-line", 0, "TEXT", OptionGroup::Text,
      N_("a line of text across the centre, top first (up to 5); the centre then holds text"), TakeCentreLine},
     {"center-line", 0, "TEXT", OptionGroup::Text, nullptr, TakeCentreLine},
     {"translit", 0, nullptr, OptionGroup::Text,
-     N_("write characters the font lacks as iconv transliterates them (e with an accent as e), and say which"),
+     N_("write characters the font lacks as iconv transliterates them (e with an accent as e), and say "
+        "which"),
      TakeTranslit},
     {"centre", 0, "KIND", OptionGroup::Centre, N_("emblem (the default) or none"), TakeCentre},
     {"center", 0, "KIND", OptionGroup::Centre, nullptr, TakeCentre},
@@ -272,8 +275,8 @@ const ModernOptionSpec kOptions[] = {
     {"smear", 0, "LINES[:TOL]", OptionGroup::Effects,
      N_("smear the ink along LINES random lines (0..65535), carrying TOL pixels (0..255, default 3)"),
      TakeSmear},
-    {"knock-out", 0, "LINES", OptionGroup::Effects, N_("knock the ink out along LINES random lines (0..65535)"),
-     TakeKnockOut},
+    {"knock-out", 0, "LINES", OptionGroup::Effects,
+     N_("knock the ink out along LINES random lines (0..65535)"), TakeKnockOut},
     {"pattern", 0, "N", OptionGroup::Effects,
      N_("where the lines of the effects after it lie: 1 top, 2 bottom, 3 right, 4 left, 5 top right, 6 top "
         "left, 7 bottom right, 8 bottom left, 9 anywhere (the default), 0 from a point outwards"),
@@ -437,8 +440,8 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv) {
   std::string shortOptions = "+:";
   for (size_t i = 0; i < std::size(kOptions); ++i) {
     const ModernOptionSpec &spec = kOptions[i];
-    longOptions.push_back({spec.name, spec.argument ? required_argument : no_argument, nullptr,
-                           static_cast<int>(256 + i)});
+    longOptions.push_back(
+        {spec.name, spec.argument ? required_argument : no_argument, nullptr, static_cast<int>(256 + i)});
     if (spec.shortName) {
       shortOptions += spec.shortName;
       if (spec.argument)
@@ -474,7 +477,8 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv) {
       continue;
     std::string error;
     if (!spec->take(state, optarg, error)) {
-      result.error = (c >= 256 ? std::string("--") + spec->name : std::string("-") + spec->shortName) + ": " + error;
+      result.error =
+          (c >= 256 ? std::string("--") + spec->name : std::string("-") + spec->shortName) + ": " + error;
       return result;
     }
   }
@@ -483,7 +487,8 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv) {
     if (const char *modern = ModernForClassic(extra))
       result.error = Format(Tr("%s: a switch of the classic form; the modern form says %s"), extra, modern);
     else
-      result.error = Format(Tr("%s: unexpected argument (the seal's text is given by --line or -i FILE)"), extra);
+      result.error =
+          Format(Tr("%s: unexpected argument (the seal's text is given by --line or -i FILE)"), extra);
     return result;
   }
   if (state.patternPending && state.options.action == Action::Run) {
@@ -513,8 +518,8 @@ std::string ModernUsage() {
             "otherwise the classic form runs as it always has (see zolvo(1)).\n");
   constexpr size_t kHelpColumn = 30;
   constexpr size_t kWidth = 79;
-  for (OptionGroup group :
-       {OptionGroup::Text, OptionGroup::Centre, OptionGroup::Effects, OptionGroup::Output, OptionGroup::Other}) {
+  for (OptionGroup group : {OptionGroup::Text, OptionGroup::Centre, OptionGroup::Effects, OptionGroup::Output,
+                            OptionGroup::Other}) {
     out += "\n";
     out += Wrap(Tr(GroupHeading(group)), 2, kWidth) + "\n";
     for (const ModernOptionSpec &spec : kOptions) {
@@ -534,8 +539,9 @@ std::string ModernUsage() {
             "  zolvo -i seal.txt --knock-out 2000 --pattern 1 --smear 300:2 --seed 7 -o worn.png\n"
             "  zolvo -i seal.txt --background white --dpi 300 -o seal.bmp\n");
   out += "\n";
-  out += Tr("Exit status: 0 done, 64 wrong command line, 65 bad text or picture, 66 an input cannot be read,\n"
-            "73 the output cannot be created, 74 the output cannot be written.\n");
+  out +=
+      Tr("Exit status: 0 done, 64 wrong command line, 65 bad text or picture, 66 an input cannot be read,\n"
+         "73 the output cannot be created, 74 the output cannot be written.\n");
   return out;
 }
 

@@ -71,11 +71,11 @@ struct ParseState {
 enum class OptionGroup { Text, Centre, Effects, Output, Other };
 
 struct ModernOptionSpec {
-  const char *name;      // the long name, without "--"
-  char shortName;        // 0: none
-  const char *argument;  // the argument's name in the help ("FILE"), null: none
+  const char *name;     // the long name, without "--"
+  char shortName;       // 0: none
+  const char *argument; // the argument's name in the help ("FILE"), null: none
   OptionGroup group;
-  const char *help;      // English; translated when shown
+  const char *help; // English; translated when shown
   // Takes the option (its argument, or null) into the state; on a bad value
   // returns false with error set to the reason in words.
   bool (*take)(ParseState &state, const char *value, std::string &error);

@@ -14,8 +14,8 @@
 #include "engine/encode_png.h"
 #include "engine/picture_png.h"
 #include "engine/random.h"
-#include "platform/fd_write.h"
 #include "platform/atomic_file.h"
+#include "platform/fd_write.h"
 #include "platform/files.h"
 
 namespace zolvo {
@@ -98,8 +98,9 @@ Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) 
   Output out;
   if (options.output == "-") {
     if (env.outIsTerminal) {
-      SayLine(env, Tr("-o -: standard output is a terminal, and a PNG image there is noise; redirect it to a file "
-                      "or a pipe, or name a file with -o"));
+      SayLine(env,
+              Tr("-o -: standard output is a terminal, and a PNG image there is noise; redirect it to a file "
+                 "or a pipe, or name a file with -o"));
       throw Failed{kExitUsage};
     }
     out.toStdout = true;
@@ -179,13 +180,14 @@ void ReadFont(const ModernEnvironment &env, GlyphFont &font) {
   const std::string path = env.dataDir + "/script";
   const FileBytes file = ReadWholeFile(path, kGlyphFontBytes + 1);
   if (!file.ok) {
-    SayLine(env, Format(Tr("%s: cannot read the glyph font: %s (ZOLVO_DATA names the directory that holds it)"),
-                        path.c_str(), Reason(file.error).c_str()));
+    SayLine(env,
+            Format(Tr("%s: cannot read the glyph font: %s (ZOLVO_DATA names the directory that holds it)"),
+                   path.c_str(), Reason(file.error).c_str()));
     throw Failed{kExitNoInput};
   }
   if (file.bytes.size() < static_cast<size_t>(kGlyphFontBytes)) {
-    SayLine(env, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"), path.c_str(), file.bytes.size(),
-                        kGlyphFontBytes));
+    SayLine(env, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"), path.c_str(),
+                        file.bytes.size(), kGlyphFontBytes));
     throw Failed{kExitDataError};
   }
   GlyphFontFromBytes(font, file.bytes);
@@ -207,7 +209,8 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
                 const std::vector<uint8_t> &bytes) {
   if (out.toStdout) {
     if (!WriteAll(env.outFd, bytes.data(), bytes.size())) {
-      SayLine(env, Format(Tr("%s: cannot write the image: %s"), Tr("standard output"), Reason(errno).c_str()));
+      SayLine(env,
+              Format(Tr("%s: cannot write the image: %s"), Tr("standard output"), Reason(errno).c_str()));
       throw Failed{kExitWriteError};
     }
     return;
@@ -254,7 +257,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   }
 
   auto font = std::make_unique<GlyphFont>();
-  const bool anyText = !request.clockwise.empty() || !request.counterClockwise.empty() || !request.centre.empty();
+  const bool anyText =
+      !request.clockwise.empty() || !request.counterClockwise.empty() || !request.centre.empty();
   if (anyText)
     ReadFont(env, *font);
   request.glyphs.font = font.get();
@@ -274,22 +278,23 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     const uint32_t seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
     if (options.verbosity == Verbosity::Verbose) {
       line.Clear();
-      SayLine(env, Format(Tr("effects seeded with %lu (--seed %lu repeats them)"), static_cast<unsigned long>(seed),
-                          static_cast<unsigned long>(seed)));
+      SayLine(env, Format(Tr("effects seeded with %lu (--seed %lu repeats them)"),
+                          static_cast<unsigned long>(seed), static_cast<unsigned long>(seed)));
     }
     RandomSource random;
     SeedRandom(random, seed);
     const size_t n = options.effects.size();
     for (size_t i = 0; i < n; ++i) {
-      const std::string name =
-          n == 1 ? std::string(StageName(Stage::Effect)) : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
+      const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
+                                      : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
       ApplyEffect(*canvas, random, options.effects[i], [&](Stage, int percent) { line.Show(name, percent); });
     }
   }
   line.Clear();
 
   const ImageLook look = LookOf(options);
-  const std::vector<uint8_t> bytes = out.format == ImageFormat::Bmp ? EncodeBmp(*canvas, look) : EncodePng(*canvas, look);
+  const std::vector<uint8_t> bytes =
+      out.format == ImageFormat::Bmp ? EncodeBmp(*canvas, look) : EncodePng(*canvas, look);
   if (bytes.empty()) {
     SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"), options.output.c_str()));
     throw Failed{kExitSoftware};

@@ -16,7 +16,7 @@ struct ModernEnvironment {
   int outFd = 1;             // standard output, for -o -
   int errFd = 2;             // messages and the progress line
   bool outIsTerminal = false;
-  bool errIsTerminal = false; // the progress line is shown only then
+  bool errIsTerminal = false;          // the progress line is shown only then
   std::function<uint32_t()> freshSeed; // the seed when --seed is not given
 };
 

@@ -96,14 +96,15 @@ TextOutcome ReadTextGroups(const std::vector<std::string> &fileLines, TextEncodi
     if (!CountValue(countLine, count)) {
       if (countLine.find_first_not_of(" \t") == std::string::npos)
         continue;
-      return Failure(kExitDataError,
-                     Format(Tr("%s: the count of %s lines must be a whole number from 0 to 5, not '%s'"),
-                            where.c_str(), TextGroupName(group),
-                            encoding == TextEncoding::Cp866 ? CodePageToUtf8(countLine).c_str() : countLine.c_str()));
+      return Failure(
+          kExitDataError,
+          Format(Tr("%s: the count of %s lines must be a whole number from 0 to 5, not '%s'"), where.c_str(),
+                 TextGroupName(group),
+                 encoding == TextEncoding::Cp866 ? CodePageToUtf8(countLine).c_str() : countLine.c_str()));
     }
     if (count < 0 || count > kMaxGroupLines)
-      return Failure(kExitDataError, Format(Tr("%s: %ld %s lines; a group holds at most %d"), where.c_str(), count,
-                                            TextGroupName(group), kMaxGroupLines));
+      return Failure(kExitDataError, Format(Tr("%s: %ld %s lines; a group holds at most %d"), where.c_str(),
+                                            count, TextGroupName(group), kMaxGroupLines));
     for (long i = 0; i < count; ++i) {
       SourcedLine line;
       line.inFile = true;
@@ -125,12 +126,13 @@ TextOutcome AddOptionLines(const ModernOptions &options, SealLines &lines) {
   for (int group = kClockwise; group <= kCentre; ++group) {
     const size_t fromFile = lines[group].size();
     if (fromFile + given[group]->size() > static_cast<size_t>(kMaxGroupLines))
-      return Failure(kExitDataError,
-                     Format(Tr("%s: the %s group would hold %zu lines (%zu from the file, %zu from %s); at most %d "
-                               "fit"),
-                            options.inputFile ? options.inputFile->c_str() : names[group], TextGroupName(group),
-                            fromFile + given[group]->size(), fromFile, given[group]->size(), names[group],
-                            kMaxGroupLines));
+      return Failure(
+          kExitDataError,
+          Format(Tr("%s: the %s group would hold %zu lines (%zu from the file, %zu from %s); at most %d "
+                    "fit"),
+                 options.inputFile ? options.inputFile->c_str() : names[group], TextGroupName(group),
+                 fromFile + given[group]->size(), fromFile, given[group]->size(), names[group],
+                 kMaxGroupLines));
     int n = 0;
     for (const std::string &text : *given[group]) {
       SourcedLine line;
@@ -167,10 +169,11 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const s
             return Failure(kExitDataError,
                            Format(Tr("%s: not UTF-8 text (--encoding cp866 reads a classic file)"),
                                   Position(line, p.column).c_str()));
-          return Failure(kExitDataError,
-                         Format(Tr("%s: the font has no '%s' (%s); --translit writes the nearest letters it has"),
-                                Position(line, p.column).c_str(), Utf8Of(p.character).c_str(),
-                                CodePointName(p.character).c_str()));
+          return Failure(
+              kExitDataError,
+              Format(Tr("%s: the font has no '%s' (%s); --translit writes the nearest letters it has"),
+                     Position(line, p.column).c_str(), Utf8Of(p.character).c_str(),
+                     CodePointName(p.character).c_str()));
         }
         for (const CodePageMapping &m : converted.mapped)
           text.notes.push_back(Format(Tr("%s: '%s' (%s) written as '%s'"), Position(line, m.column).c_str(),

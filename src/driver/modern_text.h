@@ -18,7 +18,7 @@ enum TextGroup { kClockwise = 0, kCounterClockwise = 1, kCentre = 2 };
 // One line and where it came from, for messages: "seal.txt:3" (inFile) or
 // "--line 2".
 struct SourcedLine {
-  std::string bytes;  // UTF-8, or code page 866 from a cp866 file
+  std::string bytes; // UTF-8, or code page 866 from a cp866 file
   bool codePage = false;
   bool inFile = false;
   std::string where;

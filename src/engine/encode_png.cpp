@@ -10,6 +10,7 @@ namespace zolvo {
 namespace {
 
 // The outermost rings: 377 for the single frame, 383 for the double one.
+// The ring of radius r is 2r pixels wide and 2r + 1 high.
 constexpr int kOuterRadiusSingle = 377;
 constexpr int kOuterRadiusDouble = 383;
 
@@ -32,7 +33,8 @@ std::vector<uint8_t> PackedRows(const Canvas &canvas) {
   std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * kCanvasSize);
   for (int y = 1; y <= kCanvasSize; ++y)
     for (int column = 0; column < rowBytes; ++column)
-      rows[static_cast<size_t>(y - 1) * rowBytes + column] = static_cast<uint8_t>(~CanvasByte(canvas, column, y));
+      rows[static_cast<size_t>(y - 1) * rowBytes + column] =
+          static_cast<uint8_t>(~CanvasByte(canvas, column, y));
   return rows;
 }
 
@@ -69,8 +71,8 @@ bool WritePng(const std::vector<uint8_t> &rows, const ImageLook &look, std::vect
 
 } // namespace
 
-int OuterDiameterPixels(bool doubleFrame) {
-  return 2 * (doubleFrame ? kOuterRadiusDouble : kOuterRadiusSingle) + 1;
+double OuterDiameterPixels(bool doubleFrame) {
+  return 2.0 * (doubleFrame ? kOuterRadiusDouble : kOuterRadiusSingle) + 0.5;
 }
 
 uint32_t PixelsPerMetreForDiameter(bool doubleFrame, double millimetres) {

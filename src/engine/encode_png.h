@@ -26,8 +26,10 @@ struct ImageLook {
   uint32_t pixelsPerMetre = 0;  // 0: no print size written
 };
 
-// The seal's diameter in pixels at the outer edge of its outer ring.
-int OuterDiameterPixels(bool doubleFrame);
+// The seal's diameter in pixels at the outer edge of its outer ring: the
+// mean of its width and height, which differ by one (754 x 755 for the
+// single frame, 766 x 767 for the double one).
+double OuterDiameterPixels(bool doubleFrame);
 // Pixels per metre for which that diameter measures millimetres.
 uint32_t PixelsPerMetreForDiameter(bool doubleFrame, double millimetres);
 uint32_t PixelsPerMetreForDpi(double dpi);

@@ -19,8 +19,8 @@ bool LooksLikePng(std::span<const uint8_t> bytes);
 
 struct PngPicture {
   bool ok = false;
-  std::string error;         // libpng's words when not ok
-  std::vector<uint8_t> bmp;  // the BMP file's bytes when ok
+  std::string error;        // libpng's words when not ok
+  std::vector<uint8_t> bmp; // the BMP file's bytes when ok
   uint32_t width = 0, height = 0;
 };
 

@@ -1,0 +1,403 @@
+// The modern command line as a user runs it: the same pixels as the classic
+// form, effects as the dialogue makes them, PNG files that viewers accept,
+// and one clear line and a sysexits code for every kind of failure.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+#include <cstring>
+#include <filesystem>
+#include <png.h>
+#include <string>
+#include <vector>
+
+#include "engine/code_page.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zolvo::test::ReadBytes;
+using zolvo::test::Shell;
+using zolvo::test::TempDir;
+
+struct Outcome {
+  int code = -1;
+  std::string out; // standard output
+  std::string err; // standard error
+};
+
+std::string Quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs zolvo in dir with the arguments as a shell would split them.
+Outcome Zolvo(const TempDir &dir, const std::string &args, const std::string &env = "LC_ALL=C.UTF-8",
+              const std::string &input = "</dev/null") {
+  Outcome r;
+  const std::string errFile = (dir.path / ".stderr").string();
+  zolvo::test::ShellResult s = Shell("cd " + Quote(dir.path.string()) + " && " + env +
+                                     " '" ZOLVO_BINARY "' " + args + " " + input + " 2>" + Quote(errFile));
+  r.code = s.code;
+  r.out = s.out;
+  const std::vector<uint8_t> err = ReadBytes(errFile);
+  r.err.assign(err.begin(), err.end());
+  fs::remove(errFile);
+  return r;
+}
+
+std::string Cp866(const std::string &utf8) { return zolvo::Utf8ToCodePage(utf8, false).bytes; }
+
+// The files of a directory, by name.
+std::vector<std::string> Files(const TempDir &dir) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An 8-bit BMP of w x h whose pixel (x, y from the top) has palette index
+// index(x, y).
+template <typename F> std::string Bmp(int w, int h, F index) {
+  const int row = (w + 3) / 4 * 4;
+  std::string b(54 + 1024 + static_cast<size_t>(row) * h, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+      b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(b.size()), 4);
+  put(10, 54 + 1024, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 8, 2);
+  for (int i = 0; i < 256; ++i)
+    put(54 + 4 * static_cast<size_t>(i), i * 0x010101u, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b[1078 + static_cast<size_t>(h - 1 - y) * row + x] = static_cast<char>(index(x, y));
+  return b;
+}
+
+// A grey-and-alpha PNG of w x h: pixel (x, y) is grey(x, y) with alpha
+// alpha(x, y).
+template <typename G, typename A> std::string GreyPng(int w, int h, G grey, A alpha) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      pixels[2 * (static_cast<size_t>(y) * w + x)] = static_cast<uint8_t>(grey(x, y));
+      pixels[2 * (static_cast<size_t>(y) * w + x) + 1] = static_cast<uint8_t>(alpha(x, y));
+    }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_GA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+// A PNG file decoded to RGBA, row by row from the top.
+struct Rgba {
+  bool ok = false;
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  uint8_t At(int x, int y, int channel) const {
+    return pixels[(static_cast<size_t>(y) * width + x) * 4 + channel];
+  }
+};
+
+Rgba DecodePng(const std::vector<uint8_t> &bytes) {
+  Rgba r;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return r;
+  image.format = PNG_FORMAT_RGBA;
+  r.pixels.resize(PNG_IMAGE_SIZE(image));
+  r.ok = png_image_finish_read(&image, nullptr, r.pixels.data(), 0, nullptr) != 0;
+  r.width = image.width;
+  r.height = image.height;
+  return r;
+}
+
+// Ink pixels of a classic BMP (palette index 0) as a PNG's would be: true
+// where the pixel at (x, y from the top) is ink.
+std::vector<bool> InkOfBmp(const std::vector<uint8_t> &bmp) {
+  std::vector<bool> ink(768 * 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 768; ++x)
+      ink[static_cast<size_t>(y) * 768 + x] = bmp[1078 + static_cast<size_t>(767 - y) * 768 + x] == 0;
+  return ink;
+}
+
+std::vector<bool> InkOfPng(const Rgba &png) {
+  std::vector<bool> ink(768 * 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 768; ++x)
+      ink[static_cast<size_t>(y) * 768 + x] = png.At(x, y, 3) == 255 && png.At(x, y, 2) == 212;
+  return ink;
+}
+
+const std::string kLine1 = "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ * ВЕКТОР *";
+const std::string kLine2 = "г. МОСКВА * ОГРН 1234567890123 *";
+const std::string kCcw1 = "ДЛЯ ДОКУМЕНТОВ";
+const std::string kCentre1 = "БУХГАЛТЕРИЯ";
+const std::string kCentre2 = "№ 2";
+
+// One seal in both forms: the classic switches with their file, and the
+// same seal as modern options.
+struct SameSeal {
+  const char *name;
+  std::string classicSwitches;
+  std::vector<std::string> clockwise, counterClockwise, centre;
+  std::string modernSwitches;
+};
+
+std::string ClassicFile(const SameSeal &s) {
+  std::string f;
+  auto group = [&](const std::vector<std::string> &lines) {
+    f += std::to_string(lines.size()) + "\r\n";
+    for (const std::string &l : lines)
+      f += Cp866(l) + "\r\n";
+  };
+  group(s.clockwise);
+  if (s.classicSwitches.find("/u") != std::string::npos)
+    group(s.counterClockwise);
+  if (s.classicSwitches.find("/t") != std::string::npos)
+    group(s.centre);
+  return f;
+}
+
+// The modern file: all three groups, in UTF-8 with LF, or in code page 866
+// with CR LF.
+std::string ModernFile(const SameSeal &s, bool cp866) {
+  std::string f;
+  const std::string end = cp866 ? "\r\n" : "\n";
+  for (const auto *lines : {&s.clockwise, &s.counterClockwise, &s.centre}) {
+    f += std::to_string(lines->size()) + end;
+    for (const std::string &l : *lines)
+      f += (cp866 ? Cp866(l) : l) + end;
+  }
+  return f;
+}
+
+std::string OptionLines(const SameSeal &s) {
+  std::string args;
+  for (const std::string &l : s.clockwise)
+    args += " --line " + Quote(l);
+  for (const std::string &l : s.counterClockwise)
+    args += " --ccw-line " + Quote(l);
+  for (const std::string &l : s.centre)
+    args += " --centre-line " + Quote(l);
+  return args;
+}
+
+const SameSeal kSameSeals[] = {
+    {"emblem", "", {kLine1, kLine2}, {}, {}, ""},
+    {"text centre", "/t", {kLine1}, {}, {kCentre1, kCentre2}, ""},
+    {"picture", "/ppicture.bmp", {kLine1, kLine2}, {}, {}, "--picture picture.bmp"},
+    {"double frame", "/l", {kLine1, kLine2, kLine2}, {}, {}, "--double-frame"},
+    {"glyph star", "/s", {kLine1, kLine2}, {}, {}, "--glyph-star"},
+    {"counter-clockwise lines", "/u", {kLine1}, {kCcw1, kLine2}, {}, ""},
+    {"every group", "/u /t /l /s", {kLine1, kLine2}, {kCcw1}, {kCentre1}, "--double-frame --glyph-star"},
+};
+
+void WritePicture(const TempDir &dir) {
+  dir.Write("picture.bmp", Bmp(90, 70, [](int x, int y) { return (x / 10 + y / 10) % 2 ? 7 : (x * y) % 4; }));
+}
+
+TEST(ModernCli, SamePixelsAsTheClassicForm) {
+  for (const SameSeal &s : kSameSeals) {
+    TempDir dir;
+    WritePicture(dir);
+    dir.Write("classic.txt", ClassicFile(s));
+    dir.Write("utf8.txt", ModernFile(s, false));
+    dir.Write("cp866.txt", ModernFile(s, true));
+    ASSERT_EQ(Zolvo(dir, s.classicSwitches + " /fclassic.txt").code, 0) << s.name;
+    const std::vector<uint8_t> classic = ReadBytes(dir.path / "zolvo.bmp");
+    ASSERT_EQ(classic.size(), 590902u);
+
+    const std::string forms[] = {OptionLines(s) + " " + s.modernSwitches, "-i utf8.txt " + s.modernSwitches,
+                                 "-i cp866.txt --encoding cp866 " + s.modernSwitches,
+                                 "-i - " + s.modernSwitches};
+    for (const std::string &form : forms) {
+      const Outcome r = Zolvo(dir, "-q " + form + " -o modern.bmp", "LC_ALL=C.UTF-8",
+                              form.find("-i -") == 0 ? "<utf8.txt" : "</dev/null");
+      ASSERT_EQ(r.code, 0) << s.name << ": " << form << ": " << r.err;
+      EXPECT_TRUE(r.err.empty()) << r.err;
+      EXPECT_EQ(ReadBytes(dir.path / "modern.bmp"), classic) << s.name << ": " << form;
+    }
+    // The PNG holds the same pixels.
+    ASSERT_EQ(Zolvo(dir, OptionLines(s) + " " + s.modernSwitches + " -o modern.png").code, 0);
+    const Rgba png = DecodePng(ReadBytes(dir.path / "modern.png"));
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(InkOfPng(png), InkOfBmp(classic)) << s.name;
+  }
+}
+
+TEST(ModernCli, PngPictureGivesTheCentreOfTheSameBmp) {
+  TempDir dir;
+  auto ink = [](int x, int y) { return (x - 30) * (x - 30) + (y - 25) * (y - 25) < 400 || x < 5 || y > 45; };
+  dir.Write("picture.bmp", Bmp(60, 50, [&](int x, int y) { return ink(x, y) ? 0 : 1; }));
+  // Ink is dark and opaque; the paper is light, or dark but transparent.
+  dir.Write("picture.png", GreyPng(
+                               60, 50, [&](int x, int y) { return ink(x, y) ? 40 : (x % 2 ? 250 : 20); },
+                               [&](int x, int y) { return ink(x, y) ? 255 : (x % 2 ? 255 : 0); }));
+  ASSERT_EQ(Zolvo(dir, "--picture picture.bmp -o bmp.bmp").code, 0);
+  ASSERT_EQ(Zolvo(dir, "--picture picture.png -o png.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "png.bmp"), ReadBytes(dir.path / "bmp.bmp"));
+  // A threshold of 30 takes none of the grey-40 ink.
+  ASSERT_EQ(Zolvo(dir, "--picture picture.png --threshold 30 -o light.bmp").code, 0);
+  ASSERT_EQ(Zolvo(dir, "--centre none -o none.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "light.bmp"), ReadBytes(dir.path / "none.bmp"));
+  EXPECT_NE(ReadBytes(dir.path / "bmp.bmp"), ReadBytes(dir.path / "none.bmp"));
+}
+
+// Effects: the modern options and the dialogue's answers for the same runs.
+struct SameEffects {
+  const char *modern;
+  const char *answers; // after the classic run's "look?" N
+};
+
+TEST(ModernCli, EffectsAsTheDialogueMakesThem) {
+  const SameEffects cases[] = {
+      {"--smear 500:3", "Y 1 500\n3\n9\n"},
+      {"--pattern 0 --knock-out 2000", "Y 2 2000\n0\n"},
+      {"--pattern 1 --knock-out 1500 --pattern 5 --smear 300:0 --smear 200",
+       "Y 2 1500\n1\nN Y 1 300\n0\n5\nN Y 1 200\n3\n5\n"},
+      {"--pattern 4 --smear 0:9 --pattern 8 --knock-out 65535", "Y 1 0\n9\n4\nN Y 2 65535\n8\n"},
+  };
+  for (const SameEffects &c : cases) {
+    for (const char *seed : {"7", "4000000000"}) {
+      TempDir dir;
+      dir.Write("seal.txt", "2\r\n" + Cp866(kLine1) + "\r\n" + Cp866(kLine2) + "\r\n");
+      dir.Write("answers", std::string("N ") + c.answers + "N N\n");
+      ASSERT_EQ(Zolvo(dir, "/fseal.txt", std::string("LC_ALL=C.UTF-8 ZOLVO_SEED=") + seed, "<answers").code,
+                0);
+      const Outcome r = Zolvo(dir, "-i seal.txt --encoding cp866 " + std::string(c.modern) + " --seed " +
+                                       seed + " -o modern.bmp");
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(ReadBytes(dir.path / "modern.bmp"), ReadBytes(dir.path / "zolvo.bmp"))
+          << c.modern << " seed " << seed;
+    }
+  }
+}
+
+TEST(ModernCli, VerboseNamesTheFreshSeedThatRepeatsTheRun) {
+  TempDir dir;
+  const Outcome first = Zolvo(dir, "-v --line WORN --knock-out 3000 -o first.png");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const size_t at = first.err.find("--seed ");
+  ASSERT_NE(at, std::string::npos) << first.err;
+  const std::string seed =
+      first.err.substr(at + 7, first.err.find_first_not_of("0123456789", at + 7) - at - 7);
+  ASSERT_EQ(Zolvo(dir, "--line WORN --knock-out 3000 --seed " + seed + " -o again.png").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "again.png"), ReadBytes(dir.path / "first.png"));
+}
+
+// Every kind of failure: its exit code, its one line, and no output file.
+struct Failure {
+  const char *args;
+  int code;
+  const char *message; // the whole line on standard error
+};
+
+TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
+  const Failure cases[] = {
+      {"--frame", 64, "zolvo: --frame: unknown option (zolvo --help lists them)"},
+      {"--d", 64, "zolvo: --d: ambiguous option; say more of its name (zolvo --help lists them)"},
+      {"-x", 64, "zolvo: -x: unknown option (zolvo --help lists them)"},
+      {"--quiet=yes", 64, "zolvo: --quiet: takes no value"},
+      {"--line", 64, "zolvo: --line: needs a value (zolvo --help says which)"},
+      {"-q /t", 64, "zolvo: /t: a switch of the classic form; the modern form says --centre-line TEXT"},
+      {"-q /fseal.txt", 64, "zolvo: /fseal.txt: a switch of the classic form; the modern form says -i FILE"},
+      {"-q seal.txt", 64,
+       "zolvo: seal.txt: unexpected argument (the seal's text is given by --line or -i FILE)"},
+      {"--dpi 0", 64, "zolvo: --dpi: '0' is not a whole number from 1 to 100000"},
+      {"--smear 10:300", 64, "zolvo: --smear: tolerance: '300' is not a whole number from 0 to 255"},
+      {"--pattern 10 --smear 5", 64, "zolvo: --pattern: '10' is not a whole number from 0 to 9"},
+      {"--smear 5 --pattern 3", 64, "zolvo: --pattern 3: no --smear or --knock-out follows it"},
+      {"--seed -1", 64, "zolvo: --seed: '-1' is not a whole number from 0 to 4294967295"},
+      {"--ink blue", 64, "zolvo: --ink: 'blue' is not a colour; use #RRGGBB, such as #0404D4"},
+      {"--background grey", 64,
+       "zolvo: --background: 'grey' is not a background; use transparent, white or #RRGGBB"},
+      {"--diameter 40mm", 64,
+       "zolvo: --diameter: '40mm' is not a size in millimetres (a number above 0, at most 10000)"},
+      {"--dpi 300 --diameter 40", 64,
+       "zolvo: --dpi and --diameter both set the print size; give one of them"},
+      {"--picture p.bmp --centre none", 64,
+       "zolvo: --picture and --centre both choose the centre; give one of them"},
+      {"--encoding koi8-r", 64,
+       "zolvo: --encoding: 'koi8-r' is not an encoding zolvo reads; use utf-8 or cp866"},
+      {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6", 64,
+       "zolvo: --line: given more than 5 times; a group holds at most 5 lines"},
+      {"-o seal.jpg", 64,
+       "zolvo: seal.jpg: cannot tell the image format from the name; end it in .png or .bmp"},
+      {"--centre-line A --picture p.bmp", 64,
+       "zolvo: --centre-line: the centre holds text lines, so it cannot also hold a picture"},
+      {"--line 'ЖУРНАЛ 日本'", 65,
+       "zolvo: --line 1, column 8: the font has no '日' (U+65E5); --translit writes the nearest letters it "
+       "has"},
+      {"--translit --line A --line 'x 日'", 65,
+       "zolvo: --line 2, column 3: the font has no '日' (U+65E5); --translit writes the nearest letters it "
+       "has"},
+      {"-i notutf8.txt", 65,
+       "zolvo: notutf8.txt:2:3: not UTF-8 text (--encoding cp866 reads a classic file)"},
+      {"-i six.txt", 65, "zolvo: six.txt:1: 6 clockwise lines; a group holds at most 5"},
+      {"-i count.txt", 65,
+       "zolvo: count.txt:3: the count of counter-clockwise lines must be a whole number from 0 to 5, not "
+       "'two'"},
+      {"-i four.txt --line E --line F", 65,
+       "zolvo: four.txt: the clockwise group would hold 6 lines (4 from the file, 2 from --line); at most 5 "
+       "fit"},
+      {"-i long.txt", 65, "zolvo: long.txt:2: 256 characters; a line holds at most 255"},
+      {"--picture text.bmp", 65, "zolvo: text.bmp: not a BMP or PNG picture"},
+      {"--picture broken.png", 65, "zolvo: broken.png: a broken PNG picture: "},
+      {"--picture negative.bmp", 65, "zolvo: negative.bmp: the picture's header gives a negative width"},
+      {"-i missing.txt", 66, "zolvo: missing.txt: cannot read the seal text: No such file or directory"},
+      {"-i .", 66, "zolvo: .: cannot read the seal text: Is a directory"},
+      {"--picture missing.png", 66, "zolvo: missing.png: cannot read the picture: No such file or directory"},
+      {"-o no/such/dir/seal.png", 73,
+       "zolvo: no/such/dir/seal.png: cannot create the image: No such file or directory"},
+  };
+  for (const Failure &c : cases) {
+    TempDir dir;
+    dir.Write("notutf8.txt", "1\nAB\xC3"
+                             "C\n");
+    dir.Write("six.txt", "6\nA\nB\nC\nD\nE\nF\n");
+    dir.Write("count.txt", "1\nA\ntwo\n");
+    dir.Write("four.txt", "4\nA\nB\nC\nD\n");
+    dir.Write("long.txt", "1\n" + std::string(255, 'A') + "Ж\n");
+    dir.Write("text.bmp", "just some text");
+    dir.Write("broken.png", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR broken");
+    std::string negative = Bmp(10, 10, [](int, int) { return 0; });
+    negative[21] = '\xFF';
+    dir.Write("negative.bmp", negative);
+    dir.Write("seal.png", "the old image");
+    const std::vector<std::string> before = Files(dir);
+    const Outcome r = Zolvo(dir, "-o seal.png " + std::string(c.args));
+    EXPECT_EQ(r.code, c.code) << c.args;
+    EXPECT_EQ(r.err.substr(0, std::strlen(c.message)), c.message) << c.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args;
+    // Nothing new, and the old image as it was.
+    EXPECT_EQ(Files(dir), before) << c.args;
+    const std::vector<uint8_t> old = ReadBytes(dir.path / "seal.png");
+    EXPECT_EQ(std::string(old.begin(), old.end()), "the old image") << c.args;
+  }
+}
+
+} // namespace
