@@ -362,7 +362,7 @@ const char *GroupHeading(OptionGroup group) {
   case OptionGroup::Centre:
     return N_("Centre and frame:");
   case OptionGroup::Effects:
-    return N_("Effects (applied in the order given, as the dialogue of the classic form applies them):");
+    return N_("Effects, applied in the order given:");
   case OptionGroup::Output:
     return N_("Output:");
   case OptionGroup::Other:
@@ -535,13 +535,13 @@ std::string ModernUsage() {
   }
   out += "\n";
   out += Tr("Examples:\n"
-            "  zolvo --line 'ACME TRADING LIMITED' --line 'LONDON' --diameter 40 -o acme.png\n"
-            "  zolvo -i seal.txt --knock-out 2000 --pattern 1 --smear 300:2 --seed 7 -o worn.png\n"
-            "  zolvo -i seal.txt --background white --dpi 300 -o seal.bmp\n");
+            "  zolvo --line 'ACME TRADING LIMITED * LONDON *' --diameter 40 -o acme.png\n"
+            "  zolvo -i seal.txt --knock-out 3000 --smear 400 --seed 42 -o worn.png\n"
+            "  zolvo -i seal.txt --translit --background white --dpi 300 -o seal.bmp\n");
   out += "\n";
-  out +=
-      Tr("Exit status: 0 done, 64 wrong command line, 65 bad text or picture, 66 an input cannot be read,\n"
-         "73 the output cannot be created, 74 the output cannot be written.\n");
+  out += Tr("Exit status: 0 done, 64 a wrong command line, 65 bad text or a bad picture,\n"
+            "66 an input that cannot be read, 73 an output that cannot be created,\n"
+            "74 an output that cannot be written.\n");
   return out;
 }
 
