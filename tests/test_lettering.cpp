@@ -255,7 +255,7 @@ TEST(ArcText, SameInkAsTheStepByStepLaying) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
   for (bool reversed : {false, true})
-    for (int length : {1, 3, 16, 112, 255}) {
+    for (int length : {1, 3, 16, 112, 255, 360}) { // 360: every whole degree
       Bench b;
       for (uint8_t &byte : b.font->bytes)
         byte = next() & next(); // about a quarter ink

@@ -50,6 +50,20 @@ inline void ClearPixel(Canvas &canvas, int16_t x, int16_t y) {
   if (InCanvas(x, y))
     *CanvasBytePointer(canvas, x, y) &= static_cast<uint8_t>(~PixelMask(x));
 }
+// SetPixel (x, y), then SetPixel (x + 1, y): both in one step where the
+// pair lies on the canvas, away from its right edge.
+inline void SetPixelPair(Canvas &canvas, int16_t x, int16_t y) {
+  if (static_cast<unsigned>(x) < unsigned{kCanvasSize - 8} &&
+      static_cast<unsigned>(y - 1) < unsigned{kCanvasSize}) {
+    uint8_t *byte = CanvasBytePointer(canvas, x, y);
+    const unsigned pair = 0xC000u >> (x & 7); // the byte's bits, then the next one's
+    byte[0] |= static_cast<uint8_t>(pair >> 8);
+    byte[kHalfRows] |= static_cast<uint8_t>(pair);
+    return;
+  }
+  SetPixel(canvas, x, y);
+  SetPixel(canvas, static_cast<int16_t>(x + 1), y);
+}
 inline bool GetPixel(const Canvas &canvas, int16_t x, int16_t y) {
   return InCanvas(x, y) && (*CanvasBytePointer(canvas, x, y) & PixelMask(x)) != 0;
 }

@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "canvas/primitives.h"
 
@@ -13,42 +16,39 @@ constexpr unsigned char kStar = 42;
 
 // The offsets of glyph columns 1..40 and rows 1..45 from the centre, before
 // the turn: x0 = -round(s u - 20 s), y0 = -round(s j - 45 s - R). Several
-// neighbouring columns (rows) share one offset; xFirst[u] (yFirst[j]) is the
-// first column (row) with the same offset as u (j). Index 0 is unused.
+// neighbouring columns (rows) share one offset, and each offset is kept
+// once: x[column[u]] is the offset of column u, y[row[j]] that of row j.
 struct GlyphOffsets {
-  double x[kGlyphColumns + 1];
-  double y[kGlyphRows + 1];
-  uint8_t xFirst[kGlyphColumns + 1];
-  uint8_t yFirst[kGlyphRows + 1];
+  double x[kGlyphColumns];
+  double y[kGlyphRows];
+  int xCount = 0, yCount = 0;
+  uint8_t column[kGlyphColumns + 1];
+  uint8_t row[kGlyphRows + 1];
 };
 
-template <int N> void MarkFirstOfEqual(const double (&v)[N + 1], uint8_t (&first)[N + 1]) {
-  for (int i = 1; i <= N; ++i) {
-    first[i] = static_cast<uint8_t>(i);
-    for (int k = 1; k < i; ++k)
-      if (v[k] == v[i]) {
-        first[i] = static_cast<uint8_t>(k);
-        break;
-      }
-  }
+// The index of v in values[0..count), appended when it is not there yet.
+template <int N> uint8_t IndexOf(double (&values)[N], int &count, double v) {
+  for (int k = 0; k < count; ++k)
+    if (values[k] == v)
+      return static_cast<uint8_t>(k);
+  values[count] = v;
+  return static_cast<uint8_t>(count++);
 }
 
 GlyphOffsets MakeOffsets(double s, int16_t radius) {
   GlyphOffsets o{};
   const double r = radius;
   for (int u = 1; u <= kGlyphColumns; ++u)
-    o.x[u] = -std::round(s * u - 20 * s);
+    o.column[u] = IndexOf(o.x, o.xCount, -std::round(s * u - 20 * s));
   for (int j = 1; j <= kGlyphRows; ++j)
-    o.y[j] = -std::round(s * j - 45 * s - r);
-  MarkFirstOfEqual<kGlyphColumns>(o.x, o.xFirst);
-  MarkFirstOfEqual<kGlyphRows>(o.y, o.yFirst);
+    o.row[j] = IndexOf(o.y, o.yCount, -std::round(s * j - 45 * s - r));
   return o;
 }
 
-// For each glyph byte position b (1..5) and byte value: the set of first
-// columns (bit i for xFirst index i) its ink bits fall on, upright or turned.
+// For each glyph byte position b (0..4) and byte value: the set of column
+// offsets (bit i for x[i]) its ink bits fall on, upright or turned.
 struct ColumnMasks {
-  uint64_t of[kGlyphRowBytes + 1][256];
+  uint64_t of[kGlyphRowBytes][256];
 };
 
 void MakeColumnMasks(const GlyphOffsets &o, bool turned, ColumnMasks &m) {
@@ -58,11 +58,79 @@ void MakeColumnMasks(const GlyphOffsets &o, bool turned, ColumnMasks &m) {
       for (int l = 1; l <= 8; ++l)
         if (v & (0x80 >> (l - 1))) {
           const int u = 8 * (b - 1) + l;
-          mask |= uint64_t{1} << o.xFirst[turned ? kGlyphColumns + 1 - u : u];
+          mask |= uint64_t{1} << o.column[turned ? kGlyphColumns + 1 - u : u];
         }
-      m.of[b][v] = mask;
+      m.of[b - 1][v] = mask;
     }
 }
+
+// One letter's turn through angle a, as RotatePoint(x0, y0, 0, cx, cy, 0, 0,
+// a) works it out: with the first two angles 0 the point reaches the third
+// turn unchanged, so X = round(cx + (x0 cos a - y0 sin a)) and Y = round(cy +
+// (x0 sin a + y0 cos a)), the same products and sums in the same order. The
+// products of each column offset are formed once per letter, those of each
+// row offset once per row. |cx + ...| stays far below 2^31 for 16-bit
+// arguments, so the rounding needs no range check.
+#if defined(__SSE2__)
+// X and Y side by side in one register: {x0 cos a, x0 sin a} + {-(y0 sin a),
+// y0 cos a} (adding the negated product is the subtraction, to the bit),
+// then + {cx, cy}, then rounded halves away from zero: the truncation, plus
+// one where the fraction is at least a half, minus one where it is at most
+// minus a half.
+struct LetterTurn {
+  __m128d columnTerm[kGlyphColumns];
+  __m128d origin, half, minusHalf, rowTerm;
+
+  LetterTurn(const GlyphOffsets &o, double cosA, double sinA, int16_t cx, int16_t cy) {
+    for (int i = 0; i < o.xCount; ++i)
+      columnTerm[i] = _mm_set_pd(o.x[i] * sinA, o.x[i] * cosA);
+    origin = _mm_set_pd(cy, cx);
+    half = _mm_set1_pd(0.5);
+    minusHalf = _mm_set1_pd(-0.5);
+    rowTerm = _mm_setzero_pd();
+  }
+  void StartRow(double y0, double cosA, double sinA) { rowTerm = _mm_set_pd(y0 * cosA, -(y0 * sinA)); }
+  CanvasPoint At(int i) const {
+    const __m128d v = _mm_add_pd(origin, _mm_add_pd(columnTerm[i], rowTerm));
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+    // The comparisons give all ones (-1) in 64-bit lanes; lanes 0 and 2 are
+    // moved to 32-bit lanes 0 and 1.
+    const __m128i up =
+        _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, half)), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i down =
+        _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, minusHalf)), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return {static_cast<int16_t>(_mm_cvtsi128_si32(rounded)),
+            static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)))};
+  }
+};
+#else
+struct LetterTurn {
+  double xCos[kGlyphColumns], xSin[kGlyphColumns];
+  double originX, originY, ySin = 0, yCos = 0;
+
+  LetterTurn(const GlyphOffsets &o, double cosA, double sinA, int16_t cx, int16_t cy)
+      : originX(cx), originY(cy) {
+    for (int i = 0; i < o.xCount; ++i) {
+      xCos[i] = o.x[i] * cosA;
+      xSin[i] = o.x[i] * sinA;
+    }
+  }
+  void StartRow(double y0, double cosA, double sinA) {
+    ySin = y0 * sinA;
+    yCos = y0 * cosA;
+  }
+  static int16_t Round(double v) {
+    const auto whole = static_cast<int32_t>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return static_cast<int16_t>(whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0));
+  }
+  CanvasPoint At(int i) const {
+    return {Round(originX + (xCos[i] - ySin)), Round(originY + (xSin[i] + yCos))};
+  }
+};
+#endif
 
 // Glyph pixel (row r, column u) goes to the offsets of row r, column u; when
 // `turned`, to those of row 46 - r, column 41 - u. Only set bits are placed,
@@ -70,20 +138,27 @@ void MakeColumnMasks(const GlyphOffsets &o, bool turned, ColumnMasks &m) {
 // the same.
 void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &masks, const uint8_t *glyph,
                      int16_t cx, int16_t cy, int16_t angle, bool turned) {
-  uint64_t columnsOfRow[kGlyphRows + 1] = {};
+  uint64_t columnsOfRow[kGlyphRows] = {};
   for (int r = 1; r <= kGlyphRows; ++r) {
-    uint64_t columns = 0;
-    for (int b = 1; b <= kGlyphRowBytes; ++b)
-      columns |= masks.of[b][glyph[(r - 1) * kGlyphRowBytes + (b - 1)]];
-    columnsOfRow[o.yFirst[turned ? kGlyphRows + 1 - r : r]] |= columns;
+    const uint8_t *bytes = glyph + (r - 1) * kGlyphRowBytes;
+    columnsOfRow[o.row[turned ? kGlyphRows + 1 - r : r]] |= masks.of[0][bytes[0]] | masks.of[1][bytes[1]] |
+                                                            masks.of[2][bytes[2]] | masks.of[3][bytes[3]] |
+                                                            masks.of[4][bytes[4]];
   }
-  for (int j = 1; j <= kGlyphRows; ++j)
-    for (uint64_t columns = columnsOfRow[j]; columns != 0; columns &= columns - 1) {
-      const int i = std::countr_zero(columns);
-      const CanvasPoint p = RotatePoint(pen.tables, o.x[i], o.y[j], 0, cx, cy, 0, 0, angle);
-      SetPixel(pen.canvas, p.x, p.y);
-      SetPixel(pen.canvas, static_cast<int16_t>(p.x + 1), p.y);
+  const int a = ReduceAngle(angle);
+  const double cosA = pen.tables.CosTable[static_cast<size_t>(a)];
+  const double sinA = pen.tables.SinTable[static_cast<size_t>(a)];
+  LetterTurn turn(o, cosA, sinA, cx, cy);
+  for (int j = 0; j < o.yCount; ++j) {
+    uint64_t columns = columnsOfRow[j];
+    if (columns == 0)
+      continue;
+    turn.StartRow(o.y[j], cosA, sinA);
+    for (; columns != 0; columns &= columns - 1) {
+      const CanvasPoint p = turn.At(std::countr_zero(columns));
+      SetPixelPair(pen.canvas, p.x, p.y);
     }
+  }
 }
 
 void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, int16_t angle) {
