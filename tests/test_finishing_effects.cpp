@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -90,6 +92,71 @@ TEST(WalkLine, EqualEndpointsSmearOntoTheStart) {
   SetPixel(canvas, 31, 41);
   WalkLine(canvas, 30, 40, 30, 40, 1, 5);
   EXPECT_TRUE(GetPixel(canvas, 30, 40));
+}
+
+// The walk one point at a time, through SetPixel, GetPixel and ClearPixel.
+void StepByStepWalk(Canvas &canvas, int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool smear,
+                    int tolerance) {
+  const int dx = std::abs(x2 - x1), sx = x2 < x1 ? -1 : 1;
+  const int dy = std::abs(y2 - y1), sy = y2 < y1 ? -1 : 1;
+  const bool xMajor = dx > dy;
+  const int n = xMajor ? dx : dy;
+  int e = xMajor ? 2 * dy - dx : 2 * dx - dy;
+  int x = x1, y = y1, carry = 0;
+  for (int step = 0; step <= n; ++step) {
+    const auto px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
+    if (e < 0) {
+      e += xMajor ? 2 * dy : 2 * dx;
+    } else {
+      e += xMajor ? 2 * dy - 2 * dx : 2 * dx - 2 * dy;
+      (xMajor ? y : x) += xMajor ? sy : sx;
+    }
+    (xMajor ? x : y) += xMajor ? sx : sy;
+    const auto cx = static_cast<int16_t>(x), cy = static_cast<int16_t>(y);
+    if (!smear) {
+      ClearPixel(canvas, cx, cy);
+      continue;
+    }
+    if (carry > 0) {
+      --carry;
+      SetPixel(canvas, px, py);
+    }
+    if (GetPixel(canvas, cx, cy)) {
+      carry = tolerance;
+      SetPixel(canvas, px, py);
+    }
+  }
+}
+
+TEST(WalkLine, SameAsTheStepByStepWalk) {
+  uint32_t seed = 99;
+  auto next = [&seed](int n) {
+    return seed = seed * 1103515245u + 12345u, static_cast<int>((seed >> 8) % n);
+  };
+  auto canvas = std::make_unique<Canvas>(), reference = std::make_unique<Canvas>();
+  for (uint8_t &b : canvas->upper)
+    b = static_cast<uint8_t>(next(256) & next(256));
+  for (uint8_t &b : canvas->lower)
+    b = static_cast<uint8_t>(next(256) & next(256));
+  *reference = *canvas;
+  for (int i = 0; i < 3000; ++i) {
+    // Endpoints on the canvas and up to 40 points off it, now and then at
+    // the ends of the 16-bit range, where the far end's step wraps round.
+    auto coordinate = [&] {
+      const int r = next(100);
+      return static_cast<int16_t>(r == 0 ? -32768 : r == 1 ? 32767 : next(kCanvasSize + 80) - 40);
+    };
+    const int16_t x1 = coordinate(), y1 = coordinate();
+    const int16_t x2 = i % 7 == 0 ? x1 : coordinate(), y2 = i % 11 == 0 ? y1 : coordinate();
+    const bool smear = next(3) != 0;
+    const int tolerances[] = {0, 1, 2, 3, 7, 64, 255};
+    const int tolerance = tolerances[next(7)];
+    WalkLine(*canvas, x1, y1, x2, y2, smear, static_cast<uint8_t>(tolerance));
+    StepByStepWalk(*reference, x1, y1, x2, y2, smear, tolerance);
+    ASSERT_TRUE(canvas->upper == reference->upper && canvas->lower == reference->lower)
+        << "line " << i << ": (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")"
+        << (smear ? " smear " : " knock-out ") << tolerance;
+  }
 }
 
 struct Seal {

@@ -17,6 +17,69 @@ int TowardsEdge(RandomSource &random, int a) {
   return a + static_cast<int>(Random(random, static_cast<uint32_t>(kCanvasSize - a)));
 }
 
+// A point of a walk: its canvas byte and bit, or, off the canvas, a byte of
+// the walk's own with no bit, which reads as paper and takes no change.
+struct WalkPoint {
+  uint8_t *byte;
+  uint8_t mask;
+};
+
+WalkPoint PointAt(Canvas &canvas, int x, int y, uint8_t &offCanvas) {
+  if (!InCanvas(x, y))
+    return {&offCanvas, 0};
+  return {CanvasBytePointer(canvas, x, y), PixelMask(x)};
+}
+
+// The steps of a walk: n + 1 of them, the minor coordinate moving where e is
+// not negative. Each point reached is given as the coordinates SetPixel,
+// ClearPixel and GetPixel would be given (16-bit), so every point off the
+// canvas is passed over alike, also where a 16-bit value would wrap round.
+template <bool kXMajor> struct WalkSteps {
+  int x, y, e, straight, diagonal, sx, sy;
+  WalkSteps(int x1, int y1, int major, int minor, int sx_, int sy_)
+      : x(x1), y(y1), e(2 * minor - major), straight(2 * minor), diagonal(2 * minor - 2 * major), sx(sx_),
+        sy(sy_) {}
+  WalkPoint Next(Canvas &canvas, uint8_t &offCanvas) {
+    // All ones where e >= 0 (the minor coordinate moves), else 0; masks
+    // rather than branches, which the steps' pattern would defeat.
+    const int moves = ~(e >> 31);
+    e += straight + (moves & (diagonal - straight));
+    if constexpr (kXMajor) {
+      y += sy & moves;
+      x += sx;
+    } else {
+      x += sx & moves;
+      y += sy;
+    }
+    return PointAt(canvas, static_cast<int16_t>(x), static_cast<int16_t>(y), offCanvas);
+  }
+};
+
+// Knock-out: every point reached is cleared.
+template <bool kXMajor> void KnockOutWalk(Canvas &canvas, WalkSteps<kXMajor> steps, int n) {
+  uint8_t offCanvas = 0;
+  for (int step = 0; step <= n; ++step) {
+    const WalkPoint cur = steps.Next(canvas, offCanvas);
+    *cur.byte = static_cast<uint8_t>(*cur.byte & ~cur.mask);
+  }
+}
+
+// Smear: a step inks the point before it when the carry is above 0 or the
+// point reached is ink; the carry is then T after ink, one less otherwise.
+template <bool kXMajor>
+void SmearWalk(Canvas &canvas, WalkSteps<kXMajor> steps, int n, uint8_t tolerance, WalkPoint prev) {
+  uint8_t offCanvas = 0;
+  int carry = 0;
+  for (int step = 0; step <= n; ++step) {
+    const WalkPoint cur = steps.Next(canvas, offCanvas);
+    const bool ink = (*cur.byte & cur.mask) != 0;
+    if (carry > 0 || ink)
+      *prev.byte = static_cast<uint8_t>(*prev.byte | prev.mask);
+    carry = ink ? tolerance : (carry > 0 ? carry - 1 : 0);
+    prev = cur;
+  }
+}
+
 } // namespace
 
 int SideSkew(RandomSource &random) {
@@ -84,40 +147,14 @@ void WalkLine(Canvas &canvas, int16_t x1, int16_t y1, int16_t x2, int16_t y2, ui
               uint8_t tolerance) {
   const int dx = std::abs(x2 - x1), sx = x2 < x1 ? -1 : 1;
   const int dy = std::abs(y2 - y1), sy = y2 < y1 ? -1 : 1;
-  const bool xMajor = dx > dy;
-  const int n = xMajor ? dx : dy;
-  const int minor = xMajor ? dy : dx, major = xMajor ? dx : dy;
-  int e = 2 * minor - major;
-  int x = x1, y = y1;
-  int carry = 0;
-  for (int step = 0; step <= n; ++step) {
-    const int px = x, py = y;
-    if (e < 0) {
-      e += 2 * minor;
-    } else {
-      e += 2 * minor - 2 * major;
-      if (xMajor)
-        y += sy;
-      else
-        x += sx;
-    }
-    if (xMajor)
-      x += sx;
-    else
-      y += sy;
-    const auto cx = static_cast<int16_t>(x), cy = static_cast<int16_t>(y);
-    if (smear) {
-      if (carry > 0) {
-        --carry;
-        SetPixel(canvas, static_cast<int16_t>(px), static_cast<int16_t>(py));
-      }
-      if (GetPixel(canvas, cx, cy)) {
-        carry = tolerance;
-        SetPixel(canvas, static_cast<int16_t>(px), static_cast<int16_t>(py));
-      }
-    } else {
-      ClearPixel(canvas, cx, cy);
-    }
+  uint8_t offCanvas = 0;
+  const WalkPoint start = PointAt(canvas, x1, y1, offCanvas);
+  if (dx > dy) {
+    const WalkSteps<true> steps(x1, y1, dx, dy, sx, sy);
+    smear ? SmearWalk(canvas, steps, dx, tolerance, start) : KnockOutWalk(canvas, steps, dx);
+  } else {
+    const WalkSteps<false> steps(x1, y1, dy, dx, sx, sy);
+    smear ? SmearWalk(canvas, steps, dy, tolerance, start) : KnockOutWalk(canvas, steps, dy);
   }
 }
 
