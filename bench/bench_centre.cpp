@@ -10,37 +10,17 @@
 
 #include "layout/emblem.h"
 #include "layout/picture.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
 
 constexpr int kNoClockwiseLines = 375;
 
-void Put32(std::string &s, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    s += static_cast<char>(v >> (8 * i) & 0xFF);
-}
-
 // An 8-bit BMP with a zero palette, rows padded to 4 bytes; the palette
 // index of column x is x mod 3, so two columns in three are ink.
 std::string StripedBmp(int width, int height) {
-  const uint32_t offset = 54 + 1024;
-  const int rowBytes = (width + 3) / 4 * 4;
-  std::string s = "BM";
-  Put32(s, offset + static_cast<uint32_t>(rowBytes) * static_cast<uint32_t>(height));
-  Put32(s, 0);
-  Put32(s, offset);
-  Put32(s, 40);
-  Put32(s, static_cast<uint32_t>(width));
-  Put32(s, static_cast<uint32_t>(height));
-  s += std::string("\x01\x00\x08\x00", 4);
-  s.resize(offset, '\0');
-  std::string row(static_cast<size_t>(rowBytes), '\0');
-  for (int x = 0; x < width; ++x)
-    row[static_cast<size_t>(x)] = static_cast<char>(x % 3);
-  for (int r = 0; r < height; ++r)
-    s += row;
-  return s;
+  return test::Bmp8(width, height, [](int x, int) { return static_cast<uint8_t>(x % 3); });
 }
 
 void BM_DrawEmblemCentre(benchmark::State &st) {

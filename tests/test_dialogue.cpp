@@ -9,6 +9,7 @@
 
 #include "canvas/primitives.h"
 #include "finishing/dialogue.h"
+#include "scripted.h"
 #include "support.h"
 
 namespace zolvo {
@@ -36,36 +37,25 @@ std::vector<uint8_t> ImageOf(const Canvas &canvas) {
 }
 
 // One dialogue in a fresh current directory, after snapshot 1 was saved.
-struct Dialogue {
-  test::TempDir dir;
+struct Dialogue : test::ScriptedDevices {
   fs::path previous = fs::current_path();
-  InputStream input;
-  Keyboard keyboard;
-  Mouse mouse;
-  std::unique_ptr<GraphicsScreen> graphics = std::make_unique<GraphicsScreen>();
-  Console console;
-  std::string transcript;
   Canvas canvas = Seal();
   SnapshotStore snapshots;
   RandomSource random;
-  Finishing finishing{Devices{console, keyboard, mouse, *graphics}, canvas, snapshots, random, {}, {}, {}};
+  Finishing finishing{devices, canvas, snapshots, random, {}, {}, {}};
   DialogueResult result;
   std::vector<std::string> lines;
 
-  explicit Dialogue(const std::string &script, const std::function<void()> &setup = {}) {
+  explicit Dialogue(const std::string &script, const std::function<void()> &setup = {})
+      : ScriptedDevices(script) {
     fs::current_path(dir.path);
     if (setup)
       setup();
-    OpenInputFile(input, dir.Write("script", script).c_str());
-    OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console,
-                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
     SeedRandom(random, 42);
     snapshots.count = 1;
     SaveSnapshot(snapshots, canvas);
     result = RunFinishingDialogue(finishing);
-    CloseConsole(console);
-    lines = test::Lines(transcript);
+    lines = CloseScreen();
   }
   ~Dialogue() { fs::current_path(previous); }
   bool Says(const std::string &line) const {

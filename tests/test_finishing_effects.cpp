@@ -14,6 +14,7 @@
 #include "finishing/effects.h"
 #include "layout/border_rings.h"
 #include "platform/cp866.h"
+#include "scripted.h"
 #include "support.h"
 
 namespace zolvo {
@@ -346,26 +347,14 @@ TEST(EffectLines, PercentageStandsBehindTheProcessLine) {
 }
 
 // The effect's menus driven by a key script.
-struct ScriptedEffect {
-  test::TempDir dir;
-  InputStream input;
-  Keyboard keyboard;
-  Mouse mouse;
-  GraphicsScreen graphics;
-  Console console;
-  std::string transcript;
-  Devices devices{console, keyboard, mouse, graphics};
+struct ScriptedEffect : test::ScriptedDevices {
   Seal seal;
   RandomSource random;
   EffectState state;
-  explicit ScriptedEffect(const std::string &script) {
-    OpenInputFile(input, dir.Write("script", script).c_str());
-    OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console,
-                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+  explicit ScriptedEffect(const std::string &script) : ScriptedDevices(script) {
     SeedRandom(random, 5);
     RunDistortionEffect(devices, seal.canvas, random, state);
-    CloseConsole(console);
+    CloseScreen();
   }
 };
 

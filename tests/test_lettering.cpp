@@ -267,8 +267,7 @@ TEST(ArcText, SameInkAsTheStepByStepLaying) {
       b.Arc(line, reversed, radius, s);
       auto reference = std::make_unique<Canvas>();
       ReferenceArcText(*reference, *b.font, b.tables, line, radius, s, reversed);
-      EXPECT_TRUE(reference->upper == b.canvas->upper && reference->lower == b.canvas->lower)
-          << length << (reversed ? " reversed" : "");
+      EXPECT_TRUE(*reference == *b.canvas) << length << (reversed ? " reversed" : "");
     }
 }
 

@@ -30,50 +30,9 @@ std::string TestData(const std::string &name) {
   return std::string(ZOLVO_SOURCE_DIR) + "/tests/data/" + name;
 }
 
-void Put16(std::string &s, uint16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
-void Put32(std::string &s, uint32_t v) {
-  Put16(s, static_cast<uint16_t>(v & 0xFFFF));
-  Put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-struct BmpSpec {
-  int32_t width = 0;
-  int32_t height = 0;
-  uint32_t offset = 54 + 1024;
-  int bitsPerPixel = 8;
-};
-
-// The two headers of a BMP (palette left zero up to offset).
-std::string Headers(const BmpSpec &spec, uint32_t fileSize) {
-  std::string s = "BM";
-  Put32(s, fileSize);
-  Put32(s, 0);
-  Put32(s, spec.offset);
-  Put32(s, 40);
-  Put32(s, static_cast<uint32_t>(spec.width));
-  Put32(s, static_cast<uint32_t>(spec.height));
-  Put16(s, 1);
-  Put16(s, static_cast<uint16_t>(spec.bitsPerPixel));
-  s.append(24, '\0');
-  return s;
-}
-
-// An 8-bit BMP laid out as the format prescribes: rows bottom-up, each
-// padded to a multiple of 4 bytes. index(x, row) gives the palette index of
-// column x (from 0) of file row `row` (from 0, the bottom row).
-std::string Bmp8(int width, int height, const std::function<uint8_t(int, int)> &index) {
-  const int rowBytes = (width + 3) / 4 * 4;
-  BmpSpec spec{width, height};
-  std::string s = Headers(spec, spec.offset + rowBytes * height);
-  s.resize(spec.offset, '\0');
-  for (int row = 0; row < height; ++row)
-    for (int x = 0; x < rowBytes; ++x)
-      s += static_cast<char>(x < width ? index(x, row) : 0);
-  return s;
-}
+using test::Bmp8;
+using test::BmpSpec;
+using test::Headers;
 
 std::string AllIndex(int width, int height, uint8_t value) {
   return Bmp8(width, height, [=](int, int) { return value; });

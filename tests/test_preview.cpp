@@ -4,6 +4,7 @@
 #include <string>
 
 #include "finishing/preview.h"
+#include "scripted.h"
 #include "support.h"
 
 namespace zolvo {
@@ -84,22 +85,10 @@ TEST(PreviewMouse, StepsFromPointerMoves) {
 }
 
 // A preview driven by a key script.
-struct ScriptedPreview {
-  test::TempDir dir;
-  InputStream input;
-  Keyboard keyboard;
-  Mouse mouse;
-  std::unique_ptr<GraphicsScreen> graphics = std::make_unique<GraphicsScreen>();
-  Console console;
-  std::string transcript;
-  Devices devices{console, keyboard, mouse, *graphics};
+struct ScriptedPreview : test::ScriptedDevices {
   PreviewMemory memory;
   Canvas canvas = Pattern();
-  explicit ScriptedPreview(const std::string &script) {
-    OpenInputFile(input, dir.Write("script", script).c_str());
-    OpenKeyboard(keyboard, input, KeySource::Script);
-    OpenConsole(console,
-                ConsoleConfig{.sink = ScreenSink::Transcript, .charset = "UTF-8", .capture = &transcript});
+  explicit ScriptedPreview(const std::string &script) : ScriptedDevices(script) {
     Write(console, "text before");
     ShowPreview(devices, canvas, memory);
   }

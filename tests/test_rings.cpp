@@ -51,8 +51,7 @@ TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
     DrawBorderRings(*drawn, c.doubleFrame, c.count, {});
     for (int radius : c.radii)
       DrawRing(*expected, 384, 384, radius);
-    EXPECT_TRUE(drawn->upper == expected->upper && drawn->lower == expected->lower)
-        << c.doubleFrame << " " << c.count;
+    EXPECT_TRUE(*drawn == *expected) << c.doubleFrame << " " << c.count;
   }
   // Nothing beyond radius 377 with a single frame.
   auto single = std::make_unique<Canvas>();

@@ -19,6 +19,7 @@ inline constexpr int kHalfBytes = 36864; // 96 byte-columns x 384 rows
 struct Canvas {
   std::array<uint8_t, kHalfBytes> upper{};
   std::array<uint8_t, kHalfBytes> lower{};
+  bool operator==(const Canvas &) const = default;
 };
 
 // Whether (x, y) lies on the canvas: x 0..767, y 1..768.
