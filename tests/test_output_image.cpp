@@ -54,7 +54,7 @@ TEST(OutputImage, PixelsAtTheirOffsets) {
   TempDir dir;
   auto canvas = std::make_unique<Canvas>();
   const fs::path out = dir.path / "zolvo.bmp";
-  ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
+  ASSERT_TRUE(WriteOutputImageTo(*canvas, out).written);
   auto blank = ReadBytes(out);
   ASSERT_EQ(blank.size(), 590902u);
   for (size_t i = 1078; i < blank.size(); ++i)
@@ -63,7 +63,7 @@ TEST(OutputImage, PixelsAtTheirOffsets) {
   SetPixel(*canvas, 0, 768);
   SetPixel(*canvas, 767, 1);
   SetPixel(*canvas, 0, 1);
-  ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
+  ASSERT_TRUE(WriteOutputImageTo(*canvas, out).written);
   auto inked = ReadBytes(out);
   ASSERT_EQ(inked.size(), 590902u);
   EXPECT_EQ(inked[1078], 0);
@@ -77,7 +77,7 @@ TEST(OutputImage, ReplacesAndNeverDestroysOnFailure) {
   auto canvas = std::make_unique<Canvas>();
   const fs::path out = dir.path / "zolvo.bmp";
   std::ofstream(out) << std::string(700000, 'x'); // longer than an image: replaced, not overwritten in place
-  ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
+  ASSERT_TRUE(WriteOutputImageTo(*canvas, out).written);
   EXPECT_EQ(fs::file_size(out), 590902u);
 
   // A write that fails half-way (the file-size limit stands in for a full
@@ -88,7 +88,7 @@ TEST(OutputImage, ReplacesAndNeverDestroysOnFailure) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    OutputResult r = SaveOutputImage(*canvas, out);
+    OutputResult r = WriteOutputImageTo(*canvas, out);
     _exit(r.written ? 10 : r.error == EFBIG ? 20 : 30);
   }
   int status = 0;
@@ -101,7 +101,7 @@ TEST(OutputImage, ReplacesAndNeverDestroysOnFailure) {
 
 TEST(OutputImage, MissingDirectoryIsAFailure) {
   auto canvas = std::make_unique<Canvas>();
-  OutputResult r = SaveOutputImage(*canvas, "/nonexistent-zolvo-dir/zolvo.bmp");
+  OutputResult r = WriteOutputImageTo(*canvas, "/nonexistent-zolvo-dir/zolvo.bmp");
   EXPECT_FALSE(r.written);
   EXPECT_EQ(r.error, ENOENT);
 }
@@ -114,7 +114,7 @@ TEST(OutputImage, ImageMagickReadsItUpright) {
   for (int x = 0; x < 10; ++x)
     SetPixel(*canvas, x, 1); // a mark at the top left
   const fs::path out = dir.path / "zolvo.bmp";
-  ASSERT_TRUE(SaveOutputImage(*canvas, out).written);
+  ASSERT_TRUE(WriteOutputImageTo(*canvas, out).written);
   EXPECT_EQ(Shell("identify -format '%w %h' " + out.string()).out, "768 768");
   auto pixel = [&](int x, int y) {
     return Shell("/usr/bin/convert " + out.string() + " -format '%[fx:int(255*p{" + std::to_string(x) + "," +

@@ -1,5 +1,6 @@
 // zolvo: round seal impressions from a few lines of text.
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -38,9 +39,9 @@ int main(int argc, char **argv) {
   // line: no screen, no dialogue.
   if (argc > 1 && argv[1][0] == '-')
     return ModernMain(argc, argv, DataDir(), LocaleDir());
-  auto *canvas = new (std::nothrow) Canvas;
-  auto *console = new (std::nothrow) Console;
-  auto *standardInput = new (std::nothrow) InputStream;
+  const std::unique_ptr<Canvas> canvas(new (std::nothrow) Canvas);
+  const std::unique_ptr<Console> console(new (std::nothrow) Console);
+  const std::unique_ptr<InputStream> standardInput(new (std::nothrow) InputStream);
   if (!canvas || !console || !standardInput)
     return kExitNoMemory;
 
@@ -56,26 +57,22 @@ int main(int argc, char **argv) {
   if (IsTerminal(0)) {
     InstallStopHandler();
     if (config.sink == ScreenSink::Terminal)
-      AddStopHook(nullptr, RedrawConsoleHook, console);
+      AddStopHook(nullptr, RedrawConsoleHook, console.get());
   }
   AttachInputFd(*standardInput, 0);
   // Keys come from standard input when it is a terminal: the finishing stage
   // switches it to raw mode; whatever ends the run, it gets back the
   // settings it had at start.
-  auto *startTerminal = new (std::nothrow) TerminalModes;
+  const std::unique_ptr<TerminalModes> startTerminal(new (std::nothrow) TerminalModes);
   if (startTerminal && SaveTerminal(*startTerminal, 0, IsTerminal(1) ? 1 : 0))
-    AddCleanup(RestoreTerminalCleanup, startTerminal);
+    AddCleanup(RestoreTerminalCleanup, startTerminal.get());
   SetTextMode(*console);
 
   RunEnvironment env{*console, *canvas, *standardInput, DataDir()};
-  int code = RunZolvo(argc, argv, env);
+  const int code = RunZolvo(argc, argv, env);
   CloseConsole(*console);
   if (startTerminal)
     RestoreTerminal(*startTerminal);
-  ResetCleanups();
-  delete startTerminal;
-  delete standardInput;
-  delete console;
-  delete canvas;
+  ResetCleanups(); // before the records the cleanups point at are freed
   return code;
 }

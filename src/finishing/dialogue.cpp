@@ -200,7 +200,7 @@ DialogueResult Finish(Finishing &f) {
     PrepareNotes(guard, console,
                  std::string("копия в "_cp866) + Cp866FromUtf8(directory) +
                      std::string(" не записана"_cp866));
-    OutputResult kept = SaveOutputImageInto(f.canvas, directory, &guard.pending);
+    OutputResult kept = WriteOutputImageInto(f.canvas, directory, &guard.pending);
     if (kept.written) {
       result.keptIn = kept.path;
       Write(console, "Печать сохранена в файле "_cp866);

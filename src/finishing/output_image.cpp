@@ -4,18 +4,18 @@
 
 namespace zolvo {
 
-OutputResult SaveOutputImage(const Canvas &canvas, const std::string &path, PendingSave *pending) {
+OutputResult WriteOutputImageTo(const Canvas &canvas, const std::string &path, PendingSave *pending) {
   return ReplaceFile(path, EncodeOutputBmp(canvas), pending);
 }
 
-OutputResult SaveOutputImageInto(const Canvas &canvas, const std::string &directory, PendingSave *pending) {
+OutputResult WriteOutputImageInto(const Canvas &canvas, const std::string &directory, PendingSave *pending) {
   return WriteNewFile(directory, "zolvo-", ".bmp", EncodeOutputBmp(canvas), pending);
 }
 
 OutputResult WriteOutputImage(Console &console, const Canvas &canvas, PendingSave *pending) {
   WriteLine(console, "Сохранение печати в формате BMP 768*768*256 под иминем ZOLVO.BMP"_cp866);
   PresentNow(console);
-  OutputResult result = SaveOutputImage(canvas, "zolvo.bmp", pending);
+  OutputResult result = WriteOutputImageTo(canvas, "zolvo.bmp", pending);
   if (!result.written) {
     Write(console, "Не удалось записать zolvo.bmp: "_cp866);
     WriteLine(console, FileErrorText(result.error) + ".");

@@ -19,10 +19,11 @@ using PendingSave = PendingFile;
 // Writes the image to a temporary file beside path and renames it over
 // path, so a failed write never destroys an image already there. A file
 // replaced keeps its permission bits; a new one gets 0666 less the umask.
-OutputResult SaveOutputImage(const Canvas &canvas, const std::string &path, PendingSave *pending = nullptr);
+OutputResult WriteOutputImageTo(const Canvas &canvas, const std::string &path,
+                                PendingSave *pending = nullptr);
 // Writes the image under a free name "zolvo-XXXXXX.bmp" in directory.
-OutputResult SaveOutputImageInto(const Canvas &canvas, const std::string &directory,
-                                 PendingSave *pending = nullptr);
+OutputResult WriteOutputImageInto(const Canvas &canvas, const std::string &directory,
+                                  PendingSave *pending = nullptr);
 // Prints "Сохранение печати ..." and saves "zolvo.bmp"; on failure prints
 // why on the next line.
 OutputResult WriteOutputImage(Console &console, const Canvas &canvas, PendingSave *pending = nullptr);
