@@ -14,7 +14,6 @@
 #include "engine/encode_png.h"
 #include "engine/picture_png.h"
 #include "engine/random.h"
-#include "platform/atomic_file.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 
@@ -215,8 +214,8 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
     }
     return;
   }
-  const WriteResult written = WriteFileAtomically(options.output, bytes);
-  if (!written.ok) {
+  const FileWriteResult written = ReplaceFile(options.output, bytes);
+  if (!written.written) {
     if (!written.created) {
       SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(),
                           Reason(written.error).c_str()));

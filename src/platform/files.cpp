@@ -141,6 +141,7 @@ FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> by
   const int fd = CreateUnique(temp, 0, pending, result.error);
   if (fd < 0)
     return result;
+  result.created = true;
   bool ok = WriteWhole(fd, bytes, mode, result.error);
   if (ok) {
     HoldSignals(); // renamed and marked as one step
@@ -170,6 +171,7 @@ FileWriteResult WriteNewFile(const std::string &directory, const std::string &pr
   const int fd = CreateUnique(name, static_cast<int>(suffix.size()), pending, result.error);
   if (fd < 0)
     return result;
+  result.created = true;
   if (!WriteWhole(fd, bytes, 0666 & ~CurrentUmask(), result.error)) {
     DropPartial(pending, name);
     return result;

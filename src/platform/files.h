@@ -33,7 +33,8 @@ struct PendingFile {
 
 struct FileWriteResult {
   bool written = false;
-  int error = 0;    // errno of the failure
+  bool created = false; // the temporary (or new) file could be made; false: nothing could be created
+  int error = 0;        // errno of the failure
   std::string path; // where the bytes were written
 };
 
