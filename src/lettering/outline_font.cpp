@@ -186,8 +186,8 @@ void PackGlyph(const std::vector<unsigned char> &grey, int threshold, GlyphCell 
   cell.fill(0);
   for (int r = 0; r < kCellHeight; ++r)
     for (int u = 0; u < kCellWidth; ++u)
-      if (grey[r * kCellWidth + u] >= threshold)
-        cell[r * kGlyphRowBytes + u / 8] |= static_cast<unsigned char>(0x80 >> (u % 8));
+      if (grey[static_cast<size_t>(r * kCellWidth + u)] >= threshold)
+        cell[static_cast<size_t>(r * kGlyphRowBytes + u / 8)] |= static_cast<unsigned char>(0x80 >> (u % 8));
 }
 
 // FreeType's outline (26.6, y up, the cell from 0 to 45 pixels high) in cell
