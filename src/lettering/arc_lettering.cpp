@@ -137,7 +137,7 @@ struct LetterTurn {
 // and bits that fall on the same offsets are turned once: the pixels set are
 // the same.
 void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &masks, const uint8_t *glyph,
-                     int16_t cx, int16_t cy, int16_t angle, bool turned) {
+                     int16_t cx, int16_t cy, int16_t angle, bool turned, PixelBox *ink) {
   uint64_t columnsOfRow[kGlyphRows] = {};
   for (int r = 1; r <= kGlyphRows; ++r) {
     const uint8_t *bytes = glyph + (r - 1) * kGlyphRowBytes;
@@ -157,14 +157,27 @@ void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &mask
     for (; columns != 0; columns &= columns - 1) {
       const CanvasPoint p = turn.At(std::countr_zero(columns));
       SetPixelPair(pen.canvas, p.x, p.y);
+      if (ink) {
+        if (InCanvas(p.x, p.y))
+          AddCanvasPixel(*ink, p.x, p.y);
+        if (InCanvas(p.x + 1, p.y))
+          AddCanvasPixel(*ink, p.x + 1, p.y);
+      }
     }
   }
 }
 
-void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, int16_t angle) {
+void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, int16_t angle, PixelBox *ink) {
   const double y0 = -std::round(22 * s - 45 * s - radius);
   const CanvasPoint p = RotatePoint(pen.tables, 0, y0, 0, cx, cy, 0, 0, angle);
   DrawDisk(pen.canvas, p.x, p.y, kStarDotRadius);
+  // The rings of radius 1..r about (x, y) take columns x - r .. x + r - 1
+  // and rows y - r .. y + r.
+  if (ink)
+    for (int x = p.x - kStarDotRadius; x <= p.x + kStarDotRadius - 1; ++x)
+      for (int y = p.y - kStarDotRadius; y <= p.y + kStarDotRadius; y += 2 * kStarDotRadius)
+        if (InCanvas(x, y))
+          AddCanvasPixel(*ink, x, y);
 }
 
 void DrawArcLine(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t cx, int16_t cy, double s,
@@ -175,21 +188,38 @@ void DrawArcLine(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t 
   const GlyphOffsets offsets = MakeOffsets(s, radius);
   ColumnMasks masks;
   MakeColumnMasks(offsets, reversed, masks);
-  const double step = 360.0 / static_cast<double>(length);
   for (size_t i = 0; i < length; ++i) {
-    const int turn = static_cast<int>(std::round(static_cast<double>(i) * step));
-    const int16_t angle = static_cast<int16_t>(reversed ? 360 - turn : turn);
+    const int16_t angle = static_cast<int16_t>(ArcGlyphAngle(i, length, reversed));
     const char32_t c = line[i];
-    if (c == kStar && !pen.secondStar)
-      DrawStarDot(pen, s, radius, cx, cy, angle);
-    else if (c != kSpace)
+    GlyphPlacement placement;
+    PixelBox *ink = pen.placements && c != kSpace ? &placement.ink : nullptr;
+    if (c == kStar && !pen.secondStar) {
+      DrawStarDot(pen, s, radius, cx, cy, angle, ink);
+      placement.drawing = GlyphDrawing::Dot;
+    } else if (c != kSpace) {
       if (const uint8_t *glyph = FindGlyph(pen.glyphs, c))
-        DrawTurnedGlyph(pen, offsets, masks, glyph, cx, cy, angle, reversed);
+        DrawTurnedGlyph(pen, offsets, masks, glyph, cx, cy, angle, reversed, ink);
+      else
+        placement.drawing = GlyphDrawing::Blank;
+    }
+    if (ink) {
+      placement.index = static_cast<int>(i);
+      placement.c = c;
+      placement.angle = ReduceAngle(angle);
+      placement.cell = ArcCellMapping(pen.tables, placement.angle, radius, s, cx, cy, reversed);
+      (*pen.placements)(placement);
+    }
     StepLetterProgress(pen.progress, pen.percent);
   }
 }
 
 } // namespace
+
+int ArcGlyphAngle(size_t i, size_t length, bool reversed) {
+  const double step = 360.0 / static_cast<double>(length);
+  const int turn = static_cast<int>(std::round(static_cast<double>(i) * step));
+  return reversed ? 360 - turn : turn;
+}
 
 void StartLetterProgress(LetterProgress &progress, const std::u32string_view *lines, int count) {
   long sum = 0;

@@ -8,6 +8,7 @@
 #include "canvas/canvas.h"
 #include "lettering/angles.h"
 #include "lettering/glyph_font.h"
+#include "lettering/placement.h"
 
 namespace zolvo {
 
@@ -31,6 +32,7 @@ struct ArcPen {
   LetterProgress &progress;
   const std::function<void(int)> &percent; // the stage's percentage after each letter
   bool secondStar = false;                 // "*" from its glyph rather than as a dot
+  const PlacementFn *placements = nullptr; // told of every glyph laid, when given
 };
 
 inline constexpr int kArcCentre = 384;
@@ -39,6 +41,10 @@ inline constexpr int kStarDotRadius = 10;
 
 // Radius of the inner edge of line g (1..5): 383 - 55 g.
 inline int ArcLineRadius(int g) { return 383 - 55 * g; }
+
+// The angle character i of a line of `length` is turned through:
+// round(i * (360 / L)), or 360 less that for a counter-clockwise line.
+int ArcGlyphAngle(size_t i, size_t length, bool reversed);
 
 // The line's characters spread evenly over the whole circle, character 0 at
 // 6 o'clock, each further one round(i * (360 / L)) degrees on clockwise, heads

@@ -7,6 +7,7 @@
 #include "canvas/canvas.h"
 #include "lettering/arc_lettering.h"
 #include "lettering/glyph_font.h"
+#include "lettering/placement.h"
 
 namespace zolvo {
 
@@ -14,9 +15,10 @@ namespace zolvo {
 // character, centred on column centreX; its glyph rows take canvas rows
 // top + 1 .. top + 45 with top = centreY + 50 (g - n div 2) - 25. Every
 // character, space and "*" included, is drawn from its glyph and counted.
-// Pixels beyond the canvas are left out.
+// Pixels beyond the canvas are left out. Every character but a space is
+// told to `placements` when given.
 void DrawCentreText(Canvas &canvas, const GlyphSet &glyphs, LetterProgress &progress,
                     const std::function<void(int)> &percent, std::u32string_view line, int16_t centreX,
-                    int16_t centreY, int g, int n);
+                    int16_t centreY, int g, int n, const PlacementFn *placements = nullptr);
 
 } // namespace zolvo

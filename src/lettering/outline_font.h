@@ -25,9 +25,6 @@
 
 namespace zolvo {
 
-// One glyph: 45 rows of 5 bytes, as in the font block.
-using GlyphCell = std::array<uint8_t, kGlyphBytes>;
-
 // How an outline is fitted into its cell.
 struct CellFitting {
   int size = 40;       // pixels per em
