@@ -1,6 +1,8 @@
 #include "engine/compose.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "layout/border_rings.h"
 #include "lettering/angles.h"
@@ -25,17 +27,117 @@ std::vector<std::u32string_view> GroupLines(const std::vector<std::u32string> &l
   return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
-void DrawTextCentre(const SealRequest &request, Canvas &canvas, const std::function<void(int)> &percent) {
+// The placements of one line's glyphs into the layout, with the line's
+// group and number.
+PlacementFn CollectPlacements(SealLayout &layout, LineGroup group, int number) {
+  return [&layout, group, number](const GlyphPlacement &p) {
+    GlyphPlacement placed = p;
+    placed.group = group;
+    placed.line = number;
+    layout.glyphs.push_back(placed);
+  };
+}
+
+PixelBox ClipToImage(PixelBox box) {
+  box.left = std::max(box.left, 0);
+  box.top = std::max(box.top, 0);
+  box.right = std::min(box.right, kCanvasSize);
+  box.bottom = std::min(box.bottom, kCanvasSize);
+  return box;
+}
+
+// Centre line g of n, of `length` characters: its cells' corners.
+void DescribeCentreLine(SealLayout &layout, std::u32string_view line, int g, int n) {
+  const int length = static_cast<int>(line.size());
+  const int left = kSealCentre - 20 * length, top = kSealCentre + 50 * (g - n / 2) - 25;
+  const ImagePoint a = MapCellPoint(CentreCellMapping(left, top), 0, 0);
+  const ImagePoint b = MapCellPoint(CentreCellMapping(left, top), 40.0 * length, 45);
+  LineLayout out;
+  out.group = LineGroup::Centre;
+  out.number = g;
+  out.text = line;
+  out.box = ClipToImage(
+      {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)});
+  out.polygon = {a, {b.x, a.y}, b, {a.x, b.y}};
+  layout.lines.push_back(std::move(out));
+}
+
+// Points of the arc about `centre` from p to q, the shorter way round, one
+// at least every 10 degrees, q included and p not.
+void AppendArc(std::vector<ImagePoint> &out, ImagePoint centre, ImagePoint p, ImagePoint q) {
+  const double pi = 3.14159265358979323846;
+  const double a1 = std::atan2(p.y - centre.y, p.x - centre.x);
+  double d = std::atan2(q.y - centre.y, q.x - centre.x) - a1;
+  while (d > pi)
+    d -= 2 * pi;
+  while (d <= -pi)
+    d += 2 * pi;
+  const double r1 = std::hypot(p.x - centre.x, p.y - centre.y);
+  const double r2 = std::hypot(q.x - centre.x, q.y - centre.y);
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(d) / (10 * pi / 180))));
+  for (int k = 1; k < steps; ++k) {
+    const double t = static_cast<double>(k) / steps;
+    const double a = a1 + d * t, r = r1 + (r2 - r1) * t;
+    out.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+  }
+  out.push_back(q);
+}
+
+// A line round the circle: the outer edges of its cells (spaces included) in
+// reading order, joined along the arc, then the inner edges back.
+void DescribeArcLine(SealLayout &layout, const AngleTables &tables, std::u32string_view line, LineGroup group,
+                     int g, bool reversed) {
+  LineLayout out;
+  out.group = group;
+  out.number = g;
+  out.text = line;
+  out.radius = ArcLineRadius(g);
+  std::vector<CellMapping> cells;
+  for (size_t i = 0; i < line.size(); ++i)
+    cells.push_back(ArcCellMapping(tables, ReduceAngle(ArcGlyphAngle(i, line.size(), reversed)), out.radius,
+                                   kArcScale, kArcCentre, kArcCentre, reversed));
+  // The turn's centre, where the mapping puts the cell point that lies on it.
+  const ImagePoint centre{kArcCentre + 1.0, kArcCentre - 0.5};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const ImagePoint left = MapCellPoint(cells[i], 0, 0), right = MapCellPoint(cells[i], 40, 0);
+    if (i == 0)
+      out.polygon.push_back(left);
+    else
+      AppendArc(out.polygon, centre, out.polygon.back(), left);
+    out.polygon.push_back(right);
+  }
+  for (size_t i = cells.size(); i-- > 0;) {
+    const ImagePoint right = MapCellPoint(cells[i], 40, 45), left = MapCellPoint(cells[i], 0, 45);
+    if (i == cells.size() - 1)
+      out.polygon.push_back(right);
+    else
+      AppendArc(out.polygon, centre, out.polygon.back(), right);
+    out.polygon.push_back(left);
+  }
+  layout.lines.push_back(std::move(out));
+}
+
+void DrawTextCentre(const SealRequest &request, Canvas &canvas, const std::function<void(int)> &percent,
+                    SealLayout *layout) {
   const std::vector<std::u32string_view> lines = GroupLines(request.centre);
   const int n = static_cast<int>(lines.size());
   LetterProgress progress;
   StartLetterProgress(progress, lines.data(), n);
-  for (int g = 1; g <= n; ++g)
-    DrawCentreText(canvas, request.glyphs, progress, percent, lines[static_cast<size_t>(g - 1)], kSealCentre,
-                   kSealCentre, g, n);
+  for (int g = 1; g <= n; ++g) {
+    const std::u32string_view line = lines[static_cast<size_t>(g - 1)];
+    PlacementFn placements;
+    if (layout) {
+      placements = CollectPlacements(*layout, LineGroup::Centre, g);
+      if (!line.empty())
+        DescribeCentreLine(*layout, line, g, n);
+    }
+    DrawCentreText(canvas, request.glyphs, progress, percent, line, kSealCentre, kSealCentre, g, n,
+                   layout ? &placements : nullptr);
+  }
 }
 
-void DrawArcLettering(const SealRequest &request, Canvas &canvas, const std::function<void(int)> &percent) {
+void DrawArcLettering(const SealRequest &request, Canvas &canvas, const std::function<void(int)> &percent,
+                      SealLayout *layout) {
   const std::vector<std::u32string_view> clockwise = GroupLines(request.clockwise);
   const std::vector<std::u32string_view> counter = GroupLines(request.counterClockwise);
   std::vector<std::u32string_view> all = clockwise;
@@ -45,29 +147,59 @@ void DrawArcLettering(const SealRequest &request, Canvas &canvas, const std::fun
   AngleTables tables;
   BuildAngleTables(tables);
   ArcPen pen{canvas, request.glyphs, tables, progress, percent, request.secondStar};
-  for (size_t g = 1; g <= clockwise.size(); ++g)
+  PlacementFn placements;
+  // Describes line g of a group before it is drawn.
+  const auto describe = [&](std::u32string_view line, LineGroup group, int g, bool reversed) {
+    if (!layout)
+      return;
+    placements = CollectPlacements(*layout, group, g);
+    pen.placements = &placements;
+    if (!line.empty())
+      DescribeArcLine(*layout, tables, line, group, g, reversed);
+  };
+  for (size_t g = 1; g <= clockwise.size(); ++g) {
+    describe(clockwise[g - 1], LineGroup::Clockwise, static_cast<int>(g), false);
     DrawArcText(pen, clockwise[g - 1], static_cast<int16_t>(ArcLineRadius(static_cast<int>(g))), kArcCentre,
                 kArcCentre, kArcScale);
-  for (size_t g = 1; g <= counter.size(); ++g)
+  }
+  for (size_t g = 1; g <= counter.size(); ++g) {
+    describe(counter[g - 1], LineGroup::CounterClockwise, static_cast<int>(g), true);
     DrawArcTextReversed(pen, counter[g - 1], static_cast<int16_t>(ArcLineRadius(static_cast<int>(g))),
                         kArcCentre, kArcCentre, kArcScale);
+  }
+}
+
+// The bands of rings DrawBorderRings draws, outermost first.
+void DescribeRings(SealLayout &layout, bool doubleFrame, int innerRingRadius) {
+  if (doubleFrame) {
+    layout.rings.push_back({RingKind::OuterFrame, {383, 382, 381, 380}});
+    layout.rings.push_back({RingKind::InnerFrame, {375, 374}});
+  } else {
+    layout.rings.push_back({RingKind::Frame, {377, 376, 375, 374}});
+  }
+  layout.rings.push_back({RingKind::Inner, {innerRingRadius, innerRingRadius - 1, innerRingRadius - 2}});
 }
 
 } // namespace
 
 void ComposeRings(const SealRequest &request, Canvas &canvas, ComposeResult &result,
-                  const ProgressFn &progress) {
+                  const ProgressFn &progress, SealLayout *layout) {
   const int clockwiseCount = static_cast<int>(std::min<size_t>(request.clockwise.size(), kMaxGroupLines));
   result.innerRingRadius =
       DrawBorderRings(canvas, request.doubleFrame, clockwiseCount, StagePercent(progress, Stage::Rings));
+  if (layout)
+    DescribeRings(*layout, request.doubleFrame, result.innerRingRadius);
 }
 
 void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &result,
-                   const ProgressFn &progress) {
+                   const ProgressFn &progress, SealLayout *layout) {
   const std::function<void(int)> percent = StagePercent(progress, Stage::Centre);
+  std::unique_ptr<Canvas> before;
+  if (layout)
+    before = std::make_unique<Canvas>(canvas);
   switch (request.centreKind) {
   case CentreKind::Text:
-    DrawTextCentre(request, canvas, percent);
+    DrawTextCentre(request, canvas, percent, layout);
     break;
   case CentreKind::Picture: {
     const CentreScale scale = ComputeCentreScale(result.innerRingRadius);
@@ -83,18 +215,22 @@ void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &re
   case CentreKind::None:
     break;
   }
+  if (layout)
+    layout->centreInk = AddedInkBox(*before, canvas);
 }
 
-void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress) {
-  DrawArcLettering(request, canvas, StagePercent(progress, Stage::Lettering));
+void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
+                      SealLayout *layout) {
+  DrawArcLettering(request, canvas, StagePercent(progress, Stage::Lettering), layout);
 }
 
-ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const ProgressFn &progress) {
+ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
+                          SealLayout *layout) {
   ComposeResult result;
-  ComposeRings(request, canvas, result, progress);
-  ComposeCentre(request, canvas, result, progress);
+  ComposeRings(request, canvas, result, progress, layout);
+  ComposeCentre(request, canvas, result, progress, layout);
   if (result.complete)
-    ComposeLettering(request, canvas, progress);
+    ComposeLettering(request, canvas, progress, layout);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "engine/seal_layout.h"
 #include "engine/seal_text.h"
 #include "layout/emblem.h"
 #include "layout/picture.h"
@@ -46,17 +47,20 @@ struct ComposeResult {
 
 // Draws the seal onto canvas (which the caller has cleared). Progress is
 // reported for Rings (0 first, then after each ring), Centre and Lettering;
-// a stage with nothing to count reports nothing.
-ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const ProgressFn &progress = {});
+// a stage with nothing to count reports nothing. With a layout, each stage
+// also describes what it drew there; the pixels are the same either way.
+ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const ProgressFn &progress = {},
+                          SealLayout *layout = nullptr);
 
 // The three stages of ComposeSeal one by one, for a front-end that shows
 // something between them; each takes up the result of the one before.
 void ComposeRings(const SealRequest &request, Canvas &canvas, ComposeResult &result,
-                  const ProgressFn &progress);
+                  const ProgressFn &progress, SealLayout *layout = nullptr);
 // Stops composing (complete := false) when the picture is refused.
 void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &result,
-                   const ProgressFn &progress);
-void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress);
+                   const ProgressFn &progress, SealLayout *layout = nullptr);
+void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
+                      SealLayout *layout = nullptr);
 
 // The classic lines of a group as characters: byte value b becomes b.
 std::vector<std::u32string> WidenLines(const std::array<std::string, kMaxGroupLines> &lines, int count);

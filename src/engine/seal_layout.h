@@ -1,0 +1,48 @@
+// The seal as drawn, for a description beside the image: the rings, the
+// lines with their text regions, every glyph's place and ink, the centre's
+// ink. Image coordinates as in lettering/placement.h.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "lettering/placement.h"
+
+namespace zolvo {
+
+enum class RingKind { Frame, OuterFrame, InnerFrame, Inner };
+
+struct RingBand {
+  RingKind kind = RingKind::Frame;
+  std::vector<int> radii; // outermost first
+};
+
+struct LineLayout {
+  LineGroup group = LineGroup::Clockwise;
+  int number = 1; // 1..5 within its group
+  std::u32string text;
+  int radius = 0; // round the circle: the inner edge of the glyph band
+  PixelBox box;   // centre lines: their glyph cells, held to the image
+  // The text region in reading order: round the circle the outer edge of
+  // the glyph cells from the first to the last, then the inner edge back;
+  // a centre line its box's corners.
+  std::vector<ImagePoint> polygon;
+};
+
+struct SealLayout {
+  ImagePoint centre{384, 383.5}; // the rings' common centre
+  std::vector<RingBand> rings;
+  std::vector<LineLayout> lines;      // in the order drawn: centre lines first
+  std::vector<GlyphPlacement> glyphs; // in the order drawn
+  PixelBox centreInk;                 // the ink the centre added to the rings
+};
+
+// The index in layout.lines of the line a glyph belongs to, or lines.size().
+size_t LineOfGlyph(const SealLayout &layout, const GlyphPlacement &glyph);
+
+// The box of the pixels inked in `after` and not in `before`.
+PixelBox AddedInkBox(const Canvas &before, const Canvas &after);
+
+} // namespace zolvo
