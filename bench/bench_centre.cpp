@@ -48,7 +48,12 @@ void BM_DrawPictureCentre(benchmark::State &st) {
     benchmark::DoNotOptimize(canvas->upper.data());
   }
 }
-BENCHMARK(BM_DrawPictureCentre)->Args({125, 125})->Args({20000, 200})->Unit(benchmark::kMillisecond);
+// The last: a picture one pixel wide and ten million rows tall.
+BENCHMARK(BM_DrawPictureCentre)
+    ->Args({125, 125})
+    ->Args({20000, 200})
+    ->Args({1, 10000000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zolvo

@@ -18,7 +18,7 @@ mk '2\r\nПЕРВАЯ СТРОКА ПЕЧАТИ * ООО\r\nВТОРАЯ\r\n'; r
 for n in 0 1 3 4 5; do mk "$n\r\nAAAA BBBB\r\nCCCC\r\nDDDDDDD\r\nЁЁЁЁ\r\nжжж\r\n"; run emblem$n /fin.txt; done
 mk "5\r\n$long\r\n$long\r\n$long\r\n$long\r\n$long\r\n5\r\n$long\r\n$long\r\n$long\r\n$long\r\n$long\r\n3\r\nЦЕНТР\r\nОДИН ДВА\r\n*\r\n"; run heavy /fin.txt /u /t /l
 mk '2\r\nABC\r\nDEF\r\n1\r\nGHI\r\n2\r\nQ\r\nWW\r\n'; run ut /fin.txt /u /t; run t /fin.txt /t; run u /fin.txt /u /s
-mk '1\r\nPICTURE\r\n'; for p in black-125 black-8 rgb-60x40 halves-126; do run pic-$p /fin.txt /p$SRC/tests/data/$p.bmp; done
+mk '1\r\nPICTURE\r\n'; for p in black-125 black-8 rgb-60x40 halves-126; do cp "$SRC/tests/data/$p.bmp" .; run pic-$p /fin.txt /p$p.bmp; done
 run pic-missing /fin.txt /pnothere.bmp; run pic-empty /fin.txt /p
 run usage; run nofile /fnothere.txt
 mk '7\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n'; run cut /fin.txt

@@ -106,6 +106,7 @@ struct BmpSpec {
   int32_t height = 0;
   uint32_t offset = 54 + 1024;
   int bitsPerPixel = 8;
+  uint32_t compression = 0;
 };
 
 // The two headers of a BMP (palette left zero up to offset).
@@ -119,7 +120,8 @@ inline std::string Headers(const BmpSpec &spec, uint32_t fileSize) {
   Put32(s, static_cast<uint32_t>(spec.height));
   Put16(s, 1);
   Put16(s, static_cast<uint16_t>(spec.bitsPerPixel));
-  s.append(24, '\0');
+  Put32(s, spec.compression);
+  s.append(20, '\0');
   return s;
 }
 

@@ -317,32 +317,113 @@ TEST(Picture, MissingFileOrDirectoryGivesNoPicture) {
 
 struct ProgramCase {
   const char *name;
-  std::string picture; // written as pic.bmp; empty name: "/p" alone
-  bool named;
+  std::string picture;  // written as pic.bmp
+  std::string argument; // after /p
   int code;
   std::string message; // UTF-8, a whole line of the transcript
 };
 
-TEST(Picture, ProgramEndsWithExitCode1AndNoSeal) {
+// The program in a fresh directory with a picture, keys from /dev/null
+// unless input says otherwise; the transcript and standard error together.
+test::ShellResult RunWithPicture(const TempDir &dir, const std::string &picture, const std::string &argument,
+                                 const std::string &input = "</dev/null") {
+  dir.Write("seal.txt", "0\n");
+  dir.Write("pic.bmp", picture);
+  return test::Shell("cd '" + dir.path.string() +
+                     "' && mkdir -p folder && LC_ALL=C.UTF-8 timeout 20 '" ZOLVO_BINARY "' /fseal.txt '/p" +
+                     argument + "' " + input + " 2>&1");
+}
+
+TEST(Picture, ProgramSaysWhyAPictureCannotBeUsedAndEndsWithExitCode1) {
   const ProgramCase cases[] = {
-      {"text file", "just some text\n", true, 1, "не является BMP-файлом!"},
-      {"13 bytes", "BM" + std::string(11, '\0'), true, 1, "не является BMP-файлом!"},
-      {"no name after /p", "", false, 1,
-       "Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"},
-      {"negative width", WithPixels({.width = -1, .height = 1}, "xxxx"), true, 1,
-       "Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"},
+      {"text file", "just some text\n", "pic.bmp", 1, "Файл картинки pic.bmp не является BMP-файлом!"},
+      {"13 bytes", "BM" + std::string(11, '\0'), "pic.bmp", 1,
+       "Файл картинки pic.bmp не является BMP-файлом! (В нем всего 13 байт.)"},
+      {"empty", "", "pic.bmp", 1, "Файл картинки pic.bmp не является BMP-файлом! (Файл пуст.)"},
+      {"missing", "", "nothere.bmp", 1, "Файл картинки nothere.bmp не прочитан: нет такого файла."},
+      {"a directory", "", "folder", 1, "Файл картинки folder не прочитан: это каталог."},
+      {"no name after /p", "", "", 1, "Не указано имя файла картинки: после /p должно стоять имя BMP-файла!"},
+      {"negative width", WithPixels({.width = -1, .height = 1}, "xxxx"), "pic.bmp", 1,
+       "Ширина картинки в BMP-файле pic.bmp меньше нуля, картинка не рисуется!"},
   };
   for (const ProgramCase &c : cases) {
     TempDir dir;
-    dir.Write("seal.txt", "0\n");
-    dir.Write("pic.bmp", c.picture);
-    const test::ShellResult r =
-        test::Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt " +
-                    (c.named ? "/ppic.bmp" : "/p") + " </dev/null 2>&1");
+    const test::ShellResult r = RunWithPicture(dir, c.picture, c.argument);
     EXPECT_EQ(r.code, c.code) << c.name;
     const std::vector<std::string> lines = test::Lines(r.out); // the message on a line of its own
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << c.name << "\n" << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "zolvo.bmp")) << c.name;
+  }
+}
+
+TEST(Picture, AFlawedPictureIsDrawnByTheRulesAndANoteSaysHowToConvertIt) {
+  const std::string zeros(64, '\0');
+  const std::string convert =
+      "convert pic.bmp -colorspace Gray +dither -remap greys.png -type Palette -compress "
+      "None BMP3:pic-8bit.bmp";
+  const struct {
+    const char *name;
+    std::string picture;
+    std::vector<std::string> notes; // the lines after the goodbye
+  } cases[] = {
+      {"top-down",
+       WithPixels({.width = 4, .height = -4}, zeros),
+       {"Внимание: картинка pic.bmp записана сверху вниз (высота меньше нуля) и не", "нарисована."}},
+      {"24 bits",
+       WithPixels({.width = 4, .height = 4, .bitsPerPixel = 24}, zeros),
+       {"Внимание: картинка pic.bmp - 24 бит на точку, а не 8; она прочитана как",
+        "8-битная и вышла шумом."}},
+      {"RLE",
+       WithPixels({.width = 4, .height = 4, .compression = 1}, zeros.substr(0, 10)),
+       {"Внимание: картинка pic.bmp сжата (RLE); она прочитана как несжатая и вышла", "шумом."}},
+      {"cut off", WithPixels({.width = 4, .height = 10}, zeros.substr(0, 14)), {}},
+      {"sound", AllIndex(4, 4, 0), {}},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    const test::ShellResult r = RunWithPicture(dir, c.picture, "pic.bmp");
+    EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out;
+    const std::vector<std::string> lines = test::Lines(r.out);
+    const auto bye = std::find(lines.begin(), lines.end(), "До новых встреч! Возможно еще увидимся...");
+    ASSERT_NE(bye, lines.end()) << c.name << "\n" << r.out;
+    std::vector<std::string> expected = c.notes;
+    if (!expected.empty()) {
+      expected.push_back("Перевести ее в 8-битный BMP без сжатия можно так (ImageMagick):");
+      expected.push_back("convert -size 1x256 gradient:black-white greys.png");
+      // Longer than a screen row: it goes on on the next, as the shell reads it.
+      expected.push_back("convert pic.bmp -colorspace Gray +dither -remap greys.png -type Palette \\");
+      expected.push_back("  -compress None BMP3:pic-8bit.bmp");
+    }
+    if (std::string(c.name) == "cut off")
+      expected = {"Внимание: файл картинки pic.bmp обрезан: строк в нем 3 из 10, остальные",
+                  "оставлены пустыми."};
+    EXPECT_EQ(std::vector<std::string>(bye + 1, lines.end()), expected) << c.name << "\n" << r.out;
+  }
+}
+
+TEST(Picture, APictureFromAPipeOrAFifoIsReadOnceAndWhole) {
+  const std::string picture = AllIndex(50, 50, 0);
+  const struct {
+    const char *name, *before, *argument, *input;
+  } cases[] = {
+      {"standard input", "", "/dev/stdin", "<pic.bmp"},
+      {"a pipe", "cat pic.bmp |", "/dev/stdin", ""},
+      {"a FIFO", "mkfifo fifo && { cat pic.bmp >fifo & } &&", "fifo", "</dev/null"},
+  };
+  TempDir plain;
+  RunWithPicture(plain, picture, "pic.bmp");
+  for (const auto &c : cases) {
+    TempDir dir;
+    dir.Write("seal.txt", "0\n");
+    dir.Write("pic.bmp", picture);
+    const test::ShellResult r =
+        test::Shell("cd '" + dir.path.string() + "' && " + c.before +
+                    " LC_ALL=C.UTF-8 timeout 20 '" ZOLVO_BINARY "' /fseal.txt '/p" + c.argument + "' " +
+                    c.input + " >out 2>&1; echo $? >>out; cat out");
+    EXPECT_NE(r.out.find("Рисуется центр печати...100%"), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(test::Lines(r.out).back(), "0") << c.name << "\n" << r.out;
+    // The same image as from the file itself.
+    EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp"), test::ReadBytes(plain.path / "zolvo.bmp")) << c.name;
   }
 }
 

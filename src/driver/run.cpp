@@ -1,10 +1,13 @@
 #include "driver/run.h"
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "driver/data_files.h"
 #include "driver/options.h"
 #include "engine/compose.h"
+#include "finishing/file_errors.h"
 #include "finishing/session.h"
 #include "platform/cp866.h"
 #include "platform/files.h"
@@ -85,10 +88,111 @@ SealRequest ClassicRequest(const SealOptions &options, const SealText &text, con
   return request;
 }
 
-std::string_view PictureRefusal(PictureStatus status) {
+// A file name as the screen shows it.
+std::string ShownName(const std::string &name) { return Cp866FromUtf8(name); }
+
+// The line that says why the picture is not drawn.
+std::string PictureRefusal(const std::string &name, const FileBytes &file, PictureStatus status) {
+  const std::string shown = ShownName(name);
+  if (!file.ok)
+    return std::string("Файл картинки "_cp866) + shown + std::string(" не прочитан: "_cp866) +
+           FileErrorText(file.error, FileAccess::Read) + ".";
   if (status == PictureStatus::NegativeWidth)
-    return "Ширина картинки в BMP-файле меньше нуля, картинка не рисуется!"_cp866;
-  return "не является BMP-файлом!"_cp866;
+    return std::string("Ширина картинки в BMP-файле "_cp866) + shown +
+           std::string(" меньше нуля, картинка не рисуется!"_cp866);
+  std::string line =
+      std::string("Файл картинки "_cp866) + shown + std::string(" не является BMP-файлом!"_cp866);
+  if (file.bytes.empty())
+    line += std::string(" (Файл пуст.)"_cp866);
+  else if (file.bytes.size() < 14)
+    line += std::string(" (В нем всего "_cp866) + std::to_string(file.bytes.size()) +
+            std::string(" байт.)"_cp866);
+  return line;
+}
+
+// A word of a shell command: quoted unless plainly safe.
+std::string ShellWord(const std::string &word) {
+  bool plain = !word.empty();
+  for (char c : word)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._/-+", c));
+  if (plain)
+    return word;
+  std::string quoted = "'";
+  for (char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Text (code page 866) broken at blanks into lines of at most 79 columns,
+// so that none wraps on the 80-column screen. A command keeps working when
+// pasted: each line but the last ends in " \\" and the next is indented.
+std::vector<std::string> Wrapped(const std::string &text, bool command = false) {
+  const size_t width = command ? 77 : 79;
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string word = text.substr(at, end - at);
+    const std::string indent = command && !lines.empty() ? "  " : "";
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(command ? line + " \\" : line);
+      line = (command ? "  " : "") + word;
+    } else {
+      line += (line.empty() ? indent : " ") + word;
+    }
+    at = end + 1;
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+void AddLines(std::vector<std::string> &notes, const std::vector<std::string> &lines) {
+  notes.insert(notes.end(), lines.begin(), lines.end());
+}
+
+// Lines after the run about a picture drawn by the classic rules although
+// its file is not what they expect, with the way to convert it.
+std::vector<std::string> PictureNotes(const std::string &name, const PictureFlaws &flaws) {
+  std::vector<std::string> notes;
+  const std::string shown = ShownName(name);
+  const std::string intro = std::string("Внимание: картинка "_cp866) + shown;
+  if (flaws.topDown)
+    AddLines(
+        notes,
+        Wrapped(intro + std::string(" записана сверху вниз (высота меньше нуля) и не нарисована."_cp866)));
+  if (flaws.bitsPerPixel != 8)
+    AddLines(notes,
+             Wrapped(intro + " - " + std::to_string(flaws.bitsPerPixel) +
+                     std::string(" бит на точку, а не 8; она прочитана как 8-битная и вышла шумом."_cp866)));
+  if (flaws.compression != 0)
+    AddLines(notes,
+             Wrapped(intro +
+                     std::string(flaws.compression == 1 || flaws.compression == 2 ? " сжата (RLE)"_cp866
+                                                                                  : " сжата"_cp866) +
+                     std::string("; она прочитана как несжатая и вышла шумом."_cp866)));
+  if (!notes.empty()) {
+    std::string stem = name.substr(name.rfind('/') + 1);
+    if (stem.size() > 4 && (stem.ends_with(".bmp") || stem.ends_with(".BMP")))
+      stem.resize(stem.size() - 4);
+    notes.push_back(std::string("Перевести ее в 8-битный BMP без сжатия можно так (ImageMagick):"_cp866));
+    notes.push_back("convert -size 1x256 gradient:black-white greys.png");
+    AddLines(notes,
+             Wrapped(ShownName("convert " + ShellWord(name) +
+                               " -colorspace Gray +dither -remap greys.png -type Palette -compress None "
+                               "BMP3:" +
+                               ShellWord(stem + "-8bit.bmp")),
+                     true));
+  }
+  if (flaws.truncated)
+    AddLines(notes, Wrapped(std::string("Внимание: файл картинки "_cp866) + shown +
+                            std::string(" обрезан: строк в нем "_cp866) + std::to_string(flaws.rowsInFile) +
+                            std::string(" из "_cp866) + std::to_string(flaws.rows) +
+                            std::string(", остальные оставлены пустыми."_cp866)));
+  return notes;
 }
 
 void PrintNotes(Console &console, const std::vector<std::string> &notes) {
@@ -206,11 +310,14 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   if (request.centreKind != CentreKind::Picture || picture.ok)
     ComposeCentre(request, canvas, composed, progress);
   if (request.centreKind == CentreKind::Picture && (!picture.ok || !composed.complete)) {
-    WriteLine(console, PictureRefusal(picture.ok ? composed.picture : PictureStatus::NotBmp));
+    WriteLine(console, PictureRefusal(options.pictureFileName, picture, composed.picture));
     PresentNow(console);
     PrintNotes(console, notes);
     return kExitNotBmp;
   }
+  if (request.centreKind == CentreKind::Picture)
+    for (std::string &note : PictureNotes(options.pictureFileName, InspectPicture(picture.bytes)))
+      notes.push_back(std::move(note));
   EndStage(console, Stage::Centre);
   WriteLine(console);
   WriteLine(console, "Печатаются буквы..."_cp866);

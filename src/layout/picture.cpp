@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "canvas/primitives.h"
 
@@ -82,16 +83,41 @@ struct Sampling {
   int64_t firstColumn, lastColumn; // canvas column offsets of the box
 };
 
-void DrawRow(Canvas &canvas, const PixelArray &pixels, const Sampling &k, int64_t row) {
-  const int16_t top = SpanRow(384 - std::llround((static_cast<double>(row) * k.sH - 63) * k.s));
-  const int16_t bottom = SpanRow(385 - std::llround((static_cast<double>(row + 1) * k.sH - 63) * k.s));
+// The canvas columns of the box that sample one source column: src (1..W)
+// for the columns 386 + first .. 386 + last that lie on the canvas. The
+// source column depends on the canvas column only, so it is worked out once
+// for all rows, and neighbouring columns sampling the same source column
+// are taken together.
+struct ColumnRun {
+  int64_t src;
+  int16_t first, last; // canvas x
+};
+
+std::vector<ColumnRun> SampledColumns(const Sampling &k, int64_t width) {
+  std::vector<ColumnRun> runs;
   for (int64_t c = k.firstColumn; c <= k.lastColumn; ++c) {
     const double src = std::round((k.c0 + static_cast<double>(c) / k.s) * k.sW);
-    if (src < 1 || src > static_cast<double>(pixels.width))
+    if (src < 1 || src > static_cast<double>(width) || 386 + c < 0 || 386 + c >= kCanvasSize)
       continue;
-    const int index = pixels.Pixel(row, static_cast<int64_t>(src));
-    if (index >= 0 && index % 2 == 0 && 386 + c >= 0 && 386 + c < kCanvasSize)
-      DrawColumnSpan(canvas, static_cast<int16_t>(386 + c), top, bottom);
+    const auto column = static_cast<int64_t>(src);
+    const auto x = static_cast<int16_t>(386 + c);
+    if (!runs.empty() && runs.back().src == column && runs.back().last == x - 1)
+      runs.back().last = x;
+    else
+      runs.push_back({column, x, x});
+  }
+  return runs;
+}
+
+void DrawRow(Canvas &canvas, const PixelArray &pixels, const Sampling &k, const std::vector<ColumnRun> &runs,
+             int64_t row) {
+  const int16_t top = SpanRow(384 - std::llround((static_cast<double>(row) * k.sH - 63) * k.s));
+  const int16_t bottom = SpanRow(385 - std::llround((static_cast<double>(row + 1) * k.sH - 63) * k.s));
+  for (const ColumnRun &run : runs) {
+    const int index = pixels.Pixel(row, run.src);
+    if (index >= 0 && index % 2 == 0)
+      for (int x = run.first; x <= run.last; ++x)
+        DrawColumnSpan(canvas, static_cast<int16_t>(x), top, bottom);
   }
 }
 
@@ -101,6 +127,7 @@ void DrawRows(Canvas &canvas, const PixelArray &pixels, const Sampling &k, int64
     if (percent)
       percent(static_cast<int>(std::lround(static_cast<double>(rows) * k.sP)));
   };
+  const std::vector<ColumnRun> runs = SampledColumns(k, pixels.width);
   for (int64_t row = 1; row <= height; ++row) {
     // Rows past the end of the file are paper: the rest of the picture
     // stays empty and the stage is done.
@@ -108,12 +135,39 @@ void DrawRows(Canvas &canvas, const PixelArray &pixels, const Sampling &k, int64
       report(height);
       return;
     }
-    DrawRow(canvas, pixels, k, row);
+    DrawRow(canvas, pixels, k, runs, row);
     report(row);
   }
 }
 
 } // namespace
+
+PictureFlaws InspectPicture(std::span<const uint8_t> file) {
+  PictureFlaws flaws;
+  PictureHeader header;
+  if (!ReadHeader(file, header))
+    return flaws;
+  flaws.rows = header.height;
+  if (file.size() < kFileHeaderBytes + kInfoHeaderBytes) {
+    flaws.truncated = true; // cut off in its header
+    return flaws;
+  }
+  const uint8_t *info = file.data() + kFileHeaderBytes;
+  flaws.topDown = header.height < 0;
+  flaws.bitsPerPixel = info[14] | info[15] << 8;
+  flaws.compression = Le32(info + 16);
+  if (flaws.bitsPerPixel == 8 && flaws.compression == 0 && header.width >= 0 && header.height > 0) {
+    const int64_t width = header.width;
+    const int64_t rowBytes = width + (4 - width % 4) % 4;
+    const int64_t pixelBytes = static_cast<int64_t>(file.size()) - header.offset;
+    flaws.rowsInFile = rowBytes == 0 ? header.height : std::max<int64_t>(0, pixelBytes) / rowBytes;
+    // The last row needs its pixels, not its padding.
+    if (rowBytes > 0 && flaws.rowsInFile < header.height && pixelBytes - flaws.rowsInFile * rowBytes >= width)
+      ++flaws.rowsInFile;
+    flaws.truncated = flaws.rowsInFile < header.height;
+  }
+  return flaws;
+}
 
 PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,
                           const std::function<void(int)> &percent) {

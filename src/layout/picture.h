@@ -24,6 +24,22 @@ enum class PictureStatus {
 // negative one, and rows (or parts of rows) missing from the file stay
 // paper; the work done is bounded by the file's length, whatever height it
 // claims. A height of 0 or less draws nothing.
+// What is wrong with a BMP file that DrawPicture still draws by its rules:
+// it reads one byte a pixel, bottom row first, uncompressed, whatever the
+// header says.
+struct PictureFlaws {
+  bool topDown = false;     // the height is negative: nothing is drawn
+  int bitsPerPixel = 8;     // not 8: the bytes are read as if they were
+  uint32_t compression = 0; // not 0 (1, 2: RLE): read as if it were not
+  bool truncated = false;   // an 8-bit file that ends before its last row
+  int64_t rows = 0;         // the height
+  int64_t rowsInFile = 0;   // the rows the file holds (truncated)
+  bool Any() const { return topDown || bitsPerPixel != 8 || compression != 0 || truncated; }
+};
+
+// The flaws of a file that starts with "BM"; none for any other.
+PictureFlaws InspectPicture(std::span<const uint8_t> file);
+
 PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,
                           const std::function<void(int)> &percent);
 
