@@ -223,23 +223,38 @@ TEST(ReadSealText, MissingFileAndDirectoryLeaveCountsZero) {
 }
 
 TEST(ReadSealText, EmptyNameReadsStandardInputAndLeavesTheRest) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string bytes = "1\r\nSTDIN\r\nN Y 1\n";
-  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fds[1]);
-  auto in = std::make_unique<InputStream>();
-  AttachInputFd(*in, fds[0]);
-  SealText text;
-  ReadSealText(text, "", false, false, *in);
-  EXPECT_EQ(text.clockwiseCount, 1);
-  EXPECT_EQ(text.clockwiseLines[0], "STDIN");
-  // What follows the text stays in the stream for the dialogue.
-  std::string rest;
-  for (int b; (b = ReadByte(*in)) >= 0;)
-    rest.push_back(static_cast<char>(b));
-  EXPECT_EQ(rest, "N Y 1\n");
-  close(fds[0]);
+  const std::string zeros(255, '0'), letters(300, 'A');
+  const struct {
+    const char *name;
+    std::string bytes;
+    int count;
+    std::string line; // the first
+  } cases[] = {
+      {"short lines", "1\r\nSTDIN\r\n", 1, "STDIN"},
+      // The rest of a line cut at 255 characters is no key script.
+      {"a long count line", zeros + "NY29\r\n", 0, ""},
+      {"a long last line", "1\r\n" + letters + "NY29\r\n", 1, letters.substr(0, 255)},
+      {"a long line ended by CR alone", "1\r\n" + letters + "\r", 1, letters.substr(0, 255)},
+  };
+  for (const auto &c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string bytes = c.bytes + "N Y 1\n";
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[1]);
+    auto in = std::make_unique<InputStream>();
+    AttachInputFd(*in, fds[0]);
+    SealText text;
+    ReadSealText(text, "", false, false, *in);
+    EXPECT_EQ(text.clockwiseCount, c.count) << c.name;
+    EXPECT_EQ(text.clockwiseLines[0], c.line) << c.name;
+    // What follows the text stays in the stream for the dialogue.
+    std::string rest;
+    for (int b; (b = ReadByte(*in)) >= 0;)
+      rest.push_back(static_cast<char>(b));
+    EXPECT_EQ(rest, "N Y 1\n") << c.name;
+    close(fds[0]);
+  }
 }
 
 TEST(ReadSealText, TypedAtATerminalLinesEndWithEnter) {

@@ -18,7 +18,8 @@ void ReadSealText(SealText &text, const std::string &inputFileName, bool counter
                   InputStream &standardInput) {
   if (inputFileName.empty()) {
     ByteSource source = StreamSource(standardInput);
-    text = ReadSealText(source, counterClockwise, centreText, IsTerminal(standardInput.fd));
+    // The dialogue's keys follow on the same input.
+    text = ReadSealText(source, counterClockwise, centreText, IsTerminal(standardInput.fd), true);
     return;
   }
   auto file = std::make_unique<InputStream>();

@@ -138,7 +138,8 @@ int ParseCountLine(std::string_view line) {
   return static_cast<int>(static_cast<uint32_t>(value) & 0xFF);
 }
 
-SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText, bool typed) {
+SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText, bool typed,
+                      bool finishLine) {
   SealText text;
   LineReader reader{source, typed};
   text.clockwiseCount = ReadGroup(reader, text.clockwiseLines, text.notes.countCut);
@@ -146,6 +147,8 @@ SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText
     text.counterClockwiseCount = ReadGroup(reader, text.counterClockwiseLines, text.notes.countCut);
   if (centreText)
     text.centreCount = ReadGroup(reader, text.centreLines, text.notes.countCut);
+  if (finishLine && reader.pendingSkip)
+    reader.SkipRest();
   return text;
 }
 

@@ -60,7 +60,12 @@ long ParseWholeNumber(std::string_view text);
 // 0x1A or the end of the bytes ends the text. Lines longer than 255 are cut
 // and the rest skipped. Counts above 5 keep their first five lines; the lines
 // beyond them are read and dropped, and notes.countCut is set.
-SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText, bool typed = false);
+// With finishLine, the rest of the last line read is skipped as well, up to
+// and including its line end, so that what follows the text (the keys of a
+// script on standard input) starts on the next line; without it a last line
+// that never ends is not read through.
+SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText, bool typed = false,
+                      bool finishLine = false);
 // The same over a buffer.
 SealText ParseSealText(std::span<const uint8_t> bytes, bool counterClockwise, bool centreText);
 
