@@ -5,7 +5,9 @@
 
 #include "support.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <png.h>
 #include <string>
@@ -397,6 +399,210 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
     EXPECT_EQ(Files(dir), before) << c.args;
     const std::vector<uint8_t> old = ReadBytes(dir.path / "seal.png");
     EXPECT_EQ(std::string(old.begin(), old.end()), "the old image") << c.args;
+  }
+}
+
+TEST(ModernCli, StandardOutputTakesThePngAndAFullDiskIsAWriteError) {
+  TempDir dir;
+  ASSERT_EQ(Zolvo(dir, "--line PIPE -o file.png").code, 0);
+  const Outcome piped = Zolvo(dir, "--line PIPE -o -");
+  ASSERT_EQ(piped.code, 0) << piped.err;
+  const std::vector<uint8_t> file = ReadBytes(dir.path / "file.png");
+  EXPECT_EQ(std::vector<uint8_t>(piped.out.begin(), piped.out.end()), file);
+  const Outcome full = Zolvo(dir, "--line PIPE -o - >/dev/full");
+  EXPECT_EQ(full.code, 74);
+  EXPECT_EQ(full.err, "zolvo: standard output: cannot write the image: No space left on device\n");
+}
+
+// Runs zolvo with one of its descriptors (1 or 2) on a pseudo-terminal;
+// returns what reached the terminal.
+std::string AtTerminal(const TempDir &dir, const std::string &args, int fd, Outcome &outcome) {
+  int master = -1, slave = -1;
+  if (!zolvo::test::OpenPseudoTerminal(master, slave))
+    return "no terminal";
+  const std::string terminal = ptsname(master);
+  std::atomic<bool> done = false;
+  std::thread run([&] {
+    outcome = Zolvo(dir, args + " " + std::to_string(fd) + ">" + terminal);
+    done = true;
+  });
+  std::string seen;
+  while (!done)
+    seen += zolvo::test::DrainPseudoTerminal(master);
+  run.join();
+  seen += zolvo::test::DrainPseudoTerminal(master);
+  close(slave);
+  close(master);
+  return seen;
+}
+
+TEST(ModernCli, ProgressOnlyAtATerminalAndNoImageOnOne) {
+  TempDir dir;
+  Outcome r;
+  const std::string progress = AtTerminal(dir, "--line 'A LINE OF LETTERS' --knock-out 500 -o a.png", 2, r);
+  ASSERT_EQ(r.code, 0);
+  for (const char *stage : {"\rzolvo: rings 100%", "\rzolvo: centre 100%", "\rzolvo: lettering 100%",
+                            "\rzolvo: effect 100%"})
+    EXPECT_NE(progress.find(stage), std::string::npos) << stage << " in " << progress;
+  // The line is wiped at the end: blanks, and the cursor back at its start.
+  EXPECT_EQ(progress.back(), '\r');
+  EXPECT_TRUE(AtTerminal(dir, "-q --line QUIET -o q.png", 2, r).empty());
+  // Not a terminal: nothing at all.
+  const Outcome plain = Zolvo(dir, "--line 'A LINE' --smear 50 -o b.png");
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_TRUE(plain.err.empty()) << plain.err;
+
+  const std::string screen = AtTerminal(dir, "--line X -o -", 1, r);
+  EXPECT_EQ(r.code, 64);
+  EXPECT_EQ(r.err.rfind("zolvo: -o -: standard output is a terminal", 0), 0u) << r.err;
+  EXPECT_TRUE(screen.empty());
+}
+
+TEST(ModernCli, TheLookOptionsReachTheFile) {
+  TempDir dir;
+  ASSERT_EQ(Zolvo(dir, "--line LOOK --ink '#102030' --background '#F0E0D0' --dpi 300 -o look.png").code, 0);
+  const Rgba png = DecodePng(ReadBytes(dir.path / "look.png"));
+  ASSERT_TRUE(png.ok);
+  // (384, 7) lies on the outer ring; (384, 2) outside it.
+  EXPECT_EQ((std::vector<int>{png.At(384, 7, 0), png.At(384, 7, 1), png.At(384, 7, 2), png.At(384, 7, 3)}),
+            (std::vector<int>{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ((std::vector<int>{png.At(384, 2, 0), png.At(384, 2, 1), png.At(384, 2, 2), png.At(384, 2, 3)}),
+            (std::vector<int>{0xF0, 0xE0, 0xD0, 255}));
+  ASSERT_EQ(Zolvo(dir, "--line LOOK -o clear.png").code, 0);
+  const Rgba clear = DecodePng(ReadBytes(dir.path / "clear.png"));
+  EXPECT_EQ(clear.At(384, 2, 3), 0);
+  EXPECT_EQ(clear.At(384, 7, 2), 212);
+
+  if (Shell("command -v identify >/dev/null").code == 0) {
+    ASSERT_EQ(Zolvo(dir, "--line LOOK --diameter 40 -o mm.png").code, 0);
+    ASSERT_EQ(Zolvo(dir, "--line LOOK --diameter 40 -o mm.bmp").code, 0);
+    for (const char *name : {"look.png", "mm.png", "mm.bmp"}) {
+      const std::string dpi =
+          Shell("identify -units PixelsPerInch -format %x " + (dir.path / name).string()).out.substr(0, 5);
+      EXPECT_EQ(dpi, std::string(name) == "look.png" ? "299.9" : "479.1") << name;
+    }
+  }
+}
+
+TEST(ModernCli, EveryPngPassesPngcheck) {
+  if (Shell("command -v pngcheck >/dev/null").code != 0)
+    GTEST_SKIP() << "pngcheck is not installed";
+  TempDir dir;
+  WritePicture(dir);
+  const char *runs[] = {"--line A", "--centre none --background white", "--picture picture.bmp --dpi 600",
+                        "--double-frame --diameter 42.5 --ink '#000000' --knock-out 9000"};
+  for (const char *args : runs) {
+    ASSERT_EQ(Zolvo(dir, std::string(args) + " -o check.png").code, 0) << args;
+    const zolvo::test::ShellResult check = Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
+    EXPECT_EQ(check.code, 0) << args << "\n" << check.out;
+    EXPECT_NE(check.out.find("No errors detected"), std::string::npos) << check.out;
+  }
+}
+
+bool HaveLocale(const std::string &name) {
+  return Shell("locale -a 2>/dev/null | grep -qix " + Quote(name)).code == 0;
+}
+
+TEST(ModernCli, MessagesInRussianUnderARussianLocale) {
+  if (!HaveLocale("ru_RU.utf8"))
+    GTEST_SKIP() << "no ru_RU.UTF-8 locale";
+  TempDir dir;
+  const Outcome r = Zolvo(dir, "-i missing.txt", "LC_ALL=ru_RU.UTF-8");
+  EXPECT_EQ(r.code, 66);
+  EXPECT_EQ(r.err, "zolvo: missing.txt: не читается текст печати: Нет такого файла или каталога\n");
+  const Outcome count = Zolvo(dir, "--frame", "LANG=ru_RU.UTF-8 LC_ALL=");
+  EXPECT_EQ(count.err, "zolvo: --frame: неизвестный параметр (список — zolvo --help)\n");
+  const Outcome help = Zolvo(dir, "--help", "LC_ALL=ru_RU.UTF-8");
+  EXPECT_EQ(help.out.rfind("Использование: zolvo", 0), 0u);
+  for (const std::string &line : zolvo::test::Lines(help.out))
+    EXPECT_LE(zolvo::test::Columns(line), 80u) << line;
+  // English without a translation.
+  EXPECT_EQ(Zolvo(dir, "--frame", "LC_ALL=C.UTF-8").err,
+            "zolvo: --frame: unknown option (zolvo --help lists them)\n");
+}
+
+TEST(ModernCli, TransliterationSaysWhatItWrote) {
+  TempDir dir;
+  const Outcome r = Zolvo(dir, "--translit --line 'Café № 5' -o t.bmp");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "zolvo: --line 1, column 4: 'é' (U+00E9) written as 'e'\n");
+  ASSERT_EQ(Zolvo(dir, "--line 'Cafe № 5' -o plain.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "t.bmp"), ReadBytes(dir.path / "plain.bmp"));
+  EXPECT_TRUE(Zolvo(dir, "-q --translit --line 'Café' -o t.bmp").err.empty());
+}
+
+// The examples of the README and the manual page, run as they are written
+// (the program found on PATH), each in a fresh directory.
+std::vector<std::string> ExampleCommands(const std::string &text, const std::string &begin, const std::string &end,
+                                         bool roff) {
+  std::vector<std::string> commands;
+  bool in = false;
+  std::string pending;
+  for (std::string line : zolvo::test::Lines(text)) {
+    if (line.find(begin) != std::string::npos) {
+      in = true;
+      continue;
+    }
+    if (in && !end.empty() && line.find(end) == 0)
+      break;
+    if (!in)
+      continue;
+    if (roff) {
+      for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+        line.replace(at, 2, "-");
+      for (size_t at; (at = line.find("\\e")) != std::string::npos;)
+        line.replace(at, 2, "\\");
+    } else {
+      if (line.rfind("    ", 0) != 0)
+        continue;
+      line = line.substr(4);
+    }
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos)
+      continue;
+    if (pending.empty() && line.compare(first, 6, "zolvo ") != 0 && line.compare(first, 7, "printf ") != 0)
+      continue;
+    pending += line.substr(pending.empty() ? first : 0);
+    if (!pending.empty() && pending.back() == '\\') {
+      pending.pop_back();
+      continue;
+    }
+    commands.push_back(pending);
+    pending.clear();
+  }
+  return commands;
+}
+
+TEST(ModernCli, TheExamplesRunAsWritten) {
+  const std::string bin = fs::path(ZOLVO_BINARY).parent_path().string();
+  const std::vector<uint8_t> readme = ReadBytes(ZOLVO_SOURCE_DIR "/README.md");
+  const std::vector<uint8_t> manual = ReadBytes(ZOLVO_SOURCE_DIR "/doc/zolvo.1");
+  struct Source {
+    std::vector<std::string> commands;
+    const char *name;
+  } sources[] = {
+      {ExampleCommands(std::string(readme.begin(), readme.end()), "## Quick start", "## ", false), "README"},
+      {ExampleCommands(std::string(manual.begin(), manual.end()), ".SH EXAMPLES", ".SH", true), "zolvo.1"},
+  };
+  for (const Source &source : sources) {
+    EXPECT_GE(source.commands.size(), 3u) << source.name;
+    TempDir dir;
+    fs::create_directory(dir.path / "examples");
+    fs::copy_file(ZOLVO_SOURCE_DIR "/examples/seal.txt", dir.path / "examples/seal.txt");
+    for (const std::string &command : source.commands) {
+      const zolvo::test::ShellResult r = Shell("cd " + Quote(dir.path.string()) + " && PATH=" + Quote(bin) +
+                                               ":$PATH LC_ALL=C.UTF-8 bash -c " + Quote(command) +
+                                               " </dev/null >/dev/null 2>&1");
+      EXPECT_EQ(r.code, 0) << source.name << ": " << command;
+    }
+    // Every image named by -o was written.
+    for (const std::string &command : source.commands) {
+      const size_t o = command.find(" -o ");
+      if (o == std::string::npos)
+        continue;
+      const std::string name = command.substr(o + 4, command.find(' ', o + 4) - o - 4);
+      EXPECT_TRUE(fs::exists(dir.path / name)) << source.name << ": " << name;
+    }
   }
 }
 

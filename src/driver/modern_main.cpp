@@ -8,6 +8,7 @@
 #include "driver/messages.h"
 #include "driver/modern_run.h"
 #include "platform/files.h"
+#include "platform/shutdown.h"
 
 namespace zolvo {
 
@@ -16,6 +17,10 @@ int ModernMain(int argc, char **argv, const std::string &dataDir, const std::str
   // Numbers on the command line are read the same in every locale.
   std::setlocale(LC_NUMERIC, "C");
   bindtextdomain(kTextDomain, localeDir.c_str());
+
+  // Ctrl-C, SIGTERM and SIGHUP end the run with 128 + the signal, after
+  // the cleanups (a file half written is removed).
+  InstallSignalCleanup();
 
   ModernEnvironment env;
   env.dataDir = dataDir;

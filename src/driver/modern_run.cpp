@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/random.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
+#include "platform/shutdown.h"
 
 namespace zolvo {
 namespace {
@@ -29,6 +31,12 @@ struct Failed {
 };
 
 std::string Reason(int error) { return std::strerror(error); }
+
+void RemovePartialFile(void *data) {
+  auto *pending = static_cast<PendingFile *>(data);
+  if (pending->partialExists)
+    RemoveFile(pending->partial);
+}
 
 // The stage names and percentages on one line of standard error, rewritten
 // in place, and wiped when the work is done.
@@ -214,7 +222,15 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
     }
     return;
   }
-  const FileWriteResult written = ReplaceFile(options.output, bytes);
+  if (IsDirectory(options.output)) {
+    SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(), Reason(EISDIR).c_str()));
+    throw Failed{kExitCannotCreate};
+  }
+  // A signal while the image is written removes the file half written.
+  PendingFile pending;
+  const int slot = AddCleanup(RemovePartialFile, &pending);
+  const FileWriteResult written = ReplaceFile(options.output, bytes, &pending);
+  RemoveCleanup(slot);
   if (!written.written) {
     if (!written.created) {
       SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(),
