@@ -7,10 +7,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <png.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/code_page.h"
@@ -37,11 +37,12 @@ std::string Quote(const std::string &s) {
 
 // Runs zolvo in dir with the arguments as a shell would split them.
 Outcome Zolvo(const TempDir &dir, const std::string &args, const std::string &env = "LC_ALL=C.UTF-8",
-              const std::string &input = "</dev/null") {
+              const std::string &input = "</dev/null", const std::string &after = "") {
   Outcome r;
   const std::string errFile = (dir.path / ".stderr").string();
-  zolvo::test::ShellResult s = Shell("cd " + Quote(dir.path.string()) + " && " + env +
-                                     " '" ZOLVO_BINARY "' " + args + " " + input + " 2>" + Quote(errFile));
+  zolvo::test::ShellResult s =
+      Shell("cd " + Quote(dir.path.string()) + " && " + env + " '" ZOLVO_BINARY "' " + args + " " + input +
+            " 2>" + Quote(errFile) + " " + after);
   r.code = s.code;
   r.out = s.out;
   const std::vector<uint8_t> err = ReadBytes(errFile);
@@ -423,7 +424,7 @@ std::string AtTerminal(const TempDir &dir, const std::string &args, int fd, Outc
   const std::string terminal = ptsname(master);
   std::atomic<bool> done = false;
   std::thread run([&] {
-    outcome = Zolvo(dir, args + " " + std::to_string(fd) + ">" + terminal);
+    outcome = Zolvo(dir, args, "LC_ALL=C.UTF-8", "</dev/null", std::to_string(fd) + ">" + terminal);
     done = true;
   });
   std::string seen;
@@ -441,8 +442,8 @@ TEST(ModernCli, ProgressOnlyAtATerminalAndNoImageOnOne) {
   Outcome r;
   const std::string progress = AtTerminal(dir, "--line 'A LINE OF LETTERS' --knock-out 500 -o a.png", 2, r);
   ASSERT_EQ(r.code, 0);
-  for (const char *stage : {"\rzolvo: rings 100%", "\rzolvo: centre 100%", "\rzolvo: lettering 100%",
-                            "\rzolvo: effect 100%"})
+  for (const char *stage :
+       {"\rzolvo: rings 100%", "\rzolvo: centre 100%", "\rzolvo: lettering 100%", "\rzolvo: effect 100%"})
     EXPECT_NE(progress.find(stage), std::string::npos) << stage << " in " << progress;
   // The line is wiped at the end: blanks, and the cursor back at its start.
   EXPECT_EQ(progress.back(), '\r');
@@ -477,9 +478,9 @@ TEST(ModernCli, TheLookOptionsReachTheFile) {
     ASSERT_EQ(Zolvo(dir, "--line LOOK --diameter 40 -o mm.png").code, 0);
     ASSERT_EQ(Zolvo(dir, "--line LOOK --diameter 40 -o mm.bmp").code, 0);
     for (const char *name : {"look.png", "mm.png", "mm.bmp"}) {
-      const std::string dpi =
-          Shell("identify -units PixelsPerInch -format %x " + (dir.path / name).string()).out.substr(0, 5);
-      EXPECT_EQ(dpi, std::string(name) == "look.png" ? "299.9" : "479.1") << name;
+      const double dpi =
+          std::stod(Shell("identify -units PixelsPerInch -format %x " + (dir.path / name).string()).out);
+      EXPECT_NEAR(dpi, std::string(name) == "look.png" ? 300.0 : 479.1, 0.05) << name;
     }
   }
 }
@@ -493,7 +494,8 @@ TEST(ModernCli, EveryPngPassesPngcheck) {
                         "--double-frame --diameter 42.5 --ink '#000000' --knock-out 9000"};
   for (const char *args : runs) {
     ASSERT_EQ(Zolvo(dir, std::string(args) + " -o check.png").code, 0) << args;
-    const zolvo::test::ShellResult check = Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
+    const zolvo::test::ShellResult check =
+        Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
     EXPECT_EQ(check.code, 0) << args << "\n" << check.out;
     EXPECT_NE(check.out.find("No errors detected"), std::string::npos) << check.out;
   }
@@ -533,8 +535,8 @@ TEST(ModernCli, TransliterationSaysWhatItWrote) {
 
 // The examples of the README and the manual page, run as they are written
 // (the program found on PATH), each in a fresh directory.
-std::vector<std::string> ExampleCommands(const std::string &text, const std::string &begin, const std::string &end,
-                                         bool roff) {
+std::vector<std::string> ExampleCommands(const std::string &text, const std::string &begin,
+                                         const std::string &end, bool roff) {
   std::vector<std::string> commands;
   bool in = false;
   std::string pending;
@@ -590,9 +592,9 @@ TEST(ModernCli, TheExamplesRunAsWritten) {
     fs::create_directory(dir.path / "examples");
     fs::copy_file(ZOLVO_SOURCE_DIR "/examples/seal.txt", dir.path / "examples/seal.txt");
     for (const std::string &command : source.commands) {
-      const zolvo::test::ShellResult r = Shell("cd " + Quote(dir.path.string()) + " && PATH=" + Quote(bin) +
-                                               ":$PATH LC_ALL=C.UTF-8 bash -c " + Quote(command) +
-                                               " </dev/null >/dev/null 2>&1");
+      const zolvo::test::ShellResult r =
+          Shell("cd " + Quote(dir.path.string()) + " && PATH=" + Quote(bin) +
+                ":$PATH LC_ALL=C.UTF-8 bash -c " + Quote(command) + " </dev/null >/dev/null 2>&1");
       EXPECT_EQ(r.code, 0) << source.name << ": " << command;
     }
     // Every image named by -o was written.

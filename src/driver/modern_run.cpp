@@ -223,7 +223,8 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
     return;
   }
   if (IsDirectory(options.output)) {
-    SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(), Reason(EISDIR).c_str()));
+    SayLine(env,
+            Format(Tr("%s: cannot create the image: %s"), options.output.c_str(), Reason(EISDIR).c_str()));
     throw Failed{kExitCannotCreate};
   }
   // A signal while the image is written removes the file half written.

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The installed program: its files where cmake --install puts them, found
+# from any directory, ZOLVO_DATA naming another data directory; and the
+# Debian package of cpack holding the same. Usage: install_layout.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export LC_ALL=C.UTF-8
+
+cmake --install "$build" --prefix "$tmp/p" >/dev/null
+for f in bin/zolvo share/zolvo/script share/man/man1/zolvo.1 share/locale/ru/LC_MESSAGES/zolvo.mo; do
+  [ -f "$tmp/p/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+mkdir "$tmp/elsewhere"
+cd "$tmp/elsewhere"
+"$tmp/p/bin/zolvo" --line INSTALLED -o a.png
+"$tmp/p/bin/zolvo" /f"$tmp/p/share/zolvo/script" </dev/null >/dev/null # the classic form finds its font too
+
+# ZOLVO_DATA names the data directory; without the installed one the font
+# is missing and the run says so.
+mkdir "$tmp/data"
+cp "$tmp/p/share/zolvo/script" "$tmp/data/"
+mv "$tmp/p/share/zolvo" "$tmp/p/share/zolvo.away"
+if "$tmp/p/bin/zolvo" --line X -o b.png 2>err; then
+  echo "ran without its font"
+  exit 1
+fi
+grep -q "cannot read the glyph font" err || { cat err; exit 1; }
+ZOLVO_DATA="$tmp/data" "$tmp/p/bin/zolvo" --line INSTALLED -o c.png
+cmp a.png c.png
+if locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  LC_ALL=ru_RU.UTF-8 "$tmp/p/bin/zolvo" --frame 2>err || true
+  grep -q 'неизвестный параметр' err || { echo "no Russian from the installed catalogue"; cat err; exit 1; }
+fi
+
+# The manual page renders without a warning.
+if command -v man >/dev/null; then
+  MANWIDTH=80 man --warnings -l "$tmp/p/share/man/man1/zolvo.1" >/dev/null 2>warnings
+  [ ! -s warnings ] || { cat warnings; exit 1; }
+fi
+
+# The Debian package installs the same under /usr.
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  (cd "$build" && cpack -G DEB -B "$tmp/pkg" >/dev/null)
+  deb=$(ls "$tmp"/pkg/*.deb)
+  listing=$(dpkg-deb -c "$deb")
+  for f in usr/bin/zolvo usr/share/zolvo/script usr/share/man/man1/zolvo.1 usr/share/locale/ru/LC_MESSAGES/zolvo.mo; do
+    grep -q "\./$f\$" <<<"$listing" || { echo "not in the package: $f"; exit 1; }
+  done
+  dpkg-deb -f "$deb" Depends | grep -q libpng || { echo "the package does not depend on libpng"; exit 1; }
+  dpkg-deb -x "$deb" "$tmp/root"
+  "$tmp/root/usr/bin/zolvo" --line PACKAGED -o d.png
+fi
+echo ok
