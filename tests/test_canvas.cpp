@@ -1,6 +1,7 @@
 // The canvas's byte and bit layout, and the ring and disc primitives.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -150,6 +151,26 @@ TEST(Primitives, ColumnSpanEitherWayAndLargeRingBounds) {
   EXPECT_EQ(maxX, 766);
   EXPECT_EQ(minY, 1);
   EXPECT_EQ(maxY, 767);
+}
+
+// Discs of every held radius, whole and cut by each edge of the canvas, and
+// the column spans of DrawDisk, against its rings drawn one by one.
+TEST(Primitives, DiscsAreTheirRings) {
+  auto rings = std::make_unique<Canvas>(), disc = std::make_unique<Canvas>(),
+       shape = std::make_unique<Canvas>();
+  for (int r = 0; r <= kMaxDiskShapeRadius + 1; ++r)
+    for (auto [cx, cy] : {std::pair{384, 384}, {3, 200}, {765, 500}, {300, 2}, {400, 766}, {-20, 384}}) {
+      ClearCanvas(*rings), ClearCanvas(*disc), ClearCanvas(*shape);
+      for (int k = 1; k <= r; ++k)
+        DrawRing(*rings, cx, cy, k);
+      DrawDisk(*disc, cx, cy, r);
+      DrawDiskShape(*shape, cx, cy, MakeDiskShape(r));
+      EXPECT_TRUE(rings->upper == disc->upper && rings->lower == disc->lower)
+          << r << " at " << cx << "," << cy;
+      if (r <= kMaxDiskShapeRadius) {
+        EXPECT_TRUE(rings->upper == shape->upper && rings->lower == shape->lower) << r;
+      }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "canvas/primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zolvo {
@@ -48,9 +49,65 @@ void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
   }
 }
 
-void DrawDisk(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
+namespace {
+
+// Coordinates from which no disc of a held shape reaches a 16-bit value
+// that would wrap round, where DrawRing's spans are taken in 16 bits.
+bool FarFromWrapping(int32_t cx, int32_t cy) {
+  constexpr int32_t kLimit = 32767 - kMaxDiskShapeRadius - 1;
+  return cx > -kLimit && cx < kLimit && cy > -kLimit && cy < kLimit;
+}
+
+void DrawRings(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
   for (int32_t k = 1; k <= r; ++k)
     DrawRing(canvas, cx, cy, k);
+}
+
+} // namespace
+
+DiskShape MakeDiskShape(int32_t r) {
+  DiskShape shape;
+  shape.radius = std::clamp(r, 0, kMaxDiskShapeRadius);
+  // DrawRing's two spans of each column, for every ring 1..r.
+  auto mark = [&shape](int32_t d, int32_t from, int32_t to) {
+    for (int32_t o = std::min(from, to); o <= std::max(from, to); ++o)
+      shape.rows[d + shape.radius] |= uint64_t{1} << (o + 32);
+  };
+  for (int32_t k = 1; k <= shape.radius; ++k) {
+    const int64_t kk = static_cast<int64_t>(k) * k;
+    for (int32_t d = -k; d <= k - 1; ++d) {
+      const int32_t a = RoundedRoot(kk - static_cast<int64_t>(d) * d);
+      const int32_t b = RoundedRoot(kk - static_cast<int64_t>(d + 1) * (d + 1));
+      mark(d, a, b);
+      mark(d, -a, -b);
+    }
+  }
+  return shape;
+}
+
+void DrawDiskShape(Canvas &canvas, int32_t cx, int32_t cy, const DiskShape &shape) {
+  if (!FarFromWrapping(cx, cy)) {
+    DrawRings(canvas, cx, cy, shape.radius);
+    return;
+  }
+  for (int32_t d = -shape.radius; d <= shape.radius - 1; ++d) {
+    const auto x = static_cast<int16_t>(cx + d);
+    // Each run of rows as one span.
+    for (uint64_t rows = shape.rows[d + shape.radius]; rows != 0;) {
+      const int first = std::countr_zero(rows);
+      const int length = std::countr_one(rows >> first);
+      DrawColumnSpan(canvas, x, static_cast<int16_t>(cy + first - 32),
+                     static_cast<int16_t>(cy + first + length - 1 - 32));
+      rows &= length + first >= 64 ? 0 : ~uint64_t{0} << (first + length);
+    }
+  }
+}
+
+void DrawDisk(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
+  if (r <= kMaxDiskShapeRadius && FarFromWrapping(cx, cy))
+    DrawDiskShape(canvas, cx, cy, MakeDiskShape(r));
+  else
+    DrawRings(canvas, cx, cy, r);
 }
 
 } // namespace zolvo

@@ -15,4 +15,16 @@ void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r);
 // Rings of radius 1..r about (cx, cy): a solid disc; nothing when r < 1.
 void DrawDisk(Canvas &canvas, int32_t cx, int32_t cy, int32_t r);
 
+// The pixels of DrawDisk (cx, cy, r) relative to (cx, cy), worked out once
+// for drawing many discs of one radius: for column cx + d (d = -r .. r - 1)
+// bit o + 32 of rows[d + r] stands for row cy + o. Held for radii up to 31.
+inline constexpr int kMaxDiskShapeRadius = 31;
+struct DiskShape {
+  int32_t radius = 0;
+  uint64_t rows[2 * kMaxDiskShapeRadius] = {};
+};
+DiskShape MakeDiskShape(int32_t r);
+// The same pixels as DrawDisk (cx, cy, shape.radius).
+void DrawDiskShape(Canvas &canvas, int32_t cx, int32_t cy, const DiskShape &shape);
+
 } // namespace zolvo

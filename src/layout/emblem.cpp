@@ -27,22 +27,29 @@ void ExpandTable(const EmblemTable &table, EmblemScratch &scratch, const std::fu
 // One dot for an ink pixel. With five clockwise lines the disc radius d - 1
 // is 0, which would leave no mark at all: the dot is then the one pixel, as
 // it is below a scale of 1.1.
-void DrawDot(Canvas &canvas, const CentreScale &scale, int x, int y) {
-  if (scale.s >= 1.1 && scale.dotRadius - 1 >= 1)
-    DrawDisk(canvas, x, y, scale.dotRadius - 1);
-  else
+void DrawDot(Canvas &canvas, const CentreScale &scale, const DiskShape &disc, int x, int y) {
+  if (scale.s >= 1.1 && scale.dotRadius - 1 >= 1) {
+    if (disc.radius == scale.dotRadius - 1)
+      DrawDiskShape(canvas, x, y, disc);
+    else
+      DrawDisk(canvas, x, y, scale.dotRadius - 1);
+  } else {
     SetPixel(canvas, static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
 }
 
 // Drawing pass: column by column, 38 % to 100 %.
 void DrawDots(Canvas &canvas, const CentreScale &scale, const EmblemScratch &scratch,
               const std::function<void(int)> &percent) {
+  // Every dot is a disc of radius d - 1, drawn from one shape where it is
+  // held.
+  const DiskShape disc = MakeDiskShape(scale.dotRadius - 1);
   for (int c = 0; c < kEmblemSide; ++c) {
     for (int r = 0; r < kEmblemSide; ++r) {
       if (scratch.pixels[kEmblemSide * r + c] < kPaper) {
         const int x = kSealCentre + static_cast<int>(std::round((c - kBoxCentre) * scale.s));
         const int y = kSealCentre + static_cast<int>(std::round((r - kBoxCentre) * scale.s));
-        DrawDot(canvas, scale, x, y);
+        DrawDot(canvas, scale, disc, x, y);
       }
     }
     if (percent)
