@@ -1,0 +1,524 @@
+// The page: fields in, a live preview and the image files out. The engine
+// (zolvo_web.js and .wasm) composes; this file only gathers the fields,
+// words the notes and draws the pixels it is given.
+import { STRINGS, DefaultLanguage } from './strings.js';
+import { CodePage, EncodeLine, PictureBytes } from './text.js';
+import { CommandLine } from './command.js';
+
+const SIZE = 768;
+const DEFAULT_INK = '#0404d4';
+const GROUPS = [
+  { key: 'cw', container: 'lines-cw', label: 'lineCw' },
+  { key: 'ccw', container: 'lines-ccw', label: 'lineCcw' },
+  { key: 'centre', container: 'lines-centre', label: 'lineCentre' },
+];
+// Inner edge of the glyph band of clockwise line g, and the width of one letter
+// on the canvas: beyond 2 pi R / width letters meet.
+const ARC_RADIUS = (g) => 383 - 55 * g;
+const LETTER_WIDTH = 33;
+const CENTRE_LINE_FITS = 19;
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  lang: 'en',
+  session: null,
+  codePage: null,
+  picture: null, // {name, bytes, status}
+  history: [], // effect runs applied, in order
+  redo: [], // runs taken back, the latest last
+  zoomed: false,
+  lastCompose: null,
+  renders: 0,
+  timings: [],
+};
+
+function T(key, ...args) {
+  const v = STRINGS[state.lang][key] ?? STRINGS.en[key];
+  return typeof v === 'function' ? v(...args) : v;
+}
+
+// ---- fields -------------------------------------------------------------
+
+function BuildLineFields() {
+  for (const group of GROUPS) {
+    const box = $(group.container);
+    for (let n = 1; n <= 5; ++n) {
+      const id = `line-${group.key}-${n}`;
+      const row = document.createElement('div');
+      row.className = 'line';
+      const number = document.createElement('span');
+      number.textContent = String(n);
+      number.setAttribute('aria-hidden', 'true');
+      const input = document.createElement('input');
+      input.type = 'text';
+      input.id = id;
+      input.dataset.testid = id;
+      input.maxLength = 255;
+      input.spellcheck = false;
+      input.setAttribute('aria-describedby', `note-${id}`);
+      const note = document.createElement('p');
+      note.className = 'note';
+      note.id = `note-${id}`;
+      note.setAttribute('role', 'status');
+      row.append(number, input, note);
+      box.append(row);
+    }
+  }
+}
+
+function BuildPatternOptions() {
+  const select = $('effect-pattern');
+  const current = select.value || '9';
+  select.textContent = '';
+  // The menu's order: 1..9, then 0.
+  for (const p of [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]) {
+    const option = document.createElement('option');
+    option.value = String(p);
+    option.textContent = T('patterns')[p];
+    select.append(option);
+  }
+  select.value = current;
+}
+
+function Lines(key) {
+  const values = [];
+  for (let n = 1; n <= 5; ++n) values.push($(`line-${key}-${n}`).value);
+  // The group runs to its last line with text; empty lines before it keep
+  // their circles (or rows).
+  while (values.length && values[values.length - 1] === '') values.pop();
+  return values;
+}
+
+function WholeNumber(id, lo, hi) {
+  const input = $(id);
+  const text = input.value.trim();
+  const ok = /^\d+$/.test(text) && Number(text) >= lo && Number(text) <= hi;
+  input.setAttribute('aria-invalid', ok ? 'false' : 'true');
+  return ok ? Number(text) : null;
+}
+
+function ReadForm() {
+  const diameterText = $('diameter').value.trim();
+  const diameter = diameterText === '' ? null : Number(diameterText);
+  return {
+    clockwise: Lines('cw'),
+    counterClockwise: Lines('ccw'),
+    centre: Lines('centre'),
+    centreKind: $('centre-kind').value,
+    secondStar: $('glyph-star').checked,
+    doubleFrame: $('double-frame').checked,
+    ink: $('ink').value.toLowerCase(),
+    background: $('background').value,
+    diameter: diameter !== null && Number.isFinite(diameter) && diameter > 0 ? diameter : null,
+  };
+}
+
+// ---- notes --------------------------------------------------------------
+
+function SetNote(id, text) {
+  const note = $(id);
+  if (note) note.textContent = text || '';
+}
+
+function MissingNote(line) {
+  const missing = [...new Set(EncodeLine(state.codePage, line).missing)];
+  if (!missing.length) return '';
+  return T('noteMissingList', missing.map((c) => `“${c}”`).join(', '));
+}
+
+function UpdateNotes(form) {
+  for (let n = 1; n <= 5; ++n) {
+    const cw = $(`line-cw-${n}`).value;
+    const limit = Math.floor((2 * Math.PI * ARC_RADIUS(n)) / LETTER_WIDTH);
+    SetNote(`note-line-cw-${n}`, [MissingNote(cw), [...cw].length > limit ? T('noteOverlap', limit) : ''].filter(Boolean).join(' '));
+    const ccw = $(`line-ccw-${n}`).value;
+    const notes = [MissingNote(ccw)];
+    if ([...ccw].length > limit) notes.push(T('noteOverlap', limit));
+    if (ccw !== '' && form.clockwise.length < n) notes.push(T('noteCcwInside', n));
+    SetNote(`note-line-ccw-${n}`, notes.filter(Boolean).join(' '));
+    const centre = $(`line-centre-${n}`).value;
+    SetNote(`note-line-centre-${n}`, [MissingNote(centre), [...centre].length > CENTRE_LINE_FITS ? T('noteCentreWide') : ''].filter(Boolean).join(' '));
+  }
+  if (form.counterClockwise.length) $('ccw-block').open = true;
+  SetNote('note-centre-kind', form.centreKind === 'emblem' && form.clockwise.length >= 5 ? T('noteEmblemGone') : '');
+  $('centre-text-block').hidden = form.centreKind !== 'text';
+  $('picture-block').hidden = form.centreKind !== 'picture';
+  $('tolerance-block').hidden = $('effect-kind').value !== 'smear';
+  UpdatePictureMessage(form);
+}
+
+function UpdatePictureMessage(form) {
+  let text = '';
+  if (form.centreKind === 'picture') {
+    const p = state.picture;
+    if (!p) text = T('pictureNone');
+    else if (p.status === 'not-bmp') text = T('pictureNotImage', p.name);
+    else if (p.status === 'negative-width') text = T('pictureNegative', p.name);
+    else if (p.status === 'bad-png') text = T('pictureBadPng', p.name);
+  }
+  $('picture-message').textContent = text;
+}
+
+// ---- composing and drawing ----------------------------------------------
+
+function Request(form) {
+  const encode = (lines) => lines.map((l) => EncodeLine(state.codePage, l).codes);
+  let centreKind = form.centreKind;
+  const p = state.picture;
+  if (centreKind === 'picture' && (!p || (p.status && p.status !== 'drawn'))) centreKind = 'none';
+  return {
+    clockwise: encode(form.clockwise),
+    counterClockwise: encode(form.counterClockwise),
+    centre: centreKind === 'text' ? encode(form.centre) : [],
+    centreKind,
+    secondStar: form.secondStar,
+    doubleFrame: form.doubleFrame,
+  };
+}
+
+function ColourNumber(hex) {
+  return parseInt(hex.slice(1), 16);
+}
+
+function Paint(form) {
+  const transparent = form.background === 'transparent';
+  const pixels = state.session.rgba(ColourNumber(form.ink), transparent, 0xffffff);
+  const canvas = $('preview');
+  const context = canvas.getContext('2d');
+  context.putImageData(new ImageData(new Uint8ClampedArray(pixels), SIZE, SIZE), 0, 0);
+  canvas.classList.toggle('checker', transparent);
+}
+
+function EffectRuns() {
+  return state.history.map((r) => ({ ...r }));
+}
+
+function Seed() {
+  return WholeNumber('seed', 0, 4294967295);
+}
+
+// Composes the seal from the fields, applies the effect history and paints
+// it. started: when the user's action happened (performance.now() time).
+function Render(started) {
+  if (!state.session) return;
+  const form = ReadForm();
+  UpdateNotes(form);
+  const request = Request(form);
+  let result = state.session.compose(request);
+  if (request.centreKind === 'picture' && result.picture !== 'drawn') {
+    state.picture.status = result.picture;
+    UpdatePictureMessage(form);
+    request.centreKind = 'none';
+    result = state.session.compose(request);
+  } else if (request.centreKind === 'picture') {
+    state.picture.status = 'drawn';
+  }
+  let effectMs = 0;
+  const seed = Seed();
+  if (state.history.length && seed !== null) effectMs = state.session.applyEffects(seed, EffectRuns()).milliseconds;
+  Paint(form);
+  state.lastCompose = result;
+  state.renders += 1;
+  const total = performance.now() - (started ?? performance.now());
+  state.timings.push({ compose: result.milliseconds, effects: effectMs, total });
+  if (state.timings.length > 200) state.timings.shift();
+  ShowStatus(result.milliseconds, effectMs);
+  UpdateCommand(form);
+  UpdateHistory();
+}
+
+function ShowStatus(composeMs, effectMs) {
+  const parts = [T('composed', composeMs)];
+  if (state.history.length) parts.push(T('effected', effectMs));
+  $('preview-status').textContent = parts.join(' · ');
+}
+
+// Effects alone changed (undo, redo, a new run): the composed seal stands.
+function RenderEffects() {
+  const form = ReadForm();
+  const seed = Seed();
+  let ms = 0;
+  if (seed !== null) ms = state.session.applyEffects(seed, EffectRuns()).milliseconds;
+  SetNote('note-effect', seed === null ? T('noteSeed') : '');
+  Paint(form);
+  state.renders += 1;
+  ShowStatus(state.lastCompose ? state.lastCompose.milliseconds : 0, ms);
+  UpdateCommand(form);
+  UpdateHistory();
+}
+
+// ---- effects and history ------------------------------------------------
+
+function ReadEffect() {
+  const kind = $('effect-kind').value;
+  const lines = WholeNumber('effect-lines', 0, 65535);
+  const tolerance = kind === 'smear' ? WholeNumber('effect-tolerance', 0, 255) : 0;
+  const pattern = Number($('effect-pattern').value);
+  const notes = [];
+  if (lines === null) notes.push(T('noteEffectLines'));
+  if (tolerance === null) notes.push(T('noteTolerance'));
+  if (Seed() === null) notes.push(T('noteSeed'));
+  SetNote('note-effect', notes.join(' '));
+  if (notes.length) return null;
+  return { kind, lines, tolerance, pattern };
+}
+
+function ApplyNewEffect() {
+  const run = ReadEffect();
+  if (!run) return;
+  state.history.push(run);
+  state.redo = [];
+  Busy(() => RenderEffects());
+}
+
+function Undo() {
+  if (!state.history.length) return;
+  state.redo.push(state.history.pop());
+  RenderEffects();
+}
+
+function Redo() {
+  if (!state.redo.length) return;
+  state.history.push(state.redo.pop());
+  Busy(() => RenderEffects());
+}
+
+// Long effect runs: show that work is under way before the page blocks.
+function Busy(work) {
+  $('preview-status').textContent = T('working');
+  document.body.setAttribute('aria-busy', 'true');
+  setTimeout(() => {
+    try {
+      work();
+    } finally {
+      document.body.removeAttribute('aria-busy');
+    }
+  }, 0);
+}
+
+function UpdateHistory() {
+  const list = $('effect-history');
+  list.textContent = '';
+  for (const run of state.history) {
+    const item = document.createElement('li');
+    item.textContent = T('historyItem', run);
+    list.append(item);
+  }
+  for (const run of [...state.redo].reverse()) {
+    const item = document.createElement('li');
+    item.className = 'undone';
+    item.textContent = T('historyItem', run);
+    list.append(item);
+  }
+  $('undo').disabled = !state.history.length;
+  $('redo').disabled = !state.redo.length;
+}
+
+// ---- downloads and the command line -------------------------------------
+
+function UpdateCommand(form) {
+  $('command-line').value = CommandLine(form, {
+    pictureName: state.picture && state.picture.status === 'drawn' ? state.picture.name : null,
+    seed: Seed(),
+    effects: state.history,
+    defaultInk: DEFAULT_INK,
+    output: 'seal.png',
+  });
+}
+
+function Download(bytes, name, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+function DownloadBmp() {
+  Download(state.session.classicBmp(), 'seal.bmp', 'image/bmp');
+}
+
+function DownloadPng() {
+  const form = ReadForm();
+  const png = state.session.png
+    ? state.session.png(ColourNumber(form.ink), form.background === 'transparent', 0xffffff, form.diameter ?? 0)
+    : null;
+  if (png) {
+    Download(png, 'seal.png', 'image/png');
+    return;
+  }
+  $('preview').toBlob((blob) => Download(blob, 'seal.png', 'image/png'), 'image/png');
+}
+
+async function CopyCommand() {
+  const text = $('command-line').value;
+  let ok = false;
+  try {
+    await navigator.clipboard.writeText(text);
+    ok = true;
+  } catch {
+    const area = $('command-line');
+    area.focus();
+    area.select();
+    try {
+      ok = document.execCommand('copy');
+    } catch {
+      ok = false;
+    }
+  }
+  $('copy-status').textContent = ok ? T('copied') : T('copyFailed');
+  setTimeout(() => ($('copy-status').textContent = ''), 4000);
+}
+
+// ---- picture ------------------------------------------------------------
+
+async function ChoosePicture() {
+  const file = $('picture').files[0];
+  if (!file) {
+    state.picture = null;
+    state.session.clearPicture();
+    Render();
+    return;
+  }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const picture = await PictureBytes(bytes);
+  state.picture = { name: file.name, status: picture.status };
+  if (picture.bytes) state.session.setPicture(picture.bytes);
+  else state.session.clearPicture();
+  Render();
+}
+
+// ---- language, zoom, keys -----------------------------------------------
+
+function ApplyLanguage(lang) {
+  state.lang = lang;
+  document.documentElement.lang = lang;
+  for (const el of document.querySelectorAll('[data-i18n]')) el.textContent = T(el.dataset.i18n);
+  for (const el of document.querySelectorAll('[data-i18n-aria]')) el.setAttribute('aria-label', T(el.dataset.i18nAria));
+  for (const el of document.querySelectorAll('[data-i18n-title]')) el.title = T(el.dataset.i18nTitle);
+  for (const b of document.querySelectorAll('[data-lang]')) b.setAttribute('aria-pressed', String(b.dataset.lang === lang));
+  for (const group of GROUPS)
+    for (let n = 1; n <= 5; ++n) $(`line-${group.key}-${n}`).setAttribute('aria-label', T(group.label, n));
+  BuildPatternOptions();
+  $('zoom').textContent = state.zoomed ? T('zoomFit') : T('zoom1');
+  try {
+    localStorage.setItem('zolvo-language', lang);
+  } catch {
+    // storage refused (private mode): the choice lasts for this visit
+  }
+  if (state.session) Render();
+}
+
+function ToggleZoom() {
+  state.zoomed = !state.zoomed;
+  const frame = $('frame');
+  frame.classList.toggle('fit', !state.zoomed);
+  frame.classList.toggle('actual', state.zoomed);
+  $('zoom').setAttribute('aria-pressed', String(state.zoomed));
+  $('zoom').textContent = state.zoomed ? T('zoomFit') : T('zoom1');
+  if (state.zoomed) frame.scrollTo((SIZE - frame.clientWidth) / 2, (SIZE - frame.clientHeight) / 2);
+}
+
+function OnKey(event) {
+  const target = event.target;
+  const typing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
+  if (typing || !(event.ctrlKey || event.metaKey)) return;
+  const key = event.key.toLowerCase();
+  if (key === 'z' && !event.shiftKey) {
+    event.preventDefault();
+    Undo();
+  } else if (key === 'y' || (key === 'z' && event.shiftKey)) {
+    event.preventDefault();
+    Redo();
+  }
+}
+
+function RandomSeed() {
+  const a = new Uint32Array(1);
+  crypto.getRandomValues(a);
+  return a[0];
+}
+
+// ---- start --------------------------------------------------------------
+
+function Wire() {
+  const live = (event) => Render(event.timeStamp);
+  $('fields').addEventListener('input', (event) => {
+    const id = event.target.id;
+    if (id === 'picture' || id.startsWith('effect-')) return;
+    if (id === 'seed') {
+      if (state.history.length) RenderEffects();
+      else UpdateCommand(ReadForm());
+      return;
+    }
+    live(event);
+  });
+  $('fields').addEventListener('change', (event) => {
+    const id = event.target.id;
+    if (id === 'effect-kind') UpdateNotes(ReadForm());
+  });
+  $('fields').addEventListener('submit', (event) => event.preventDefault());
+  $('picture').addEventListener('change', ChoosePicture);
+  $('effect-apply').addEventListener('click', ApplyNewEffect);
+  $('undo').addEventListener('click', Undo);
+  $('redo').addEventListener('click', Redo);
+  $('seed-dice').addEventListener('click', () => {
+    $('seed').value = String(RandomSeed());
+    if (state.history.length) Busy(() => RenderEffects());
+    else UpdateCommand(ReadForm());
+  });
+  $('download-png').addEventListener('click', DownloadPng);
+  $('download-bmp').addEventListener('click', DownloadBmp);
+  $('copy-command').addEventListener('click', CopyCommand);
+  $('zoom').addEventListener('click', ToggleZoom);
+  for (const b of document.querySelectorAll('[data-lang]')) b.addEventListener('click', () => ApplyLanguage(b.dataset.lang));
+  document.addEventListener('keydown', OnKey);
+}
+
+function ShowLoadError(text) {
+  const box = $('load-error');
+  box.textContent = text;
+  box.hidden = false;
+}
+
+async function Start() {
+  BuildLineFields();
+  let lang = null;
+  try {
+    lang = localStorage.getItem('zolvo-language');
+  } catch {
+    lang = null;
+  }
+  ApplyLanguage(lang === 'ru' || lang === 'en' ? lang : DefaultLanguage(navigator.languages));
+  $('seed').value = String(RandomSeed());
+  $('preview-status').textContent = T('loading');
+  Wire();
+  UpdateHistory();
+  state.codePage = CodePage();
+  if (typeof ZolvoModule !== 'function') {
+    ShowLoadError(T('loadFailed', 'zolvo_web.js'));
+    return;
+  }
+  const engine = await ZolvoModule();
+  state.session = new engine.SealSession();
+  try {
+    const response = await fetch('script');
+    if (!response.ok) throw new Error(String(response.status));
+    state.session.loadFont(new Uint8Array(await response.arrayBuffer()));
+  } catch {
+    ShowLoadError(T('fontMissing'));
+  }
+  Render();
+}
+
+window.zolvoPage = { state, ready: Start() };
+
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('sw.js').catch(() => {
+    // no offline copy; the page works as it is
+  });
+}

@@ -1,0 +1,23 @@
+# Lays out the static site: copies FILES and FONT into OUT, then writes the
+# service worker from WORKER with the site's file list and a version made
+# from the contents of every file (ENGINE names the files already in OUT).
+file(MAKE_DIRECTORY ${OUT})
+set(names "")
+foreach(f ${FILES} ${FONT})
+  get_filename_component(n ${f} NAME)
+  file(COPY_FILE ${f} ${OUT}/${n} ONLY_IF_DIFFERENT)
+  list(APPEND names ${n})
+endforeach()
+list(APPEND names ${ENGINE})
+list(SORT names)
+set(digest "")
+set(quoted "'./'")
+foreach(n ${names})
+  file(SHA256 ${OUT}/${n} h)
+  string(APPEND digest "${h}")
+  string(APPEND quoted ", './${n}'")
+endforeach()
+string(SHA256 version "${digest}")
+string(SUBSTRING ${version} 0 16 ZOLVO_WEB_VERSION)
+set(ZOLVO_WEB_FILES "${quoted}")
+configure_file(${WORKER} ${OUT}/sw.js @ONLY)

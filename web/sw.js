@@ -1,0 +1,34 @@
+// Keeps the page working with no network once it has been loaded: every
+// file of the site is stored on install and served from the store, newest
+// build first. The build writes the version and the file list below.
+const VERSION = '@ZOLVO_WEB_VERSION@';
+const FILES = [@ZOLVO_WEB_FILES@];
+const STORE = `zolvo-${VERSION}`;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(
+    caches
+      .open(STORE)
+      .then((store) => store.addAll(FILES))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) => Promise.all(names.filter((n) => n.startsWith('zolvo-') && n !== STORE).map((n) => caches.delete(n))))
+      .then(() => self.clients.claim()),
+  );
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(
+    caches.open(STORE).then((store) =>
+      store.match(request, { ignoreSearch: true }).then((stored) => stored || fetch(request)),
+    ),
+  );
+});

@@ -1,0 +1,311 @@
+// The page in headless Chromium, against the native zolvo: what the page
+// shows and saves must be what the program writes for the same seal.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import {
+  CanvasPixels,
+  ClassicRun,
+  Click,
+  Count,
+  Difference,
+  Download,
+  InkOfBmp,
+  InkOfRgba,
+  LaunchBrowser,
+  OpenPage,
+  PaletteBmp,
+  Scratch,
+  Select,
+  StartServer,
+  Type,
+  WEB_ROOT,
+} from './support.mjs';
+
+const CLASSIC_INK = [4, 4, 212];
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(WEB_ROOT, 'index.html')), `no site at ${WEB_ROOT}: build it with emcmake first`);
+  server = await StartServer();
+  browser = await LaunchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+async function Open(options) {
+  return OpenPage(browser, server.url, options);
+}
+
+async function TypeGroup(page, group, lines) {
+  // The counter-clockwise lines sit in a section the user opens first.
+  if (group === 'ccw' && !(await page.$eval('#ccw-block', (el) => el.open))) await page.click('#ccw-block summary');
+  for (let n = 0; n < lines.length; ++n) await Type(page, `line-${group}-${n + 1}`, lines[n]);
+}
+
+// The preview's ink against the ink of a classic zolvo.bmp, and the page's
+// BMP download against its bytes.
+async function AssertSameSeal(session, classic, message) {
+  const shown = InkOfRgba(await CanvasPixels(session.page), CLASSIC_INK);
+  const written = InkOfBmp(classic);
+  assert.ok(Count(written) > 0, `${message}: the native seal has ink`);
+  assert.equal(Difference(shown, written), '', `${message}: preview against native`);
+  const bmp = await Download(session, 'download-bmp', 'seal.bmp');
+  assert.ok(bmp.equals(classic), `${message}: the BMP download is zolvo.bmp byte for byte`);
+}
+
+describe('composing', () => {
+  const seals = [
+    {
+      name: 'two clockwise lines round the emblem',
+      clockwise: ['ПЕРВАЯ СТРОКА ПЕЧАТИ * ООО', 'ВТОРАЯ'],
+    },
+    {
+      name: 'double frame, glyph star, counter-clockwise lines and centre text',
+      clockwise: ['ABC * DEF', 'Ёлка'],
+      counterClockwise: ['GHI *'],
+      centre: ['ЦЕНТР', 'ОДИН ДВА', '*'],
+      switches: ['/l', '/s'],
+    },
+    {
+      name: 'no lines, centre left empty',
+      clockwise: [],
+      centreNone: true,
+    },
+  ];
+  for (const seal of seals) {
+    it(seal.name, async () => {
+      const session = await Open();
+      const { page } = session;
+      await TypeGroup(page, 'cw', seal.clockwise);
+      if (seal.counterClockwise) await TypeGroup(page, 'ccw', seal.counterClockwise);
+      if (seal.centre) {
+        await Select(page, 'centre-kind', 'text');
+        await TypeGroup(page, 'centre', seal.centre);
+      }
+      if (seal.centreNone) await Select(page, 'centre-kind', 'none');
+      if ((seal.switches || []).includes('/l')) await Click(page, 'double-frame');
+      if ((seal.switches || []).includes('/s')) await Click(page, 'glyph-star');
+      let classic;
+      if (seal.centreNone) {
+        // The classic program always has a centre: text with no lines is none.
+        classic = ClassicRun({ clockwise: seal.clockwise, centre: [] });
+      } else {
+        classic = ClassicRun(seal);
+      }
+      await AssertSameSeal(session, classic, seal.name);
+      assert.deepEqual(session.problems, []);
+      await session.context.close();
+    });
+  }
+
+  it('redraws as each key is typed', async () => {
+    const session = await Open();
+    const { page } = session;
+    const before = await page.evaluate(() => window.zolvoPage.state.renders);
+    await Type(page, 'line-cw-1', 'ABCDE');
+    const renders = await page.evaluate(() => window.zolvoPage.state.renders);
+    assert.ok(renders - before >= 5, `one redraw a key (${renders - before})`);
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['ABCDE'] }), 'after typing');
+    await session.context.close();
+  });
+
+  it('shows the ink over a checkerboard only when the paper is transparent', async () => {
+    const session = await Open();
+    const { page } = session;
+    await Type(page, 'line-cw-1', 'WHITE');
+    const transparent = await CanvasPixels(page);
+    assert.equal(transparent[3], 0, 'paper is transparent by default');
+    assert.ok(await page.$eval('[data-testid=preview]', (c) => c.classList.contains('checker')));
+    await Select(page, 'background', 'white');
+    const white = await CanvasPixels(page);
+    assert.deepEqual([...white.subarray(0, 4)], [255, 255, 255, 255]);
+    assert.ok(!(await page.$eval('[data-testid=preview]', (c) => c.classList.contains('checker'))));
+    await page.$eval('[data-testid=ink]', (el) => {
+      el.value = '#aa0011';
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    const red = InkOfRgba(await CanvasPixels(page), [0xaa, 0x00, 0x11]);
+    assert.equal(Difference(red, InkOfBmp(ClassicRun({ clockwise: ['WHITE'] }))), '');
+    await session.context.close();
+  });
+});
+
+describe('effects', () => {
+  it('a smear with a seed is the dialogue run with the same seed and answers; undo and redo', async () => {
+    const session = await Open();
+    const { page } = session;
+    const lines = ['ПЕРВАЯ СТРОКА ПЕЧАТИ * ООО', 'ВТОРАЯ'];
+    await TypeGroup(page, 'cw', lines);
+    await Type(page, 'seed', '7');
+    await Select(page, 'effect-kind', 'smear');
+    await Type(page, 'effect-lines', '500');
+    await Type(page, 'effect-tolerance', '3');
+    await Select(page, 'effect-pattern', '9');
+    await Click(page, 'effect-apply');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 1 && !document.body.hasAttribute('aria-busy'));
+    const smeared = ClassicRun({ clockwise: lines, keys: 'N Y 1 500\n3\n9\nN N\n', seed: 7 });
+    await AssertSameSeal(session, smeared, 'smear 500:3 pattern 9, seed 7');
+
+    await Select(page, 'effect-kind', 'knock-out');
+    await Type(page, 'effect-lines', '900');
+    await Select(page, 'effect-pattern', '1');
+    await Click(page, 'effect-apply');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 2 && !document.body.hasAttribute('aria-busy'));
+    const both = ClassicRun({ clockwise: lines, keys: 'N Y 1 500\n3\n9\nN Y 2 900\n1\nN N\n', seed: 7 });
+    await AssertSameSeal(session, both, 'then knock-out 900 pattern 1');
+
+    await Click(page, 'undo');
+    await AssertSameSeal(session, smeared, 'undo takes the knock-out back');
+    await Click(page, 'undo');
+    await AssertSameSeal(session, ClassicRun({ clockwise: lines }), 'undo again: the composed seal');
+    await Click(page, 'redo');
+    await page.waitForFunction(() => !document.body.hasAttribute('aria-busy'));
+    await AssertSameSeal(session, smeared, 'redo');
+    await session.context.close();
+  });
+
+  it('typing after an effect redraws the seal with the effect on it', async () => {
+    const session = await Open();
+    const { page } = session;
+    await Type(page, 'seed', '11');
+    await Select(page, 'effect-kind', 'knock-out');
+    await Type(page, 'effect-lines', '300');
+    await Select(page, 'effect-pattern', '0');
+    await Click(page, 'effect-apply');
+    await page.waitForFunction(() => !document.body.hasAttribute('aria-busy') && window.zolvoPage.state.history.length === 1);
+    await Type(page, 'line-cw-1', 'LATER');
+    const classic = ClassicRun({ clockwise: ['LATER'], keys: 'N Y 2 300\n0\nN N\n', seed: 11 });
+    await AssertSameSeal(session, classic, 'knock-out then typing');
+    await session.context.close();
+  });
+});
+
+describe('picture', () => {
+  it('an uploaded BMP is the centre the program draws from it', async () => {
+    const session = await Open();
+    const { page } = session;
+    const dir = Scratch();
+    const picture = PaletteBmp(60, 40, (x, y) => ((x >> 2) + (y >> 2)) % 2);
+    fs.writeFileSync(path.join(dir, 'checks.bmp'), picture);
+    await Type(page, 'line-cw-1', 'PICTURE');
+    await Select(page, 'centre-kind', 'picture');
+    const input = await page.$('[data-testid=picture]');
+    await input.uploadFile(path.join(dir, 'checks.bmp'));
+    await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.status === 'drawn');
+    const classic = ClassicRun({ clockwise: ['PICTURE'], switches: ['/pchecks.bmp'], files: { 'checks.bmp': picture } });
+    await AssertSameSeal(session, classic, 'BMP picture');
+    assert.equal(await page.$eval('[data-testid=picture-message]', (el) => el.textContent), '');
+    await session.context.close();
+  });
+
+  it('a file that is no picture gets a message and the page goes on working', async () => {
+    const session = await Open();
+    const { page } = session;
+    const dir = Scratch();
+    fs.writeFileSync(path.join(dir, 'notes.txt'), 'not a picture at all\n');
+    await Select(page, 'centre-kind', 'picture');
+    const input = await page.$('[data-testid=picture]');
+    await input.uploadFile(path.join(dir, 'notes.txt'));
+    await page.waitForFunction(() => document.querySelector('[data-testid=picture-message]').textContent !== '');
+    const message = await page.$eval('[data-testid=picture-message]', (el) => el.textContent);
+    assert.match(message, /notes\.txt/);
+    assert.match(message, /BMP|PNG/);
+    await Type(page, 'line-cw-1', 'STILL HERE');
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['STILL HERE'], centre: [] }), 'after the refused picture');
+    await Select(page, 'centre-kind', 'emblem');
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['STILL HERE'] }), 'back to the emblem');
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+});
+
+describe('page', () => {
+  it('speaks the browser language first and switches', async () => {
+    const ru = await Open({ languages: ['ru-RU', 'ru'] });
+    assert.equal(await ru.page.$eval('html', (el) => el.lang), 'ru');
+    assert.equal(await ru.page.$eval('[data-testid=effect-apply]', (el) => el.textContent), 'Применить');
+    await Click(ru.page, 'lang-en');
+    assert.equal(await ru.page.$eval('[data-testid=effect-apply]', (el) => el.textContent), 'Apply');
+    await ru.context.close();
+    const en = await Open({ languages: ['de-DE', 'en-US'] });
+    assert.equal(await en.page.$eval('html', (el) => el.lang), 'en');
+    await en.context.close();
+  });
+
+  it('notes characters the font lacks beside their field', async () => {
+    const session = await Open();
+    const { page } = session;
+    await Type(page, 'line-cw-2', 'ZOLVO ✓');
+    const note = await page.$eval('#note-line-cw-2', (el) => el.textContent);
+    assert.match(note, /✓/);
+    assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), '');
+    await session.context.close();
+  });
+
+  it('puts the preview above the fields in one column on a phone', async () => {
+    const session = await Open({ width: 390, height: 844 });
+    const { page } = session;
+    const boxes = await page.evaluate(() => {
+      const box = (s) => document.querySelector(s).getBoundingClientRect().toJSON();
+      return { preview: box('[data-testid=preview]'), field: box('[data-testid=line-cw-1]') };
+    });
+    assert.ok(boxes.preview.bottom <= boxes.field.top, 'the preview comes first');
+    assert.ok(boxes.preview.width <= 390 && boxes.preview.width > 300, `the seal fills the width (${boxes.preview.width})`);
+    const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(scrollWidth <= 390, `no sideways scrolling (${scrollWidth})`);
+    await session.context.close();
+  });
+
+  it('zooms to 1:1 and back', async () => {
+    const session = await Open();
+    const { page } = session;
+    const width = () => page.$eval('[data-testid=preview]', (c) => c.getBoundingClientRect().width);
+    await Click(page, 'zoom');
+    assert.equal(await width(), 768);
+    await Click(page, 'zoom');
+    assert.notEqual(await width(), 768);
+    await session.context.close();
+  });
+
+  it('is reached from the keyboard: Tab to a line, type, Tab to Apply, Enter', async () => {
+    const session = await Open();
+    const { page } = session;
+    await page.focus('[data-testid=lang-en]');
+    let id = '';
+    for (let i = 0; i < 10 && id !== 'line-cw-1'; ++i) {
+      await page.keyboard.press('Tab');
+      id = await page.evaluate(() => document.activeElement.id);
+    }
+    assert.equal(id, 'line-cw-1');
+    await page.keyboard.type('KEYS');
+    await page.focus('[data-testid=effect-apply]');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 1 && !document.body.hasAttribute('aria-busy'));
+    await session.context.close();
+  });
+
+  it('works with no network once loaded', async () => {
+    const session = await Open();
+    const { page } = session;
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+    });
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.evaluate(() => window.zolvoPage.ready);
+    await Type(page, 'line-cw-1', 'OFFLINE');
+    const shown = InkOfRgba(await CanvasPixels(page), CLASSIC_INK);
+    assert.equal(Difference(shown, InkOfBmp(ClassicRun({ clockwise: ['OFFLINE'] }))), '');
+    await page.setOfflineMode(false);
+    await session.context.close();
+  });
+});

@@ -1,0 +1,226 @@
+// The engine as seen from the page: one SealSession per page holds the font,
+// the picture, the composed seal and the effect runs applied to it, and hands
+// out the pixels and the image files. JavaScript passes plain objects and
+// typed arrays; nothing here touches the page.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace zolvo {
+namespace {
+
+using emscripten::val;
+
+std::vector<uint8_t> BytesFrom(const val &array) {
+  return emscripten::convertJSArrayToNumberVector<uint8_t>(array);
+}
+
+// A group of lines: an array of arrays of glyph codes.
+std::vector<std::u32string> LinesFrom(const val &group) {
+  std::vector<std::u32string> lines;
+  if (group.isUndefined() || group.isNull())
+    return lines;
+  const int n = group["length"].as<int>();
+  for (int g = 0; g < n; ++g) {
+    const std::vector<uint32_t> codes = emscripten::convertJSArrayToNumberVector<uint32_t>(group[g]);
+    lines.emplace_back(codes.begin(), codes.end());
+  }
+  return lines;
+}
+
+CentreKind CentreFrom(const std::string &name) {
+  if (name == "text")
+    return CentreKind::Text;
+  if (name == "picture")
+    return CentreKind::Picture;
+  if (name == "none")
+    return CentreKind::None;
+  return CentreKind::Emblem;
+}
+
+const char *PictureStatusName(PictureStatus status) {
+  switch (status) {
+  case PictureStatus::Drawn:
+    return "drawn";
+  case PictureStatus::NotBmp:
+    return "not-bmp";
+  case PictureStatus::NegativeWidth:
+    return "negative-width";
+  }
+  return "drawn";
+}
+
+bool SameRun(const EffectRun &a, const EffectRun &b) {
+  return a.kind == b.kind && a.lineCount == b.lineCount && a.tolerance == b.tolerance && a.pattern == b.pattern;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bytes as a fresh Uint8Array owned by JavaScript.
+val ToUint8Array(const std::vector<uint8_t> &bytes) {
+  val view(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+  return val::global("Uint8Array").new_(view);
+}
+
+} // namespace
+
+class SealSession {
+public:
+  // The classic glyph font: the first 57375 bytes; a short file leaves the
+  // rest blank. Returns the number of bytes taken.
+  int LoadFont(const val &bytes) {
+    const std::vector<uint8_t> data = BytesFrom(bytes);
+    return static_cast<int>(GlyphFontFromBytes(font_, data).bytesRead);
+  }
+
+  void SetPicture(const val &bytes) { picture_ = BytesFrom(bytes); }
+  void ClearPicture() { picture_.clear(); }
+
+  // request: {clockwise, counterClockwise, centre: arrays of code arrays,
+  // centreKind: "emblem" | "text" | "picture" | "none", secondStar,
+  // doubleFrame}. The effect runs are dropped: the caller applies them again.
+  val Compose(const val &request) {
+    const auto start = std::chrono::steady_clock::now();
+    SealRequest r;
+    r.clockwise = LinesFrom(request["clockwise"]);
+    r.counterClockwise = LinesFrom(request["counterClockwise"]);
+    r.centre = LinesFrom(request["centre"]);
+    r.centreKind = CentreFrom(request["centreKind"].as<std::string>());
+    r.picture = picture_;
+    r.secondStar = request["secondStar"].as<bool>();
+    r.doubleFrame = request["doubleFrame"].as<bool>();
+    r.glyphs.font = &font_;
+    ClearCanvas(base_);
+    const ComposeResult result = ComposeSeal(r, base_, {});
+    steps_.clear();
+    val out = val::object();
+    out.set("complete", result.complete);
+    out.set("picture", std::string(PictureStatusName(result.picture)));
+    out.set("innerRingRadius", result.innerRingRadius);
+    out.set("milliseconds", MillisecondsSince(start));
+    return out;
+  }
+
+  // Applies the runs [{kind: "smear" | "knock-out", lines, tolerance,
+  // pattern}] in order to the composed seal, with one generator seeded once:
+  // what `--seed` and the effect options do on the command line. Runs already
+  // applied with the same seed are kept, so undo, redo and a new run cost
+  // only what changed.
+  val ApplyEffects(uint32_t seed, const val &runs) {
+    const auto start = std::chrono::steady_clock::now();
+    if (seed != seed_ || !seeded_) {
+      steps_.clear();
+      seed_ = seed;
+      seeded_ = true;
+    }
+    const int n = runs["length"].as<int>();
+    std::vector<EffectRun> wanted;
+    for (int i = 0; i < n; ++i) {
+      const val run = runs[i];
+      EffectRun e;
+      e.kind = run["kind"].as<std::string>() == "smear" ? EffectKind::Smear : EffectKind::KnockOut;
+      e.lineCount = static_cast<uint16_t>(run["lines"].as<int>());
+      e.tolerance = static_cast<uint8_t>(run["tolerance"].as<int>());
+      e.pattern = static_cast<uint8_t>(run["pattern"].as<int>());
+      wanted.push_back(e);
+    }
+    size_t keep = 0;
+    while (keep < steps_.size() && keep < wanted.size() && SameRun(steps_[keep].run, wanted[keep]))
+      ++keep;
+    steps_.resize(keep);
+    for (size_t i = keep; i < wanted.size(); ++i) {
+      Step step;
+      step.run = wanted[i];
+      if (i == 0) {
+        step.canvas = base_;
+        SeedRandom(step.random, seed_);
+      } else {
+        step.canvas = steps_[i - 1].canvas;
+        step.random = steps_[i - 1].random;
+      }
+      ApplyEffect(step.canvas, step.random, step.run, {});
+      steps_.push_back(std::move(step));
+    }
+    val out = val::object();
+    out.set("milliseconds", MillisecondsSince(start));
+    return out;
+  }
+
+  // The seal as 768 x 768 RGBA, rows from the top: ink in (r, g, b), paper
+  // transparent (0, 0, 0, 0) or opaque in the paper colour. The view is
+  // valid until the next call.
+  val Rgba(int inkRgb, bool transparent, int paperRgb) {
+    const Canvas &canvas = Current();
+    rgba_.resize(static_cast<size_t>(kCanvasSize) * kCanvasSize * 4);
+    const uint8_t ink[4] = {static_cast<uint8_t>(inkRgb >> 16), static_cast<uint8_t>(inkRgb >> 8),
+                            static_cast<uint8_t>(inkRgb), 255};
+    const uint8_t paper[4] = {
+        static_cast<uint8_t>(transparent ? 0 : paperRgb >> 16), static_cast<uint8_t>(transparent ? 0 : paperRgb >> 8),
+        static_cast<uint8_t>(transparent ? 0 : paperRgb), static_cast<uint8_t>(transparent ? 0 : 255)};
+    uint8_t *p = rgba_.data();
+    for (int y = 1; y <= kCanvasSize; ++y) {
+      for (int column = 0; column < kCanvasSize / 8; ++column) {
+        const uint8_t byte = CanvasByte(canvas, column, y);
+        for (int bit = 7; bit >= 0; --bit, p += 4) {
+          const uint8_t *c = (byte >> bit) & 1 ? ink : paper;
+          p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = c[3];
+        }
+      }
+    }
+    return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
+  }
+
+  // Ink pixels of the seal as it stands (for notes and tests).
+  int InkCount() const {
+    const Canvas &canvas = Current();
+    int n = 0;
+    for (const uint8_t b : canvas.upper)
+      n += __builtin_popcount(b);
+    for (const uint8_t b : canvas.lower)
+      n += __builtin_popcount(b);
+    return n;
+  }
+
+  // The bytes of the classic "zolvo.bmp".
+  val ClassicBmp() const { return ToUint8Array(EncodeOutputBmp(Current())); }
+
+private:
+  struct Step {
+    EffectRun run;
+    Canvas canvas;
+    RandomSource random;
+  };
+
+  const Canvas &Current() const { return steps_.empty() ? base_ : steps_.back().canvas; }
+
+  GlyphFont font_;
+  std::vector<uint8_t> picture_;
+  Canvas base_;
+  std::vector<Step> steps_;
+  uint32_t seed_ = 0;
+  bool seeded_ = false;
+  std::vector<uint8_t> rgba_;
+};
+
+} // namespace zolvo
+
+EMSCRIPTEN_BINDINGS(zolvo_web) {
+  emscripten::class_<zolvo::SealSession>("SealSession")
+      .constructor<>()
+      .function("loadFont", &zolvo::SealSession::LoadFont)
+      .function("setPicture", &zolvo::SealSession::SetPicture)
+      .function("clearPicture", &zolvo::SealSession::ClearPicture)
+      .function("compose", &zolvo::SealSession::Compose)
+      .function("applyEffects", &zolvo::SealSession::ApplyEffects)
+      .function("rgba", &zolvo::SealSession::Rgba)
+      .function("inkCount", &zolvo::SealSession::InkCount)
+      .function("classicBmp", &zolvo::SealSession::ClassicBmp);
+}
