@@ -57,7 +57,8 @@ const char *PictureStatusName(PictureStatus status) {
 }
 
 bool SameRun(const EffectRun &a, const EffectRun &b) {
-  return a.kind == b.kind && a.lineCount == b.lineCount && a.tolerance == b.tolerance && a.pattern == b.pattern;
+  return a.kind == b.kind && a.lineCount == b.lineCount && a.tolerance == b.tolerance &&
+         a.pattern == b.pattern;
 }
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -162,9 +163,10 @@ public:
     rgba_.resize(static_cast<size_t>(kCanvasSize) * kCanvasSize * 4);
     const uint8_t ink[4] = {static_cast<uint8_t>(inkRgb >> 16), static_cast<uint8_t>(inkRgb >> 8),
                             static_cast<uint8_t>(inkRgb), 255};
-    const uint8_t paper[4] = {
-        static_cast<uint8_t>(transparent ? 0 : paperRgb >> 16), static_cast<uint8_t>(transparent ? 0 : paperRgb >> 8),
-        static_cast<uint8_t>(transparent ? 0 : paperRgb), static_cast<uint8_t>(transparent ? 0 : 255)};
+    const uint8_t paper[4] = {static_cast<uint8_t>(transparent ? 0 : paperRgb >> 16),
+                              static_cast<uint8_t>(transparent ? 0 : paperRgb >> 8),
+                              static_cast<uint8_t>(transparent ? 0 : paperRgb),
+                              static_cast<uint8_t>(transparent ? 0 : 255)};
     uint8_t *p = rgba_.data();
     for (int y = 1; y <= kCanvasSize; ++y) {
       for (int column = 0; column < kCanvasSize / 8; ++column) {
