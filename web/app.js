@@ -2,7 +2,7 @@
 // (zolvo_web.js and .wasm) composes; this file only gathers the fields,
 // words the notes and draws the pixels it is given.
 import { STRINGS, DefaultLanguage } from './strings.js';
-import { CodePage, EncodeLine, PictureBytes } from './text.js';
+import { CodePage, EncodeLine } from './text.js';
 import { CommandLine } from './command.js';
 
 const SIZE = 768;
@@ -155,7 +155,7 @@ function UpdatePictureMessage(form) {
     if (!p) text = T('pictureNone');
     else if (p.status === 'not-bmp') text = T('pictureNotImage', p.name);
     else if (p.status === 'negative-width') text = T('pictureNegative', p.name);
-    else if (p.status === 'bad-png') text = T('pictureBadPng', p.name);
+    else if (p.status === 'bad-png') text = T('pictureBadPng', p.name, p.error);
   }
   $('picture-message').textContent = text;
 }
@@ -338,20 +338,18 @@ function Download(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// The look of the files, as the command line's --ink, --background and
+// --diameter give it.
+function FileLook(form) {
+  return [ColourNumber(form.ink), form.background === 'transparent', 0xffffff, form.diameter ?? 0, form.doubleFrame];
+}
+
 function DownloadBmp() {
-  Download(state.session.classicBmp(), 'seal.bmp', 'image/bmp');
+  Download(state.session.bmp(...FileLook(ReadForm())), 'seal.bmp', 'image/bmp');
 }
 
 function DownloadPng() {
-  const form = ReadForm();
-  const png = state.session.png
-    ? state.session.png(ColourNumber(form.ink), form.background === 'transparent', 0xffffff, form.diameter ?? 0)
-    : null;
-  if (png) {
-    Download(png, 'seal.png', 'image/png');
-    return;
-  }
-  $('preview').toBlob((blob) => Download(blob, 'seal.png', 'image/png'), 'image/png');
+  Download(state.session.png(...FileLook(ReadForm())), 'seal.png', 'image/png');
 }
 
 async function CopyCommand() {
@@ -385,10 +383,9 @@ async function ChoosePicture() {
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const picture = await PictureBytes(bytes);
-  state.picture = { name: file.name, status: picture.status };
-  if (picture.bytes) state.session.setPicture(picture.bytes);
-  else state.session.clearPicture();
+  const read = state.session.setPicture(bytes);
+  // A BMP is judged when the seal is composed; a PNG when it is decoded.
+  state.picture = { name: file.name, status: read.ok ? null : 'bad-png', error: read.error };
   Render();
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/encode_png.h"
 #include "engine/engine.h"
+#include "engine/picture_png.h"
 
 namespace zolvo {
 namespace {
@@ -82,7 +84,24 @@ public:
     return static_cast<int>(GlyphFontFromBytes(font_, data).bytesRead);
   }
 
-  void SetPicture(const val &bytes) { picture_ = BytesFrom(bytes); }
+  // The picture file's bytes: a BMP as it stands (composing judges it), a
+  // PNG turned into the BMP of its ink as the command line does. Returns
+  // {png, ok, error}: ok is false, with libpng's words, for a broken PNG.
+  val SetPicture(const val &bytes) {
+    std::vector<uint8_t> data = BytesFrom(bytes);
+    val out = val::object();
+    const bool png = LooksLikePng(data);
+    out.set("png", png);
+    out.set("ok", true);
+    if (png) {
+      PngPicture picture = PngToPictureBmp(data);
+      out.set("ok", picture.ok);
+      out.set("error", picture.error);
+      data = picture.ok ? std::move(picture.bmp) : std::vector<uint8_t>{};
+    }
+    picture_ = std::move(data);
+    return out;
+  }
   void ClearPicture() { picture_.clear(); }
 
   // request: {clockwise, counterClockwise, centre: arrays of code arrays,
@@ -191,8 +210,16 @@ public:
     return n;
   }
 
-  // The bytes of the classic "zolvo.bmp".
-  val ClassicBmp() const { return ToUint8Array(EncodeOutputBmp(Current())); }
+  // The image files, as the command line writes them for the same look:
+  // ink and paper colours (0xRRGGBB), a transparent paper (PNG only; a BMP
+  // keeps the classic near-white), and the printed diameter in millimetres
+  // (0: no print size). The defaults give the classic "zolvo.bmp".
+  val Png(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
+    return ToUint8Array(EncodePng(Current(), Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame)));
+  }
+  val Bmp(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
+    return ToUint8Array(EncodeBmp(Current(), Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame)));
+  }
 
 private:
   struct Step {
@@ -202,6 +229,20 @@ private:
   };
 
   const Canvas &Current() const { return steps_.empty() ? base_ : steps_.back().canvas; }
+
+  static Rgb RgbOf(int rgb) {
+    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+  }
+
+  static ImageLook Look(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) {
+    ImageLook look;
+    look.ink = RgbOf(inkRgb);
+    look.transparentPaper = transparent;
+    look.paper = RgbOf(paperRgb);
+    if (diameterMm > 0)
+      look.pixelsPerMetre = PixelsPerMetreForDiameter(doubleFrame, diameterMm);
+    return look;
+  }
 
   GlyphFont font_;
   std::vector<uint8_t> picture_;
@@ -224,5 +265,6 @@ EMSCRIPTEN_BINDINGS(zolvo_web) {
       .function("applyEffects", &zolvo::SealSession::ApplyEffects)
       .function("rgba", &zolvo::SealSession::Rgba)
       .function("inkCount", &zolvo::SealSession::InkCount)
-      .function("classicBmp", &zolvo::SealSession::ClassicBmp);
+      .function("png", &zolvo::SealSession::Png)
+      .function("bmp", &zolvo::SealSession::Bmp);
 }

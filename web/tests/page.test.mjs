@@ -14,8 +14,10 @@ import {
   InkOfBmp,
   InkOfRgba,
   LaunchBrowser,
+  ModernRun,
   OpenPage,
   PaletteBmp,
+  RunCommand,
   Scratch,
   Select,
   StartServer,
@@ -222,6 +224,57 @@ describe('picture', () => {
     await Select(page, 'centre-kind', 'emblem');
     await AssertSameSeal(session, ClassicRun({ clockwise: ['STILL HERE'] }), 'back to the emblem');
     assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+});
+
+describe('files and the command line', () => {
+  it('the PNG and BMP downloads are what the copied command writes', async () => {
+    const session = await Open();
+    const { page } = session;
+    await TypeGroup(page, 'cw', ["ООО 'РОМАШКА' * МОСКВА *", '', 'THIRD']);
+    await TypeGroup(page, 'ccw', ['ВНИЗУ $HOME "quoted"']);
+    await Click(page, 'double-frame');
+    await page.$eval('[data-testid=ink]', (el) => {
+      el.value = '#7a1020';
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await Select(page, 'background', 'white');
+    await Type(page, 'diameter', '42.5');
+    await Type(page, 'seed', '4242');
+    await Select(page, 'effect-kind', 'smear');
+    await Type(page, 'effect-lines', '700');
+    await Type(page, 'effect-tolerance', '2');
+    await Select(page, 'effect-pattern', '3');
+    await Click(page, 'effect-apply');
+    await Select(page, 'effect-kind', 'knock-out');
+    await Type(page, 'effect-lines', '200');
+    await Click(page, 'effect-apply');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 2 && !document.body.hasAttribute('aria-busy'));
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /^zolvo /);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, 'seal.png')), `the PNG download is what ${command} writes`);
+    const bmp = await Download(session, 'download-bmp', 'seal.bmp');
+    assert.ok(bmp.equals(RunCommand(command, 'seal.bmp')), 'the BMP download too');
+    await session.context.close();
+  });
+
+  it('a PNG picture is read as the command line reads it', async () => {
+    const session = await Open();
+    const { page } = session;
+    // A picture to upload: a seal the program draws, as a PNG.
+    const picture = ModernRun(['--line', 'PICTURE IN A PICTURE', '--background', 'white'], 'inner.png');
+    const dir = Scratch();
+    fs.writeFileSync(path.join(dir, 'inner.png'), picture);
+    await Type(page, 'line-cw-1', 'OUTER');
+    await Select(page, 'centre-kind', 'picture');
+    await (await page.$('[data-testid=picture]')).uploadFile(path.join(dir, 'inner.png'));
+    await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.status === 'drawn');
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /--picture inner\.png/);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, 'seal.png', { 'inner.png': picture })));
     await session.context.close();
   });
 });

@@ -227,3 +227,31 @@ export function PaletteBmp(width, height, index) {
     for (let x = 0; x < width; ++x) bytes[offset + (height - 1 - y) * stride + x] = index(x, y);
   return bytes;
 }
+
+// The page's "copy command line" text run by bash in a scratch folder, with
+// the native zolvo first on the PATH and the output renamed to output;
+// files are put into the folder first. Returns the bytes written.
+export function RunCommand(command, output, files = {}) {
+  const dir = Scratch('zolvo-command-');
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  const line = command.replace(/ -o \S+$/, ` -o ${output}`);
+  const run = spawnSync('bash', ['-c', line], {
+    cwd: dir,
+    env: { ...process.env, PATH: `${path.dirname(NATIVE)}:${process.env.PATH}` },
+  });
+  if (run.status !== 0) throw new Error(`${line} ended with ${run.status}: ${run.stderr}`);
+  const bytes = fs.readFileSync(path.join(dir, output));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
+
+// A modern run of the native zolvo with these arguments; returns the file.
+export function ModernRun(args, output, files = {}) {
+  const dir = Scratch('zolvo-modern-');
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  const run = spawnSync(NATIVE, [...args, '-o', output], { cwd: dir });
+  if (run.status !== 0) throw new Error(`zolvo ${args.join(' ')} ended with ${run.status}: ${run.stderr}`);
+  const bytes = fs.readFileSync(path.join(dir, output));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
