@@ -370,6 +370,17 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
       {"--picture text.bmp", 65, "zolvo: text.bmp: not a BMP or PNG picture"},
       {"--picture broken.png", 65, "zolvo: broken.png: a broken PNG picture: "},
       {"--picture negative.bmp", 65, "zolvo: negative.bmp: the picture's header gives a negative width"},
+      {"--picture deep.bmp", 65,
+       "zolvo: deep.bmp: not a BMP the centre can use: 24 bits per pixel, not 8; give an uncompressed 8-bit "
+       "BMP, or "
+       "a PNG"},
+      {"--picture upside.bmp", 65,
+       "zolvo: upside.bmp: not a BMP the centre can use: its rows are stored top down (a negative height); "
+       "give an "
+       "uncompressed 8-bit BMP, or a PNG"},
+      {"--picture short.bmp", 65,
+       "zolvo: short.bmp: not a BMP the centre can use: cut short: 5 of its 10 rows are in the file; give an "
+       "uncompressed 8-bit BMP, or a PNG"},
       {"-i missing.txt", 66, "zolvo: missing.txt: cannot read the seal text: No such file or directory"},
       {"-i .", 66, "zolvo: .: cannot read the seal text: Is a directory"},
       {"--picture missing.png", 66, "zolvo: missing.png: cannot read the picture: No such file or directory"},
@@ -389,6 +400,14 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
     std::string negative = Bmp(10, 10, [](int, int) { return 0; });
     negative[21] = '\xFF';
     dir.Write("negative.bmp", negative);
+    std::string deep = Bmp(10, 10, [](int, int) { return 0; });
+    deep[28] = 24;
+    dir.Write("deep.bmp", deep);
+    std::string upside = Bmp(10, 10, [](int, int) { return 0; });
+    upside[22] = '\xF6';
+    upside[23] = upside[24] = upside[25] = '\xFF';
+    dir.Write("upside.bmp", upside);
+    dir.Write("short.bmp", Bmp(10, 10, [](int, int) { return 0; }).substr(0, 1078 + 5 * 12));
     dir.Write("seal.png", "the old image");
     const std::vector<std::string> before = Files(dir);
     const Outcome r = Zolvo(dir, "-o seal.png " + std::string(c.args));
@@ -498,6 +517,34 @@ TEST(ModernCli, EveryPngPassesPngcheck) {
         Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
     EXPECT_EQ(check.code, 0) << args << "\n" << check.out;
     EXPECT_NE(check.out.find("No errors detected"), std::string::npos) << check.out;
+  }
+}
+
+TEST(ModernCli, ChromiumAndImageMagickOpenThePngAndTheBmp) {
+  const bool chromium = Shell("command -v chromium >/dev/null").code == 0;
+  const bool identify = Shell("command -v identify >/dev/null").code == 0;
+  if (!chromium && !identify)
+    GTEST_SKIP() << "neither chromium nor identify is installed";
+  TempDir dir;
+  ASSERT_EQ(Zolvo(dir, "--line OPENED --diameter 40 -o seal.png").code, 0);
+  ASSERT_EQ(Zolvo(dir, "--line OPENED --background white --dpi 300 -o seal.bmp").code, 0);
+  ASSERT_EQ(Zolvo(dir, "--line OPENED -o classic.bmp").code, 0);
+  if (identify) {
+    for (const char *name : {"seal.png", "seal.bmp", "classic.bmp"})
+      EXPECT_EQ(Shell("identify -format %wx%h " + (dir.path / name).string()).out, "768x768") << name;
+  }
+  if (chromium) {
+    // The page's title becomes the images' sizes once all three have loaded.
+    dir.Write("view.html", "<!doctype html><title>waiting</title><img src=seal.png><img src=seal.bmp>"
+                           "<img src=classic.bmp><script>let n = 0; for (const i of document.images) {"
+                           "i.onload = () => { if (++n == 3) document.title = [...document.images].map("
+                           "i => i.naturalWidth + 'x' + i.naturalHeight).join(' '); };"
+                           "i.onerror = () => document.title = 'cannot open ' + i.src; }</script>");
+    const std::string dom = Shell("timeout 60 chromium --headless=new --no-sandbox --disable-gpu "
+                                  "--virtual-time-budget=5000 --dump-dom file://" +
+                                  (dir.path / "view.html").string() + " 2>/dev/null")
+                                .out;
+    EXPECT_NE(dom.find("<title>768x768 768x768 768x768</title>"), std::string::npos) << dom;
   }
 }
 

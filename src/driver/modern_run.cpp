@@ -15,6 +15,7 @@
 #include "engine/encode_png.h"
 #include "engine/picture_png.h"
 #include "engine/random.h"
+#include "layout/picture.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
@@ -178,6 +179,24 @@ std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvir
   }
   if (file.bytes.size() < 14 || file.bytes[0] != 'B' || file.bytes[1] != 'M') {
     SayLine(env, Format(Tr("%s: not a BMP or PNG picture"), name.c_str()));
+    throw Failed{kExitDataError};
+  }
+  // The centre reads one byte a pixel, bottom row first, uncompressed: any
+  // other BMP would come out as noise.
+  const PictureFlaws flaws = InspectPicture(file.bytes);
+  std::string flaw;
+  if (flaws.topDown)
+    flaw = Tr("its rows are stored top down (a negative height)");
+  else if (flaws.bitsPerPixel != 8)
+    flaw = Format(Tr("%d bits per pixel, not 8"), flaws.bitsPerPixel);
+  else if (flaws.compression != 0)
+    flaw = Tr("it is compressed");
+  else if (flaws.truncated)
+    flaw = Format(Tr("cut short: %lld of its %lld rows are in the file"),
+                  static_cast<long long>(flaws.rowsInFile), static_cast<long long>(flaws.rows));
+  if (!flaw.empty()) {
+    SayLine(env, Format(Tr("%s: not a BMP the centre can use: %s; give an uncompressed 8-bit BMP, or a PNG"),
+                        name.c_str(), flaw.c_str()));
     throw Failed{kExitDataError};
   }
   return std::move(file.bytes);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Every message of the modern front-end has its Russian translation in
+# po/ru.po, and the catalogue compiles with its formats checked.
+# Usage: check_catalogue.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+xgettext --from-code=UTF-8 -k -kTr -kN_ -c++ -o "$tmp/zolvo.pot" "$src"/src/driver/*.cpp "$src"/src/driver/*.h
+msgcmp "$src/po/ru.po" "$tmp/zolvo.pot"
+msgfmt --check -o /dev/null "$src/po/ru.po"
