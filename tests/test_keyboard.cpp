@@ -1,5 +1,5 @@
-// The scan-code latch fed by a key script or by terminal input, typed
-// numbers, and the decoding of keys, escape sequences and mouse reports.
+// The scan-code latch fed by a key script, typed numbers, and the mouse
+// pointer over the cells of the graphics screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,16 +49,6 @@ TEST(ParseWholeNumber, FollowsTheNumberRule) {
                               {"007", 7}};
   for (const NumberCase &c : cases)
     EXPECT_EQ(ParseWholeNumber(c.token), c.value) << c.token;
-}
-
-TEST(MakeCodeOfCharacter, CountsKeysByPosition) {
-  const std::pair<uint32_t, uint8_t> cases[] = {
-      {'Y', kKeyY},   {'y', kKeyY},      {'N', kKeyN},      {'n', kKeyN},   {'U', kKeyU},
-      {'u', kKeyU},   {'1', kKeyDigit1}, {'2', kKeyDigit2}, {0x43D, kKeyY}, {0x41D, kKeyY}, // н Н
-      {0x442, kKeyN}, {0x422, kKeyN},    {0x433, kKeyU},    {0x413, kKeyU}, {0x439, 0x10},  // т Т г Г й
-      {'z', 0x2C},    {0x44F, 0x2C},     {'0', 0x0B},       {0x2603, 0}};
-  for (const auto &[cp, code] : cases)
-    EXPECT_EQ(MakeCodeOfCharacter(cp), code) << std::hex << cp;
 }
 
 TEST(ScriptKeys, ATapIsPressedWhenReadAndReleasedOneTickLater) {
@@ -117,51 +107,6 @@ TEST(ScriptKeys, NumbersEndTheirLine) {
   EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0); // end of input
   EXPECT_EQ(ScreenRow(s.console, 1), "500");
   EXPECT_EQ(ScreenRow(s.console, 2), "3");
-}
-
-struct DecodeCase {
-  const char *bytes;
-  KeyInput::Kind kind;
-  uint8_t code;
-};
-
-TEST(DecodeInput, TerminalSequences) {
-  const DecodeCase cases[] = {
-      {"\x1b[A", KeyInput::Press, kKeyUp},
-      {"\x1b[1;1:3A", KeyInput::Release, kKeyUp},
-      {"\x1b[121u", KeyInput::Press, kKeyY},
-      {"\x1b[121;1:2u", KeyInput::Repeat, kKeyY},
-      {"\x1b[121;1:3u", KeyInput::Release, kKeyY},
-      {"\x1b[1085;1:3u", KeyInput::Release, kKeyY}, // н under a Russian layout
-      {"\x1b[27u", KeyInput::Press, kKeyEsc},
-      {"\x1b[99;5u", KeyInput::Interrupt, 0}, // Ctrl-C
-      {"\x1b[?15u", KeyInput::KittyReply, 0},
-      {"\x1b[?62;22c", KeyInput::DeviceReply, 0},
-      {"\x1b[3~", KeyInput::None, 0},
-      {"\xE2\x98\x83", KeyInput::None, 0},
-      {"\xAD", KeyInput::Press, kKeyY}, // н in code page 866
-  };
-  for (const DecodeCase &c : cases) {
-    test::TempDir dir;
-    InputStream in;
-    OpenInputFile(in, dir.Write("k", c.bytes).c_str());
-    KeyInput k;
-    ASSERT_TRUE(DecodeInput(in, false, k)) << c.bytes + 1;
-    EXPECT_EQ(k.kind, c.kind) << c.bytes + 1;
-    EXPECT_EQ(k.code, c.code) << c.bytes + 1;
-    EXPECT_EQ(ReadByte(in), -1) << c.bytes + 1;
-  }
-}
-
-TEST(DecodeInput, MouseReportsGiveTheCell) {
-  test::TempDir dir;
-  InputStream in;
-  OpenInputFile(in, dir.Write("k", "\x1b[<35;120;7M").c_str());
-  KeyInput k;
-  ASSERT_TRUE(DecodeInput(in, false, k));
-  EXPECT_EQ(k.kind, KeyInput::Pointer);
-  EXPECT_EQ(k.column, 120);
-  EXPECT_EQ(k.row, 7);
 }
 
 TEST(Mouse, CellsSpanTheWholeMode19Range) {

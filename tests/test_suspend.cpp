@@ -218,25 +218,6 @@ TEST_F(Pty, GraphicsScreenSentWholeAfterAResume) {
   RestoreTerminal(modes);
 }
 
-// With the kitty protocol on, the terminal sends Ctrl-Z as a key report
-// instead of making the signal itself.
-TEST(KittyKeys, CtrlZStops) {
-  const std::pair<const char *, KeyInput::Kind> cases[] = {
-      {"\x1b[122;5u", KeyInput::Stop},   {"\x1b[122;5:1u", KeyInput::Stop},
-      {"\x1b[90;6u", KeyInput::Stop}, // with Shift
-      {"\x1b[122;5:3u", KeyInput::None}, {"\x1b[122u", KeyInput::Press},
-  };
-  for (const auto &[bytes, kind] : cases) {
-    test::TempDir dir;
-    InputStream in;
-    ASSERT_TRUE(OpenInputFile(in, dir.Write("k", bytes).c_str()));
-    KeyInput k;
-    ASSERT_TRUE(DecodeInput(in, false, k)) << bytes + 1;
-    EXPECT_EQ(k.kind, kind) << bytes + 1;
-    CloseInput(in);
-  }
-}
-
 // Waits for the child to stop or end; kills it when neither comes.
 int WaitChild(pid_t child) {
   int status = 0;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/seal_text.h"
-#include "platform/keyboard.h"
+#include "platform/number_input.h"
 
 namespace zolvo {
 

@@ -77,6 +77,20 @@ inline std::string Cp866FromUtf8(std::string_view utf8) {
   return out;
 }
 
+// The code point of a code page 866 letter (А..я, Ё, ё), 0 for any other
+// byte.
+constexpr unsigned Cp866LetterCodePoint(int b) {
+  if (b >= 0x80 && b <= 0xAF)
+    return 0x410 + static_cast<unsigned>(b - 0x80);
+  if (b >= 0xE0 && b <= 0xEF)
+    return 0x440 + static_cast<unsigned>(b - 0xE0);
+  if (b == 0xF0)
+    return 0x401;
+  if (b == 0xF1)
+    return 0x451;
+  return 0;
+}
+
 template <std::size_t N> struct Cp866Text {
   char bytes[N] = {};
   std::size_t size = 0;

@@ -1,6 +1,6 @@
 // The keyboard as the PC shows it: the scan-code latch (the last byte the
-// keyboard sent, set 1: make code on press, make code + 0x80 on release),
-// the keyboard buffer, and whole numbers typed as lines.
+// keyboard sent, set 1: make code on press, make code + 0x80 on release)
+// and the keyboard buffer.
 //
 // Two sources feed it:
 //  - a terminal in raw mode: keys from their characters and escape
@@ -20,30 +20,14 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
-#include <string_view>
 
 #include "platform/console.h"
 #include "platform/input_stream.h"
 #include "platform/mouse.h"
+#include "platform/scan_codes.h"
 #include "platform/terminal.h"
 
 namespace zolvo {
-
-// Make codes of the keys the program polls.
-inline constexpr uint8_t kKeyEsc = 0x01;
-inline constexpr uint8_t kKeyDigit1 = 0x02;
-inline constexpr uint8_t kKeyDigit2 = 0x03;
-inline constexpr uint8_t kKeyY = 0x15;
-inline constexpr uint8_t kKeyU = 0x16;
-inline constexpr uint8_t kKeyO = 0x18;
-inline constexpr uint8_t kKeyEnter = 0x1C;
-inline constexpr uint8_t kKeyN = 0x31;
-inline constexpr uint8_t kKeyUp = 0x48;
-inline constexpr uint8_t kKeyLeft = 0x4B;
-inline constexpr uint8_t kKeyRight = 0x4D;
-inline constexpr uint8_t kKeyDown = 0x50;
-inline constexpr uint8_t kKeyReleased = 0x80;
 
 enum class KeySource { Script, Terminal };
 
@@ -74,8 +58,6 @@ struct Keyboard {
 // repeating when it comes again within kRepeatHoldMs.
 inline constexpr int kHoldMs = 12;
 inline constexpr int kRepeatHoldMs = 120;
-// How long a lone Esc waits for the rest of an escape sequence.
-inline constexpr int kEscapeTimeoutMs = 40;
 // AnswerPause on a terminal: longer than any hold time.
 inline constexpr int kAnswerPauseMs = 350;
 
@@ -104,25 +86,5 @@ uint8_t WaitForKeys(Keyboard &keyboard, std::initializer_list<uint8_t> codes, ui
 void AnswerPause(Keyboard &keyboard);
 // True when no more input will come.
 bool KeysExhausted(Keyboard &keyboard);
-
-// Reads the token of one whole number typed as a line, echoed into the text
-// screen (Backspace works on a terminal): characters up to 32 before it are
-// skipped, also whole empty lines, the token ends at the next such character
-// and the rest of its line is discarded. Empty when the input has ended.
-std::string ReadNumberToken(Keyboard &keyboard, Console &console);
-
-// What one unit of terminal input means.
-struct KeyInput {
-  enum Kind { None, Press, Repeat, Release, Pointer, KittyReply, DeviceReply, Interrupt, Stop } kind = None;
-  uint8_t code = 0;        // make code
-  int column = 0, row = 0; // Pointer
-};
-// Decodes the next unit of input; waitEscape (a terminal): wait only a little
-// for the rest of an escape sequence or of a UTF-8 character. Returns false
-// at the end of the input.
-bool DecodeInput(InputStream &input, bool waitEscape, KeyInput &out);
-// The make code of the key that types this character (by key position: the
-// Russian letters on the same keys count alike), 0 when none.
-uint8_t MakeCodeOfCharacter(uint32_t codePoint);
 
 } // namespace zolvo

@@ -1,31 +1,29 @@
 #include "platform/terminal.h"
 
-#include <cerrno>
-#include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <unistd.h>
 
+#include "platform/escapes.h"
 #include "platform/fd_write.h"
 #include "platform/shutdown.h"
 
 namespace zolvo {
 namespace {
 
-void Send(int fd, const char *text) {
+void Send(int fd, std::string_view text) {
   if (fd >= 0)
-    WriteAll(fd, text, std::strlen(text));
+    WriteAll(fd, text.data(), text.size());
 }
 
-// Kitty flags: disambiguate (1), report event types (2), report all keys as
-// escape codes (8), so that every key has a release.
-constexpr const char *kKittyPush = "\x1b[>11u";
-constexpr const char *kKittyPop = "\x1b[<u";
-constexpr const char *kMouseOn = "\x1b[?1003h\x1b[?1006h";
-constexpr const char *kMouseOff = "\x1b[?1006l\x1b[?1003l";
-constexpr const char *kAltOn = "\x1b[?1049h\x1b[?25l";
-constexpr const char *kAltOff = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr const char *kAltOnKitty = "\x1b[?1049h\x1b[?25l\x1b[>11u";
-constexpr const char *kAltOffKitty = "\x1b[<u\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr auto kMouseOn = kMouseMotionOn + kMouseSgrOn;
+constexpr auto kMouseOff = kMouseSgrOff + kMouseMotionOff;
+constexpr auto kAltOn = kAlternateScreenOn + kHideCursor;
+constexpr auto kAltOff = kResetAttributes + kShowCursor + kAlternateScreenOff;
+// The alternate screen has a kitty stack of its own: the flags are pushed
+// there on entering and popped before leaving.
+constexpr auto kAltOnKitty = kAltOn + kKittyFlagsPush;
+constexpr auto kAltOffKitty = kKittyFlagsPop + kAltOff;
 
 // Blocks the signals and returns the mask as it was.
 sigset_t BlockSignals(std::initializer_list<int> signals) {
@@ -55,8 +53,8 @@ termios RawSettings(const termios &saved) {
 }
 
 // Records the mode and, unless suspended, tells the terminal.
-void SetMode(TerminalModes &modes, volatile sig_atomic_t &mode, bool on, const char *onText,
-             const char *offText) {
+void SetMode(TerminalModes &modes, volatile sig_atomic_t &mode, bool on, std::string_view onText,
+             std::string_view offText) {
   const sigset_t old = BlockSignals({SIGTSTP, SIGCONT});
   if (on != static_cast<bool>(mode)) {
     if (!modes.suspended)
@@ -74,30 +72,23 @@ void SwitchModesOff(const TerminalModes &modes) {
     Send(modes.outFd, kMouseOff);
   if (modes.altScreen) {
     if (modes.kitty)
-      Send(modes.outFd, kKittyPop);
+      Send(modes.outFd, kKittyFlagsPop);
     Send(modes.outFd, kAltOff);
   }
   if (modes.kitty)
-    Send(modes.outFd, kKittyPop);
+    Send(modes.outFd, kKittyFlagsPop);
 }
 
 void SwitchModesOn(const TerminalModes &modes) {
   if (modes.kitty)
-    Send(modes.outFd, kKittyPush);
+    Send(modes.outFd, kKittyFlagsPush);
   if (modes.altScreen) {
     Send(modes.outFd, kAltOn);
     if (modes.kitty)
-      Send(modes.outFd, kKittyPush);
+      Send(modes.outFd, kKittyFlagsPush);
   }
   if (modes.mouse)
     Send(modes.outFd, kMouseOn);
-}
-
-// True unless another process group has the terminal (a job in the
-// background); a terminal without job control counts as ours.
-bool InForeground(int fd) {
-  const pid_t group = tcgetpgrp(fd);
-  return group < 0 || group == getpgrp();
 }
 
 } // namespace
@@ -125,7 +116,7 @@ bool EnterRawMode(TerminalModes &modes) {
 }
 
 void SetKittyKeyboard(TerminalModes &modes, bool on) {
-  SetMode(modes, modes.kitty, on, kKittyPush, kKittyPop);
+  SetMode(modes, modes.kitty, on, kKittyFlagsPush, kKittyFlagsPop);
 }
 
 void SetMouseReporting(TerminalModes &modes, bool on) {
@@ -133,8 +124,6 @@ void SetMouseReporting(TerminalModes &modes, bool on) {
 }
 
 void SetAltScreen(TerminalModes &modes, bool on) {
-  // The alternate screen has a kitty stack of its own: push the flags there
-  // on entering, pop them before leaving.
   if (modes.kitty)
     SetMode(modes, modes.altScreen, on, kAltOnKitty, kAltOffKitty);
   else
@@ -186,5 +175,10 @@ void ResumeTerminal(TerminalModes &modes) {
 void SuspendTerminalHook(void *data) { SuspendTerminal(*static_cast<TerminalModes *>(data)); }
 
 void ResumeTerminalHook(void *data) { ResumeTerminal(*static_cast<TerminalModes *>(data)); }
+
+bool InForeground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
 
 } // namespace zolvo

@@ -63,4 +63,9 @@ void ResumeTerminal(TerminalModes &modes);
 void SuspendTerminalHook(void *data);
 void ResumeTerminalHook(void *data);
 
+// True unless another process group has the terminal on fd (a job in the
+// background); a terminal without job control counts as ours.
+// Async-signal-safe.
+bool InForeground(int fd);
+
 } // namespace zolvo

@@ -1,0 +1,114 @@
+#include "platform/number_input.h"
+
+#include <string>
+
+#include "platform/key_input.h"
+
+namespace zolvo {
+namespace {
+
+void EchoErase(Console &console) {
+  const int column = WhereX(console), row = WhereY(console);
+  if (column <= 1)
+    return;
+  GotoXY(console, column - 1, row);
+  Write(console, " ");
+  GotoXY(console, column - 1, row);
+}
+
+std::string FirstToken(const std::string &line) {
+  size_t i = 0;
+  while (i < line.size() && static_cast<uint8_t>(line[i]) <= 32)
+    ++i;
+  size_t j = i;
+  while (j < line.size() && static_cast<uint8_t>(line[j]) > 32)
+    ++j;
+  return line.substr(i, j - i);
+}
+
+std::string ReadScriptToken(InputStream &in) {
+  int b;
+  while ((b = PeekByte(in)) >= 0 && b <= 32)
+    ReadByte(in);
+  std::string token;
+  while ((b = PeekByte(in)) > 32) {
+    ReadByte(in);
+    if (token.size() < 255)
+      token += static_cast<char>(b);
+  }
+  if (b == '\n')
+    ReadByte(in);
+  else if (b >= 0)
+    SkipUntil(in, '\n', -1);
+  return token;
+}
+
+// A line typed on the terminal, echoed; empty lines are echoed and skipped.
+// Escape sequences (arrows, function keys) are read and dropped.
+std::string ReadTerminalLine(Keyboard &kb, Console &console) {
+  std::string line;
+  PresentNow(console);
+  for (;;) {
+    // Shows a redraw asked for while waiting (after a stop).
+    while (!InputReady(*kb.input, 250))
+      PresentNow(console);
+    if (PeekByte(*kb.input) == 0x1B) {
+      KeyEvent ignored;
+      ReadKeyEvent(*kb.input, true, ignored);
+      PresentNow(console);
+      continue;
+    }
+    int b = ReadByte(*kb.input);
+    if (b < 0)
+      return line;
+    if (b == '\r' || b == '\n') {
+      WriteLine(console);
+      PresentNow(console);
+      if (!FirstToken(line).empty())
+        return line;
+      line.clear();
+      continue;
+    }
+    if (b == 0x7F || b == 0x08) {
+      if (!line.empty()) {
+        line.pop_back();
+        EchoErase(console);
+      }
+    } else if ((b >= 0x20 || b == '\t') && (b < 0x80 || (b & 0xC0) != 0x80) &&
+               WhereX(console) < kScreenColumns) {
+      const char shown = b == '\t' ? ' ' : b < 0x80 ? static_cast<char>(b) : '?';
+      line += b == '\t' ? '\t' : shown;
+      Write(console, std::string_view(&shown, 1));
+    }
+    PresentNow(console);
+  }
+}
+
+void PrintableEcho(Console &console, const std::string &token) {
+  std::string shown;
+  for (char c : token)
+    shown += static_cast<uint8_t>(c) < 0x80 ? c : '?';
+  Write(console, shown.substr(0, kScreenColumns - 1));
+  WriteLine(console);
+}
+
+} // namespace
+
+std::string ReadNumberToken(Keyboard &kb, Console &console) {
+  std::string token;
+  if (kb.source == KeySource::Script) {
+    token = ReadScriptToken(*kb.input);
+    PrintableEcho(console, token);
+  } else {
+    const bool kitty = kb.terminal && kb.terminal->kitty;
+    if (kitty)
+      SetKittyKeyboard(*kb.terminal, false);
+    token = FirstToken(ReadTerminalLine(kb, console));
+    if (kitty)
+      SetKittyKeyboard(*kb.terminal, true);
+  }
+  SetScanCodeLatch(kb, static_cast<uint8_t>(kKeyEnter | kKeyReleased));
+  return token;
+}
+
+} // namespace zolvo
