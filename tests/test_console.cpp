@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/cp866.h"
+#include "platform/screen_output.h"
 
 namespace zolvo {
 namespace {
@@ -79,6 +80,45 @@ TEST(Console, RawCodePageWhenAsked) {
   Write(s.console, "Привет"_cp866);
   CloseConsole(s.console);
   EXPECT_EQ(s.transcript, std::string("Привет"_cp866) + "\n");
+}
+
+TEST(TextScreen, RowsScrolledOffTheTopAreHandedOut) {
+  TextScreen screen;
+  ClearTextScreen(screen, false);
+  std::string scrolledOff;
+  PutText(screen, "top\r\n", &scrolledOff);
+  for (int i = 2; i <= 25; ++i)
+    PutText(screen, "\n", &scrolledOff);
+  EXPECT_EQ(scrolledOff, "top" + std::string(77, ' '));
+  EXPECT_EQ(ScreenRowText(screen, 1), "");
+  EXPECT_EQ(LastUsedRow(screen), 0);
+}
+
+struct UpdateCase {
+  int rows, columns;
+  bool redrawAll;
+  std::string expected;
+};
+
+// What a terminal of a given size gets after "hi" on row 1 and the cursor
+// moved to column 9 of row 3.
+TEST(TerminalScreenUpdate, SendsChangedRowsCutToTheTerminal) {
+  const UpdateCase cases[] = {
+      {25, 80, false, "\x1b[1;1Hhi" + std::string(78, ' ') + "\x1b[3;9H"},
+      {2, 4, false, "\x1b[1;1Hhi  \x1b[2;4H"},
+      {2, 4, true, "\x1b[0m\x1b[H\x1b[2J\x1b[1;1Hhi  \x1b[2;1H    \x1b[2;4H"},
+  };
+  OutputCharset utf8;
+  OpenOutputCharset(utf8, "UTF-8");
+  for (const UpdateCase &c : cases) {
+    TextScreen screen;
+    ClearTextScreen(screen, false);
+    PutText(screen, "hi", nullptr);
+    MoveCursor(screen, 9, 3);
+    EXPECT_EQ(TerminalScreenUpdate(screen, utf8, c.rows, c.columns, c.redrawAll), c.expected)
+        << c.rows << "x" << c.columns;
+    EXPECT_EQ(TerminalScreenUpdate(screen, utf8, c.rows, c.columns, false), "") << "nothing changed since";
+  }
 }
 
 } // namespace

@@ -1,8 +1,5 @@
-// The PC's 80 x 25 text screen, kept as a model and shown on standard output.
-//
-// Every text the program writes goes into the model: cells of code page 866
-// bytes, a cursor (column and row from 1), wrapping after column 80 and
-// scrolling at row 25. The model is then shown in one of two ways:
+// The 80 x 25 text screen (text_screen.h) shown on standard output, in one
+// of two ways:
 //
 //  - terminal: drawn into the top-left 80 x 25 cells of the real terminal with
 //    cursor-positioning escapes, whatever the terminal's size; Present()
@@ -13,26 +10,19 @@
 //    trailing blanks trimmed.
 //
 // On the way out the bytes are turned from code page 866 into the output
-// character set (UTF-8, or raw code page 866 where the locale asks for it).
+// character set (charset.h).
 #pragma once
 
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/charset.h"
+#include "platform/text_screen.h"
+
 namespace zolvo {
-
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
-
-struct TextScreen {
-  uint8_t cells[kScreenRows][kScreenColumns];
-  int column = 1; // 1..80, the next cell written
-  int row = 1;    // 1..25
-};
 
 enum class ScreenSink { Terminal, Transcript };
 
@@ -49,11 +39,7 @@ struct ConsoleConfig {
 struct Console {
   TextScreen screen;
   ConsoleConfig config;
-  // Output form of each code page 866 byte, filled once when opened.
-  char glyphs[256][4];
-  uint8_t glyphLength[256];
-  bool rowDirty[kScreenRows];
-  bool cursorDirty = false;
+  OutputCharset charset; // filled once when opened
   bool open = false;
   // The terminal showed other things in between (a stop): the next
   // PresentNow clears it and sends every row. Set from a signal handler.
