@@ -5,6 +5,7 @@
 // numbers are appended to a string.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -60,14 +61,29 @@ inline constexpr EscapeSequence kDeviceAttributesQuery{"\x1b[c"};
 // The screen blank and the cursor at the top left, in normal colours.
 inline constexpr auto kClearScreen = kResetAttributes + kCursorHome + kEraseScreen;
 
+// A number in decimal, without a temporary string (frames hold thousands).
+inline void AppendDecimal(std::string &out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
 // Cursor to row, column (from 1).
 inline void AppendCursorTo(std::string &out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  out += "\x1b[";
+  AppendDecimal(out, row);
+  out += ';';
+  AppendDecimal(out, column);
+  out += 'H';
 }
 
 // Foreground and background from the 256-colour palette.
 inline void AppendColours(std::string &out, int foreground, int background) {
-  out += "\x1b[38;5;" + std::to_string(foreground) + ";48;5;" + std::to_string(background) + "m";
+  out += "\x1b[38;5;";
+  AppendDecimal(out, foreground);
+  out += ";48;5;";
+  AppendDecimal(out, background);
+  out += 'm';
 }
 
 } // namespace zolvo

@@ -2,17 +2,18 @@
 // default palette (colour 1 blue, 15 white).
 //
 // The frame lives in memory, where a test can read it. On a terminal it is
-// drawn on the alternate screen: in braille cells of 2 x 4 pixels (160 x 50
-// cells) or, where the terminal has at least 320 x 100 cells, in half blocks
-// of 1 x 2 pixels; blue ink on white paper. Only the cells that changed are
-// sent, at most one frame per frame interval. A terminal too small shows what
-// fits and says on its last row how large it needs to be.
+// drawn on the alternate screen as cell text (cell_render.h): in braille
+// cells of 2 x 4 pixels (160 x 50 cells) or, where the terminal has at least
+// 320 x 100 cells, in half blocks of 1 x 2 pixels. Only the cells that
+// changed are sent, at most one frame per frame interval. A terminal too
+// small shows what fits and says on its last row how large it needs to be.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "platform/cell_render.h"
 #include "platform/console.h"
 #include "platform/mouse.h"
 #include "platform/terminal.h"
@@ -33,9 +34,7 @@ struct GraphicsScreen {
   Console *console = nullptr; // for the output character set of messages
   Mouse *mouse = nullptr;     // told which cells show the screen
   // What the terminal shows now.
-  uint16_t sent[100][320] = {};
-  int sentColumns = 0, sentRows = 0;
-  bool sentHalfBlocks = false;
+  ShownCells shown;
   int seenResumes = 0; // terminal->resumes when last drawn; else all is sent again
   // One line of help on the terminal's last row (code page 866); with a
   // hint the picture keeps that row free.
