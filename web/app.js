@@ -220,8 +220,11 @@ function Render(started) {
   Paint(form);
   state.lastCompose = result;
   state.renders += 1;
-  const total = performance.now() - (started ?? performance.now());
-  state.timings.push({ compose: result.milliseconds, effects: effectMs, total });
+  // From the user's key to the pixels handed over, and to the next frame.
+  const from = started ?? performance.now();
+  const timing = { compose: result.milliseconds, effects: effectMs, total: performance.now() - from, frame: null };
+  requestAnimationFrame(() => (timing.frame = performance.now() - from));
+  state.timings.push(timing);
   if (state.timings.length > 200) state.timings.shift();
   ShowStatus(result.milliseconds, effectMs);
   UpdateCommand(form);

@@ -1,0 +1,57 @@
+// Measures how long the preview takes to follow a keystroke (not a test:
+// numbers depend on the machine). Types into the page and reports, for a
+// few seals, the median and the worst time from the key to the new pixels
+// and to the next frame. Usage: node web/tests/latency.mjs
+import { Click, LaunchBrowser, OpenPage, Select, StartServer, Type } from './support.mjs';
+
+const server = await StartServer();
+const browser = await LaunchBrowser();
+const long = 'ABCDEFGHIJ KLMNOPQRS TUVWXYZ АБВГДЕЖЗИЙ КЛМНОПР СТУФХЦЧ '.slice(0, 60);
+
+async function Measure(name, prepare, field, text) {
+  const { page, context } = await OpenPage(browser, server.url);
+  await prepare(page);
+  await page.evaluate(() => (window.zolvoPage.state.timings.length = 0));
+  const keys = [...text];
+  for (const k of keys) {
+    await page.keyboard.type(k);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  }
+  await page.focus(`[data-testid=${field}]`);
+  const t = await page.evaluate(() => window.zolvoPage.state.timings.map((x) => ({ ...x })));
+  const stat = (k) => {
+    const v = t.map((x) => x[k]).filter((x) => x !== null).sort((a, b) => a - b);
+    return `median ${v[Math.floor(v.length / 2)].toFixed(1)} ms, worst ${v[v.length - 1].toFixed(1)} ms`;
+  };
+  console.log(`${name} (${t.length} keys): compose ${stat('compose')}; to pixels ${stat('total')}; to frame ${stat('frame')}`);
+  await context.close();
+}
+
+try {
+  await Measure('typical seal: two lines round the emblem', async (p) => {
+    await Type(p, 'line-cw-1', 'ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ *');
+    await p.focus('[data-testid=line-cw-2]');
+  }, 'line-cw-2', 'РОМАШКА * МОСКВА *');
+  await Measure('heavy seal: five and five lines of 60, three centre lines', async (p) => {
+    for (let n = 1; n <= 5; ++n) await Type(p, `line-cw-${n}`, long);
+    await p.click('#ccw-block summary');
+    for (let n = 1; n <= 5; ++n) await Type(p, `line-ccw-${n}`, long);
+    await Select(p, 'centre-kind', 'text');
+    await Type(p, 'line-centre-1', 'ЦЕНТР');
+    await Type(p, 'line-centre-2', 'ОДИН ДВА');
+    await p.focus('[data-testid=line-centre-3]');
+  }, 'line-centre-3', 'ТРИ ЧЕТЫРЕ');
+  await Measure('typical seal with a smear of 500 lines and a knock-out of 300 on it', async (p) => {
+    await Type(p, 'line-cw-1', 'ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ *');
+    await Type(p, 'seed', '7');
+    await Click(p, 'effect-apply');
+    await Select(p, 'effect-kind', 'knock-out');
+    await Type(p, 'effect-lines', '300');
+    await Click(p, 'effect-apply');
+    await p.waitForFunction(() => window.zolvoPage.state.history.length === 2 && !document.body.hasAttribute('aria-busy'));
+    await p.focus('[data-testid=line-cw-2]');
+  }, 'line-cw-2', 'РОМАШКА * МОСКВА *');
+} finally {
+  await browser.close();
+  await server.stop();
+}
