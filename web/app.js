@@ -124,7 +124,7 @@ function SetNote(id, text) {
 function MissingNote(line) {
   const missing = [...new Set(EncodeLine(state.codePage, line).missing)];
   if (!missing.length) return '';
-  return T('noteMissingList', missing.map((c) => `“${c}”`).join(', '));
+  return T('noteMissingList', missing.map((c) => T('quoted', c)).join(', '));
 }
 
 function UpdateNotes(form) {

@@ -54,6 +54,8 @@ export const STRINGS = {
     apply: 'Apply',
     undo: 'Undo',
     redo: 'Redo',
+    undoKeys: 'Undo the last effect run (Ctrl+Z)',
+    redoKeys: 'Apply the run taken back again (Ctrl+Y or Ctrl+Shift+Z)',
     save: 'Save',
     bmpHint: 'The BMP is the classic zolvo.bmp when ink and background are left as they are.',
     commandLine: 'The same seal from the command line',
@@ -72,6 +74,7 @@ export const STRINGS = {
       r.kind === 'smear'
         ? `smear: ${r.lines} lines, tolerance ${r.tolerance}, pattern ${r.pattern}`
         : `knock-out: ${r.lines} lines, pattern ${r.pattern}`,
+    quoted: (c) => `“${c}”`,
     noteMissingList: (list) => `No glyph for ${list}: left blank.`,
     noteOverlap: (n) => `Longer than ${n} characters: the letters overlap on this circle.`,
     noteCentreWide: 'Longer than 19 characters: wider than the seal, the ends are cut off.',
@@ -140,6 +143,8 @@ export const STRINGS = {
     apply: 'Применить',
     undo: 'Отменить',
     redo: 'Вернуть',
+    undoKeys: 'Отменить последний эффект (Ctrl+Z)',
+    redoKeys: 'Снова применить отменённый эффект (Ctrl+Y или Ctrl+Shift+Z)',
     save: 'Сохранить',
     bmpHint: 'BMP — это классический zolvo.bmp, пока краска и фон не изменены.',
     commandLine: 'Та же печать из командной строки',
@@ -158,6 +163,7 @@ export const STRINGS = {
       r.kind === 'smear'
         ? `размазать: ${r.lines} линий, допуск ${r.tolerance}, способ ${r.pattern}`
         : `неточность: ${r.lines} линий, способ ${r.pattern}`,
+    quoted: (c) => `«${c}»`,
     noteMissingList: (list) => `В шрифте нет ${list}: на их месте пусто.`,
     noteOverlap: (n) => `Длиннее ${n} знаков: буквы на этом круге налезают друг на друга.`,
     noteCentreWide: 'Длиннее 19 знаков: шире печати, края обрезаются.',
