@@ -248,6 +248,9 @@ TEST(ModernCli, SamePixelsAsTheClassicForm) {
     const Rgba png = DecodePng(ReadBytes(dir.path / "modern.png"));
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(InkOfPng(png), InkOfBmp(classic)) << s.name;
+    // No snapshot files and nothing else left behind: the inputs and the images.
+    EXPECT_EQ(Files(dir), (std::vector<std::string>{"classic.txt", "cp866.txt", "modern.bmp", "modern.png",
+                                                    "picture.bmp", "utf8.txt", "zolvo.bmp"}));
   }
 }
 
@@ -546,6 +549,20 @@ TEST(ModernCli, ChromiumAndImageMagickOpenThePngAndTheBmp) {
                                 .out;
     EXPECT_NE(dom.find("<title>768x768 768x768 768x768</title>"), std::string::npos) << dom;
   }
+}
+
+TEST(ModernCli, HelpAndVersionOnStandardOutput) {
+  TempDir dir;
+  const Outcome help = Zolvo(dir, "--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: zolvo [OPTION]...\n", 0), 0u);
+  EXPECT_NE(help.out.find("  -o, --output=FILE"), std::string::npos);
+  EXPECT_TRUE(help.err.empty());
+  EXPECT_EQ(Zolvo(dir, "-h --frobnicate-later").code, 64); // every option is read before any runs
+  const Outcome version = Zolvo(dir, "--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("zolvo ", 0), 0u);
+  EXPECT_EQ(Files(dir), std::vector<std::string>{}); // no image, no snapshot
 }
 
 bool HaveLocale(const std::string &name) {
