@@ -167,7 +167,8 @@ void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &mask
   }
 }
 
-void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, int16_t angle, PixelBox *ink) {
+void DrawStarDot(ArcPen &pen, double s, int16_t radius, int16_t cx, int16_t cy, int16_t angle,
+                 PixelBox *ink) {
   const double y0 = -std::round(22 * s - 45 * s - radius);
   const CanvasPoint p = RotatePoint(pen.tables, 0, y0, 0, cx, cy, 0, 0, angle);
   DrawDisk(pen.canvas, p.x, p.y, kStarDotRadius);

@@ -35,7 +35,7 @@ struct FileWriteResult {
   bool written = false;
   bool created = false; // the temporary (or new) file could be made; false: nothing could be created
   int error = 0;        // errno of the failure
-  std::string path; // where the bytes were written
+  std::string path;     // where the bytes were written
 };
 
 // Writes bytes to a temporary file beside path (".NAME.XXXXXX") and renames
