@@ -165,6 +165,16 @@ describe('effects', () => {
 
     await Click(page, 'undo');
     await AssertSameSeal(session, smeared, 'undo takes the knock-out back');
+    await page.focus('[data-testid=effect-apply]');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyY');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => !document.body.hasAttribute('aria-busy') && window.zolvoPage.state.history.length === 2);
+    await AssertSameSeal(session, both, 'Ctrl+Y applies it again');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    await AssertSameSeal(session, smeared, 'Ctrl+Z takes it back');
     await Click(page, 'undo');
     await AssertSameSeal(session, ClassicRun({ clockwise: lines }), 'undo again: the composed seal');
     await Click(page, 'redo');
@@ -253,6 +263,10 @@ describe('files and the command line', () => {
     await page.waitForFunction(() => window.zolvoPage.state.history.length === 2 && !document.body.hasAttribute('aria-busy'));
     const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
     assert.match(command, /^zolvo /);
+    await session.context.overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await Click(page, 'copy-command');
+    await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), command, 'the copy button puts the command on the clipboard');
     const png = await Download(session, 'download-png', 'seal.png');
     assert.ok(png.equals(RunCommand(command, 'seal.png')), `the PNG download is what ${command} writes`);
     const bmp = await Download(session, 'download-bmp', 'seal.bmp');
