@@ -445,6 +445,14 @@ function RandomSeed() {
 
 // ---- start --------------------------------------------------------------
 
+// Pixelated when the seal is shown at its size or larger, smooth below.
+function WatchPreviewSize() {
+  const canvas = $('preview');
+  const update = () => canvas.classList.toggle('reduced', canvas.getBoundingClientRect().width < SIZE - 0.5);
+  if ('ResizeObserver' in window) new ResizeObserver(update).observe(canvas);
+  update();
+}
+
 function Wire() {
   const live = (event) => Render(event.timeStamp);
   $('fields').addEventListener('input', (event) => {
@@ -477,6 +485,7 @@ function Wire() {
   $('zoom').addEventListener('click', ToggleZoom);
   for (const b of document.querySelectorAll('[data-lang]')) b.addEventListener('click', () => ApplyLanguage(b.dataset.lang));
   document.addEventListener('keydown', OnKey);
+  WatchPreviewSize();
 }
 
 function ShowLoadError(text) {
