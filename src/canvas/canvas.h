@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zolvo {
@@ -21,6 +22,11 @@ struct Canvas {
   std::array<uint8_t, kHalfBytes> lower{};
   bool operator==(const Canvas &) const = default;
 };
+
+// Both halves as one run of 73,728 bytes, the upper half first: byte b of
+// the lower half is byte 36,864 + b.
+static_assert(offsetof(Canvas, lower) == kHalfBytes && sizeof(Canvas) == 2 * kHalfBytes);
+inline uint8_t *CanvasBytes(Canvas &canvas) { return reinterpret_cast<uint8_t *>(&canvas); }
 
 // Whether (x, y) lies on the canvas: x 0..767, y 1..768.
 inline bool InCanvas(int x, int y) {

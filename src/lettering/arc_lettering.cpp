@@ -90,7 +90,8 @@ struct LetterTurn {
     rowTerm = _mm_setzero_pd();
   }
   void StartRow(double y0, double cosA, double sinA) { rowTerm = _mm_set_pd(y0 * cosA, -(y0 * sinA)); }
-  CanvasPoint At(int i) const {
+  // X and Y of column offset i in 32-bit lanes 0 and 1 (2 and 3 are 0).
+  __m128i Rounded(int i) const {
     const __m128d v = _mm_add_pd(origin, _mm_add_pd(columnTerm[i], rowTerm));
     const __m128i whole = _mm_cvttpd_epi32(v);
     const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
@@ -100,11 +101,47 @@ struct LetterTurn {
         _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, half)), _MM_SHUFFLE(3, 1, 2, 0));
     const __m128i down =
         _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, minusHalf)), _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+  }
+  CanvasPoint At(int i) const {
+    const __m128i rounded = Rounded(i);
     return {static_cast<int16_t>(_mm_cvtsi128_si32(rounded)),
             static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)))};
   }
 };
+
+// SetPixelPair for two points, X1, Y1, X2, Y2 in the four 32-bit lanes, both
+// pairs at once where both lie on the canvas away from its right edge.
+void SetTwoPixelPairs(Canvas &canvas, __m128i xy) {
+  xy = _mm_srai_epi32(_mm_slli_epi32(xy, 16), 16); // the 16-bit coordinates
+  const __m128i x = _mm_shuffle_epi32(xy, _MM_SHUFFLE(2, 2, 2, 0));
+  const __m128i y = _mm_shuffle_epi32(xy, _MM_SHUFFLE(3, 3, 3, 1));
+  const __m128i onCanvas = _mm_and_si128(
+      _mm_and_si128(_mm_cmpgt_epi32(x, _mm_set1_epi32(-1)), _mm_cmplt_epi32(x, _mm_set1_epi32(760))),
+      _mm_and_si128(_mm_cmpgt_epi32(y, _mm_setzero_si128()),
+                    _mm_cmplt_epi32(y, _mm_set1_epi32(kCanvasSize + 1))));
+  const int x1 = _mm_cvtsi128_si32(x), x2 = _mm_cvtsi128_si32(_mm_srli_si128(x, 4));
+  if ((_mm_movemask_epi8(onCanvas) & 0xFF) != 0xFF) {
+    SetPixelPair(canvas, static_cast<int16_t>(x1), static_cast<int16_t>(_mm_cvtsi128_si32(y)));
+    SetPixelPair(canvas, static_cast<int16_t>(x2),
+                 static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(y, 4))));
+    return;
+  }
+  // Byte (x div 8) * 384 + y - 1 of the upper half, or of the lower half
+  // (y - 384 for y), both halves taken as one run of bytes.
+  const __m128i column = _mm_srai_epi32(x, 3);
+  __m128i offset = _mm_add_epi32(_mm_slli_epi32(column, 7), _mm_slli_epi32(column, 8));
+  offset = _mm_add_epi32(offset, _mm_sub_epi32(y, _mm_set1_epi32(1)));
+  offset = _mm_add_epi32(offset, _mm_and_si128(_mm_cmpgt_epi32(y, _mm_set1_epi32(kHalfRows)),
+                                               _mm_set1_epi32(kHalfBytes - kHalfRows)));
+  uint8_t *bytes = CanvasBytes(canvas);
+  const int o1 = _mm_cvtsi128_si32(offset), o2 = _mm_cvtsi128_si32(_mm_srli_si128(offset, 4));
+  const unsigned pair1 = 0xC000u >> (x1 & 7), pair2 = 0xC000u >> (x2 & 7);
+  bytes[o1] = static_cast<uint8_t>(bytes[o1] | (pair1 >> 8));
+  bytes[o1 + kHalfRows] = static_cast<uint8_t>(bytes[o1 + kHalfRows] | pair1);
+  bytes[o2] = static_cast<uint8_t>(bytes[o2] | (pair2 >> 8));
+  bytes[o2 + kHalfRows] = static_cast<uint8_t>(bytes[o2 + kHalfRows] | pair2);
+}
 #else
 struct LetterTurn {
   double xCos[kGlyphColumns], xSin[kGlyphColumns];
@@ -154,6 +191,19 @@ void DrawTurnedGlyph(ArcPen &pen, const GlyphOffsets &o, const ColumnMasks &mask
     if (columns == 0)
       continue;
     turn.StartRow(o.y[j], cosA, sinA);
+#if defined(__SSE2__)
+    if (!ink) {
+      // Two bits at a time; an odd last one goes with itself.
+      while (columns != 0) {
+        const int first = std::countr_zero(columns);
+        columns &= columns - 1;
+        const int second = columns != 0 ? std::countr_zero(columns) : first;
+        columns &= columns - 1;
+        SetTwoPixelPairs(pen.canvas, _mm_unpacklo_epi64(turn.Rounded(first), turn.Rounded(second)));
+      }
+      continue;
+    }
+#endif
     for (; columns != 0; columns &= columns - 1) {
       const CanvasPoint p = turn.At(std::countr_zero(columns));
       SetPixelPair(pen.canvas, p.x, p.y);
