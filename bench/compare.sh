@@ -5,15 +5,19 @@
 # and prints each run's median against the floor's as a ratio, next to the
 # ratio it should stay within, and the peak memory of each run.
 #
-# Usage: bench/compare.sh [ZOLVO] [RUNS]
-#   ZOLVO  the program (default: build/bin/zolvo beside this script's folder)
-#   RUNS   timed runs of each command (default 30), after 3 warm-up runs
+# Usage: bench/compare.sh [ZOLVO] [ROUNDS] [RUNS]
+#   ZOLVO   the program (default: build/bin/zolvo beside this script's folder)
+#   ROUNDS  rounds of the two commands side by side (default 7)
+#   RUNS    timed runs of each command a round (default 10), after 2 warm-up
+#           runs; the figures are the medians over the rounds of each
+#           round's median, the ratio's range that of the rounds
 # Needs hyperfine (Debian package hyperfine) and GNU time (/usr/bin/time).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 zolvo=$(realpath "${1:-$here/../build/bin/zolvo}")
-runs=${2:-30}
+rounds=${2:-7}
+runs=${3:-10}
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (apt-get install hyperfine time)" >&2; exit 69; }
 done
@@ -47,21 +51,31 @@ cases=(
   "knockout-65535|30|/ftypical.txt|knock.keys"
 )
 
-median() { # the median of a hyperfine JSON export's result $2, in ms
-  jq -r ".results[$2].median * 1000" "$1"
+median() { # the median of the numbers on standard input
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-printf '%-16s %10s %10s %8s %6s %10s\n' run "zolvo ms" "floor ms" ratio goal "peak RSS"
+printf '%-16s %9s %9s %7s %13s %5s %9s\n' run "zolvo ms" "floor ms" ratio "(range)" goal "peak RSS"
 for c in "${cases[@]}"; do
   IFS='|' read -r name goal args keys <<<"$c"
-  cmd="exec $zolvo $args < $keys > out.txt 2>&1"
-  # Both commands start a shell, so both pay for one more process alike.
-  hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$name.json" \
-    "sh -c '$floor'" "sh -c '$cmd'" >/dev/null 2>hyperfine.log ||
-    { cat hyperfine.log >&2; exit 70; }
-  f=$(median "$name.json" 0)
-  z=$(median "$name.json" 1)
+  cmd="exec $zolvo $args < $keys > /dev/null 2>&1"
+  # Rounds of the two side by side; the ratio of each round's medians, so
+  # that a machine whose speed drifts between rounds moves both alike. Both
+  # commands start a shell, so both pay for one more process.
+  : > "$name.rounds"
+  for round in $(seq "$rounds"); do
+    hyperfine -N --style none --warmup 2 --runs "$runs" --export-json "$name.json" \
+      "sh -c '$floor'" "sh -c '$cmd'" >/dev/null 2>hyperfine.log ||
+      { cat hyperfine.log >&2; exit 70; }
+    jq -r '"\(.results[0].median * 1000) \(.results[1].median * 1000)"' "$name.json" >> "$name.rounds"
+  done
+  f=$(awk '{ print $1 }' "$name.rounds" | median)
+  z=$(awk '{ print $2 }' "$name.rounds" | median)
+  ratios=$(awk '{ print $2 / $1 }' "$name.rounds" | sort -g)
+  r=$(median <<<"$ratios")
+  low=$(head -n 1 <<<"$ratios")
+  high=$(tail -n 1 <<<"$ratios")
   rss=$(sh -c "/usr/bin/time -f %M $zolvo $args < $keys 2>&1 >/dev/null | tail -n 1")
-  awk -v n="$name" -v z="$z" -v f="$f" -v g="$goal" -v m="$rss" \
-    'BEGIN { printf "%-16s %10.2f %10.2f %8.2f %6s %7.1f MB\n", n, z, f, z / f, g, m / 1024 }'
+  awk -v n="$name" -v z="$z" -v f="$f" -v r="$r" -v lo="$low" -v hi="$high" -v g="$goal" -v m="$rss" \
+    'BEGIN { printf "%-16s %9.2f %9.2f %7.2f %13s %5s %6.1f MB\n", n, z, f, r, sprintf("(%.2f-%.2f)", lo, hi), g, m / 1024 }'
 done
