@@ -84,6 +84,17 @@ TEST(ScriptKeys, AWaitWastesTapsItDoesNotTestFor) {
   EXPECT_GE(s.keyboard.tick, 2u);
 }
 
+TEST(ScriptKeys, TypedLettersAreEchoedAsTyped) {
+  ScriptKeys s("\xD0\xBF\xD1\x8F\xD1\x82\xD1\x8C\n\xAF\xEF\n\xE2\x82\xAC"
+               "5\n");
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0);
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0);
+  EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0);
+  EXPECT_EQ(ScreenRow(s.console, 1), "\xAF\xEF\xE2\xEC"); // пять
+  EXPECT_EQ(ScreenRow(s.console, 2), "\xAF\xEF");         // пя in code page 866
+  EXPECT_EQ(ScreenRow(s.console, 3), "?5");
+}
+
 TEST(ScriptKeys, AnswerPauseReleasesAndFlushKeepsTheScript) {
   ScriptKeys s("N N");
   EXPECT_EQ(ScanCodeLatch(s.keyboard), kKeyN);

@@ -133,6 +133,27 @@ TEST_F(TerminalKeys, TypedNumberWithBackspaceAndEmptyLines) {
   EXPECT_EQ(WhereY(console), 4);
 }
 
+TEST_F(TerminalKeys, TypedLettersAreEchoedAsTyped) {
+  // UTF-8 from a UTF-8 terminal, single code page 866 bytes from a terminal
+  // set to that code page; a character the screen cannot show is '?'.
+  const struct {
+    std::string typed, shown;
+  } cases[] = {
+      {"\xD0\xBF\xD1\x8F\xD1\x82\xD1\x8C\r", "\xAF\xEF\xE2\xEC"}, // пять
+      {"\xD0\x81\xD1\x91 12\r", "\xF0\xF1 12"},                   // Ёё 12
+      {"\xAF\xEF\r", "\xAF\xEF"},                                 // пя in code page 866
+      {"\xE2\x82\xAC"
+       "5\r",
+       "?5"}, // €5
+  };
+  for (const auto &c : cases) {
+    SetTextMode(console);
+    Type(c.typed);
+    EXPECT_EQ(ReadWholeNumber(keyboard, console), 0);
+    EXPECT_EQ(ScreenRow(console, 1), c.shown) << c.typed;
+  }
+}
+
 TEST_F(TerminalKeys, ClosedTerminalDeclines) {
   close(master);
   master = open("/dev/null", O_RDONLY);

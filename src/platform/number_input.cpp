@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/cp866.h"
 #include "platform/key_input.h"
 
 namespace zolvo {
@@ -14,6 +15,29 @@ void EchoErase(Console &console) {
   GotoXY(console, column - 1, row);
   Write(console, " ");
   GotoXY(console, column - 1, row);
+}
+
+// The code page 866 byte the screen shows for a typed character: a UTF-8
+// sequence the code page holds, or a lone byte that is a code page 866
+// letter (a terminal set to that code page); '?' for anything else.
+// more(wait) gives the next byte of the input when one comes (-1 if not)
+// without taking it; take() takes it.
+template <typename More, typename Take> char TypedCharacter(int lead, More more, Take take) {
+  if (lead < 0x80)
+    return static_cast<char>(lead);
+  const int extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+  int next = extra ? more() : -1;
+  if (next < 0 || (next & 0xC0) != 0x80)
+    return Cp866LetterCodePoint(lead) ? static_cast<char>(lead) : '?';
+  unsigned cp = static_cast<unsigned>(lead) & (0x3Fu >> extra);
+  for (int i = 0; i < extra; ++i) {
+    next = more();
+    if (next < 0 || (next & 0xC0) != 0x80)
+      return '?';
+    cp = (cp << 6) | (static_cast<unsigned>(take()) & 0x3F);
+  }
+  const int b = Cp866FromCodePoint(cp);
+  return b < 0x20 ? '?' : static_cast<char>(b);
 }
 
 std::string FirstToken(const std::string &line) {
@@ -74,11 +98,16 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
         line.pop_back();
         EchoErase(console);
       }
-    } else if ((b >= 0x20 || b == '\t') && (b < 0x80 || (b & 0xC0) != 0x80) &&
-               WhereX(console) < kScreenColumns) {
-      const char shown = b == '\t' ? ' ' : b < 0x80 ? static_cast<char>(b) : '?';
-      line += b == '\t' ? '\t' : shown;
-      Write(console, std::string_view(&shown, 1));
+    } else if (b >= 0x20 || b == '\t') {
+      // The rest of a character typed as UTF-8 comes at once.
+      const char typed = TypedCharacter(
+          b, [&] { return InputReady(*kb.input, kEscapeTimeoutMs) ? PeekByte(*kb.input) : -1; },
+          [&] { return ReadByte(*kb.input); });
+      if (WhereX(console) < kScreenColumns) {
+        const char shown = b == '\t' ? ' ' : typed;
+        line += b == '\t' ? '\t' : shown;
+        Write(console, std::string_view(&shown, 1));
+      }
     }
     PresentNow(console);
   }
@@ -86,8 +115,12 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
 
 void PrintableEcho(Console &console, const std::string &token) {
   std::string shown;
-  for (char c : token)
-    shown += static_cast<uint8_t>(c) < 0x80 ? c : '?';
+  for (size_t i = 0; i < token.size();) {
+    const int lead = static_cast<uint8_t>(token[i++]);
+    shown += TypedCharacter(
+        lead, [&] { return i < token.size() ? static_cast<uint8_t>(token[i]) : -1; },
+        [&] { return static_cast<uint8_t>(token[i++]); });
+  }
   Write(console, shown.substr(0, kScreenColumns - 1));
   WriteLine(console);
 }
