@@ -129,14 +129,14 @@ TEST(ModernOptions, EveryOptionIsInTheHelpAndTheManualPage) {
   std::string manual(page.begin(), page.end());
   for (size_t at; (at = manual.find("\\-")) != std::string::npos;)
     manual.replace(at, 2, "-");
-  for (const ModernOptionSpec &spec : ModernOptionTable()) {
-    const std::string name = std::string("--") + spec.name;
-    if (!spec.help)
+  for (const ModernOption &row : ModernOptionTable()) {
+    const std::string name = std::string("--") + row.name;
+    if (!row.help)
       continue; // another spelling of a listed option
     EXPECT_NE(help.find(name), std::string::npos) << name;
     EXPECT_NE(manual.find(name), std::string::npos) << name;
-    if (spec.shortName) {
-      EXPECT_NE(help.find(std::string("-") + spec.shortName + ", " + name), std::string::npos) << name;
+    if (row.shortName) {
+      EXPECT_NE(help.find(std::string("-") + row.shortName + ", " + name), std::string::npos) << name;
     }
   }
   for (const std::string &line : test::Lines(help))

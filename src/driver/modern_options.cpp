@@ -243,7 +243,7 @@ bool TakeVerbose(ParseState &s, const char *, std::string &) {
 }
 
 // Rows without a help text are not listed by --help (other spellings).
-const ModernOptionSpec kOptions[] = {
+const ModernOption kOptions[] = {
     {"input", 'i', "FILE", OptionGroup::Text,
      N_("read the seal text (counts and lines, as in the classic form) from FILE; - is standard input"),
      TakeInput},
@@ -327,10 +327,10 @@ const char *ModernForClassic(const char *arg) {
   }
 }
 
-const ModernOptionSpec *FindByName(const char *name, size_t length) {
-  for (const ModernOptionSpec &spec : kOptions)
-    if (std::strlen(spec.name) == length && std::strncmp(spec.name, name, length) == 0)
-      return &spec;
+const ModernOption *FindByName(const char *name, size_t length) {
+  for (const ModernOption &row : kOptions)
+    if (std::strlen(row.name) == length && std::strncmp(row.name, name, length) == 0)
+      return &row;
   return nullptr;
 }
 
@@ -341,12 +341,12 @@ std::string RefusedOption(const char *arg, int optopt) {
     const char *equals = std::strchr(name, '=');
     const size_t length = equals ? static_cast<size_t>(equals - name) : std::strlen(name);
     size_t matches = 0;
-    for (const ModernOptionSpec &spec : kOptions)
-      matches += std::strncmp(spec.name, name, length) == 0;
+    for (const ModernOption &row : kOptions)
+      matches += std::strncmp(row.name, name, length) == 0;
     if (equals && matches > 0) {
-      const ModernOptionSpec *spec = FindByName(name, length);
-      if (spec && !spec->argument)
-        return Format(Tr("--%s: takes no value"), spec->name);
+      const ModernOption *row = FindByName(name, length);
+      if (row && !row->argument)
+        return Format(Tr("--%s: takes no value"), row->name);
     }
     if (matches > 1)
       return Format(Tr("%s: ambiguous option; say more of its name (zolvo --help lists them)"), arg);
@@ -372,13 +372,13 @@ const char *GroupHeading(OptionGroup group) {
 }
 
 // The option's names as the help shows them: "  -o, --output=FILE".
-std::string HelpNames(const ModernOptionSpec &spec) {
-  std::string names = spec.shortName ? std::string("  -") + spec.shortName + ", " : std::string("      ");
+std::string HelpNames(const ModernOption &row) {
+  std::string names = row.shortName ? std::string("  -") + row.shortName + ", " : std::string("      ");
   names += "--";
-  names += spec.name;
-  if (spec.argument) {
+  names += row.name;
+  if (row.argument) {
     names += '=';
-    names += spec.argument;
+    names += row.argument;
   }
   return names;
 }
@@ -419,7 +419,7 @@ std::string Wrap(const std::string &text, size_t indent, size_t width) {
 
 } // namespace
 
-std::span<const ModernOptionSpec> ModernOptionTable() { return kOptions; }
+std::span<const ModernOption> ModernOptionTable() { return kOptions; }
 
 std::optional<Rgb> ParseColour(const char *text) {
   if (*text == '#')
@@ -439,12 +439,12 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv) {
   std::vector<option> longOptions;
   std::string shortOptions = "+:";
   for (size_t i = 0; i < std::size(kOptions); ++i) {
-    const ModernOptionSpec &spec = kOptions[i];
+    const ModernOption &row = kOptions[i];
     longOptions.push_back(
-        {spec.name, spec.argument ? required_argument : no_argument, nullptr, static_cast<int>(256 + i)});
-    if (spec.shortName) {
-      shortOptions += spec.shortName;
-      if (spec.argument)
+        {row.name, row.argument ? required_argument : no_argument, nullptr, static_cast<int>(256 + i)});
+    if (row.shortName) {
+      shortOptions += row.shortName;
+      if (row.argument)
         shortOptions += ':';
     }
   }
@@ -465,20 +465,20 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv) {
       result.error = Format(Tr("%s: needs a value (zolvo --help says which)"), name);
       return result;
     }
-    const ModernOptionSpec *spec = nullptr;
+    const ModernOption *row = nullptr;
     if (c >= 256) {
-      spec = &kOptions[c - 256];
+      row = &kOptions[c - 256];
     } else {
-      for (const ModernOptionSpec &s : kOptions)
+      for (const ModernOption &s : kOptions)
         if (s.shortName == c)
-          spec = &s;
+          row = &s;
     }
-    if (!spec)
+    if (!row)
       continue;
     std::string error;
-    if (!spec->take(state, optarg, error)) {
+    if (!row->take(state, optarg, error)) {
       result.error =
-          (c >= 256 ? std::string("--") + spec->name : std::string("-") + spec->shortName) + ": " + error;
+          (c >= 256 ? std::string("--") + row->name : std::string("-") + row->shortName) + ": " + error;
       return result;
     }
   }
@@ -522,15 +522,15 @@ std::string ModernUsage() {
                             OptionGroup::Other}) {
     out += "\n";
     out += Wrap(Tr(GroupHeading(group)), 2, kWidth) + "\n";
-    for (const ModernOptionSpec &spec : kOptions) {
-      if (spec.group != group || !spec.help)
+    for (const ModernOption &row : kOptions) {
+      if (row.group != group || !row.help)
         continue;
-      std::string names = HelpNames(spec);
+      std::string names = HelpNames(row);
       if (names.size() + 2 > kHelpColumn)
         names += "\n" + std::string(kHelpColumn, ' ');
       else
         names.resize(kHelpColumn, ' ');
-      out += names + Wrap(Tr(spec.help), kHelpColumn, kWidth) + "\n";
+      out += names + Wrap(Tr(row.help), kHelpColumn, kWidth) + "\n";
     }
   }
   out += "\n";

@@ -70,7 +70,7 @@ struct ParseState {
 
 enum class OptionGroup { Text, Centre, Effects, Output, Other };
 
-struct ModernOptionSpec {
+struct ModernOption {
   const char *name;     // the long name, without "--"
   char shortName;       // 0: none
   const char *argument; // the argument's name in the help ("FILE"), null: none
@@ -81,7 +81,7 @@ struct ModernOptionSpec {
   bool (*take)(ParseState &state, const char *value, std::string &error);
 };
 
-std::span<const ModernOptionSpec> ModernOptionTable();
+std::span<const ModernOption> ModernOptionTable();
 
 struct ParseResult {
   bool ok = false;
