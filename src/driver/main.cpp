@@ -7,18 +7,11 @@
 #include "driver/data_files.h"
 #include "driver/modern_main.h"
 #include "driver/run.h"
-#include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
 #include "platform/terminal.h"
 
 namespace {
-
-void RestoreTerminalText(void *) {
-  // Colours back to normal and the shell's prompt on a fresh line.
-  static const char reset[] = "\x1b[0m\x1b[?25h\r\n";
-  (void)zolvo::WriteAll(1, reset, sizeof reset - 1);
-}
 
 // The bundled data: ZOLVO_DATA when set, otherwise the installed copy.
 std::string DataDir() {
@@ -51,7 +44,7 @@ int main(int argc, char **argv) {
   config.sink = IsTerminal(1) ? ScreenSink::Terminal : ScreenSink::Transcript;
   OpenConsole(*console, config);
   if (config.sink == ScreenSink::Terminal)
-    AddCleanup(RestoreTerminalText, nullptr);
+    AddCleanup(ResetTerminalTextCleanup, console.get());
   // Ctrl-Z on the program's own terminal gives it back as it was and takes
   // it again after "fg", the screen drawn anew.
   if (IsTerminal(0)) {

@@ -142,6 +142,11 @@ void RedrawConsoleHook(void *data) {
     RequestRedraw(console);
 }
 
+void ResetTerminalTextCleanup(void *data) {
+  static constexpr auto reset = kResetAttributes + kShowCursor + EscapeSequence{"\r\n"};
+  (void)WriteAll(static_cast<Console *>(data)->config.fd, reset.data(), reset.size());
+}
+
 std::string ScreenRow(const Console &console, int row) { return ScreenRowText(console.screen, row); }
 
 std::string ToOutputCharset(const Console &console, std::string_view cp866) {

@@ -78,6 +78,10 @@ void RequestRedraw(Console &console);
 // RequestRedraw as a stop hook (data: the Console): once the program is back
 // in the terminal's foreground.
 void RedrawConsoleHook(void *data);
+// A cleanup (data: the Console) for a screen on a terminal: colours back to
+// normal, the cursor shown and the shell's prompt on a fresh line.
+// Async-signal-safe.
+void ResetTerminalTextCleanup(void *data);
 
 // Row 1..25 of the model as code page 866 bytes, trailing blanks trimmed.
 std::string ScreenRow(const Console &console, int row);
