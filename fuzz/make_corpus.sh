@@ -1,11 +1,11 @@
 #!/bin/sh
-# Makes the picture reader's seed corpus (fuzz/corpus) and the test pictures
+# Makes the picture reader's seed corpus (fuzz/corpus/picture) and the test pictures
 # (tests/data) with ImageMagick. Remapping to a palette of 256 greys makes the
 # palette index of every pixel its grey level, so black is index 0 (even,
 # ink) and white index 255 (odd, paper).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-corpus=$root/fuzz/corpus
+corpus=$root/fuzz/corpus/picture
 data=$root/tests/data
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
