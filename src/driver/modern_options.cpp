@@ -242,6 +242,90 @@ bool TakeVerbose(ParseState &s, const char *, std::string &) {
   return true;
 }
 
+bool TakeFont(ParseState &s, const char *value, std::string &error) {
+  if (!*value) {
+    error = Tr("the font file name is empty");
+    return false;
+  }
+  s.options.fontFile = value;
+  return true;
+}
+
+bool TakeFontIndex(ParseState &s, const char *value, std::string &error) {
+  long long v = 0;
+  if (!TakeWhole(value, 0, 65535, v, error))
+    return false;
+  s.options.fontIndex = static_cast<long>(v);
+  return true;
+}
+
+bool TakeAllowMissing(ParseState &s, const char *, std::string &) {
+  s.options.allowMissing = true;
+  return true;
+}
+
+bool TakeJsonOut(ParseState &s, const char *value, std::string &error) {
+  if (!*value) {
+    error = Tr("the file name is empty");
+    return false;
+  }
+  s.options.jsonOut = value;
+  return true;
+}
+
+bool TakeLabels(ParseState &s, const char *value, std::string &error) {
+  if (!*value) {
+    error = Tr("the file name is empty");
+    return false;
+  }
+  s.options.labelsFile = value;
+  return true;
+}
+
+bool TakeSvgEffects(ParseState &s, const char *value, std::string &error) {
+  if (std::strcmp(value, "raster") == 0) {
+    s.options.svgEffectsRaster = true;
+    return true;
+  }
+  if (std::strcmp(value, "refuse") == 0) {
+    s.options.svgEffectsRaster = false;
+    return true;
+  }
+  error =
+      Format(Tr("'%s' is not a way to show effects in an SVG; use raster (or refuse, the default)"), value);
+  return false;
+}
+
+bool TakeBatch(ParseState &s, const char *value, std::string &error) {
+  if (!*value) {
+    error = Tr("the batch file name is empty");
+    return false;
+  }
+  s.options.batchFile = value;
+  return true;
+}
+
+bool TakeJobs(ParseState &s, const char *value, std::string &error) {
+  long long v = 0;
+  if (!TakeWhole(value, 1, 4096, v, error))
+    return false;
+  s.options.jobs = static_cast<int>(v);
+  return true;
+}
+
+bool TakeShard(ParseState &s, const char *value, std::string &error) {
+  const char *slash = std::strchr(value, '/');
+  long long k = 0, n = 0;
+  if (!slash || !ParseWhole(std::string(value, slash).c_str(), 0, 1000000, k) ||
+      !ParseWhole(slash + 1, 1, 1000000, n) || k >= n) {
+    error = Format(Tr("'%s' is not a shard; use K/N with 0 <= K < N, such as 0/4"), value);
+    return false;
+  }
+  s.options.shardIndex = static_cast<int>(k);
+  s.options.shardCount = static_cast<int>(n);
+  return true;
+}
+
 // Rows without a help text are not listed by --help (other spellings).
 const ModernOption kOptions[] = {
     {"input", 'i', "FILE", OptionGroup::Text,
@@ -262,6 +346,14 @@ const ModernOption kOptions[] = {
      N_("write characters the font lacks as iconv transliterates them (e with an accent as e), and say "
         "which"),
      TakeTranslit},
+    {"font", 0, "FILE", OptionGroup::Text,
+     N_("draw the letters from FILE: a TrueType or OpenType font (.ttf, .otf, .ttc), the text then Unicode, "
+        "or a classic glyph font of 57375 bytes"),
+     TakeFont},
+    {"font-index", 0, "N", OptionGroup::Text, N_("the face of a font collection (.ttc) to use, from 0"),
+     TakeFontIndex},
+    {"allow-missing", 0, nullptr, OptionGroup::Text,
+     N_("draw characters the font has no glyph for blank, and list them as a warning"), TakeAllowMissing},
     {"centre", 0, "KIND", OptionGroup::Centre, N_("emblem (the default) or none"), TakeCentre},
     {"center", 0, "KIND", OptionGroup::Centre, nullptr, TakeCentre},
     {"picture", 0, "FILE", OptionGroup::Centre,
@@ -285,7 +377,8 @@ const ModernOption kOptions[] = {
      N_("seed the random lines (0..4294967295) as ZOLVO_SEED does for the dialogue; default: a fresh seed"),
      TakeSeed},
     {"output", 'o', "FILE", OptionGroup::Output,
-     N_("write the image to FILE (default seal.png): .png or .bmp; - writes PNG to standard output"),
+     N_("write the image to FILE (default seal.png): .png, .bmp or .svg (a vector image); - writes PNG to "
+        "standard output"),
      TakeOutput},
     {"background", 0, "COLOUR", OptionGroup::Output,
      N_("the paper: transparent (the default; a BMP keeps the classic near-white), white or #RRGGBB"),
@@ -296,6 +389,21 @@ const ModernOption kOptions[] = {
      TakeDpi},
     {"diameter", 0, "MM", OptionGroup::Output,
      N_("write the print resolution at which the outer ring measures MM millimetres across"), TakeDiameter},
+    {"json-out", 0, "FILE", OptionGroup::Output,
+     N_("write the ground truth beside the image: every ring, line and glyph as drawn, as JSON "
+        "(docs/ground-truth.schema.json)"),
+     TakeJsonOut},
+    {"labels", 0, "FILE", OptionGroup::Output,
+     N_("append the image's text regions to FILE as one line of PaddleOCR's detection labels"), TakeLabels},
+    {"svg-effects", 0, "HOW", OptionGroup::Output,
+     N_("effects with an .svg output: raster carries the worn pixels as an embedded mask"), TakeSvgEffects},
+    {"batch", 0, "FILE", OptionGroup::Batch,
+     N_("make one seal for every record of FILE: JSON Lines, or CSV with a header row (.csv); the other "
+        "options apply to every record"),
+     TakeBatch},
+    {"jobs", 'j', "N", OptionGroup::Batch, N_("compose N seals at once (default: one per core)"), TakeJobs},
+    {"shard", 0, "K/N", OptionGroup::Batch,
+     N_("take only the records whose number is K modulo N (records count from 1)"), TakeShard},
     {"help", 'h', nullptr, OptionGroup::Other, N_("show this help and exit"), TakeHelp},
     {"version", 0, nullptr, OptionGroup::Other, N_("show the version and exit"), TakeVersion},
     {"quiet", 'q', nullptr, OptionGroup::Other, N_("say nothing but errors"), TakeQuiet},
@@ -365,6 +473,8 @@ const char *GroupHeading(OptionGroup group) {
     return N_("Effects, applied in the order given:");
   case OptionGroup::Output:
     return N_("Output:");
+  case OptionGroup::Batch:
+    return N_("Batches:");
   case OptionGroup::Other:
     return N_("Other:");
   }
@@ -519,7 +629,7 @@ std::string ModernUsage() {
   constexpr size_t kHelpColumn = 30;
   constexpr size_t kWidth = 79;
   for (OptionGroup group : {OptionGroup::Text, OptionGroup::Centre, OptionGroup::Effects, OptionGroup::Output,
-                            OptionGroup::Other}) {
+                            OptionGroup::Batch, OptionGroup::Other}) {
     out += "\n";
     out += Wrap(Tr(GroupHeading(group)), 2, kWidth) + "\n";
     for (const ModernOption &row : kOptions) {

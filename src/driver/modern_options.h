@@ -28,7 +28,7 @@ inline constexpr int kDefaultSmearTolerance = 3;
 
 enum class TextEncoding { Utf8, Cp866 };
 enum class CentreChoice { Unset, Emblem, None };
-enum class ImageFormat { Png, Bmp };
+enum class ImageFormat { Png, Bmp, Svg };
 enum class Verbosity { Quiet, Normal, Verbose };
 enum class Action { Run, Help, Version };
 
@@ -58,6 +58,19 @@ struct ModernOptions {
   std::optional<double> dpi;
   std::optional<double> diameterMm;
   Verbosity verbosity = Verbosity::Normal;
+  // Fonts: an outline font (TrueType, OpenType, a collection) or a classic
+  // glyph font; none is the bundled "script".
+  std::optional<std::string> fontFile;
+  long fontIndex = 0;
+  bool allowMissing = false; // characters without a glyph drawn blank, with a warning
+  // Ground truth and vector output.
+  std::optional<std::string> jsonOut;    // the seal described as drawn
+  std::optional<std::string> labelsFile; // a PaddleOCR label line appended
+  bool svgEffectsRaster = false;         // an SVG with effects carries the worn pixels as a mask
+  // Batches.
+  std::optional<std::string> batchFile; // JSON Lines or CSV, one seal a record; - is standard input
+  int jobs = 0;                         // seals composed at once; 0: one per core
+  int shardIndex = 0, shardCount = 1;   // only records whose number is shardIndex modulo shardCount
 };
 
 // The state of one parse: the record, and what options after an option
@@ -68,7 +81,7 @@ struct ParseState {
   bool patternPending = false; // a --pattern no effect has taken yet
 };
 
-enum class OptionGroup { Text, Centre, Effects, Output, Other };
+enum class OptionGroup { Text, Centre, Effects, Output, Batch, Other };
 
 struct ModernOption {
   const char *name;     // the long name, without "--"

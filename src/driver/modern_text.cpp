@@ -5,6 +5,7 @@
 #include "driver/messages.h"
 #include "engine/code_page.h"
 #include "engine/seal_text.h"
+#include "lettering/code_page.h"
 
 namespace zolvo {
 namespace {
@@ -191,6 +192,59 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const s
     }
   }
   return {};
+}
+
+TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCharset, FontText &text) {
+  const bool localeUtf8 = localeCharset.empty() || localeCharset == "UTF-8" || localeCharset == "utf8" ||
+                          localeCharset == "ANSI_X3.4-1968";
+  for (int group = kClockwise; group <= kCentre; ++group) {
+    for (const SourcedLine &line : lines[group]) {
+      std::u32string characters;
+      if (line.codePage) {
+        for (char b : line.bytes)
+          characters.push_back(Cp866CodePoint(static_cast<uint8_t>(b)));
+      } else {
+        std::string utf8 = line.bytes;
+        if (!line.inFile && !localeUtf8) {
+          std::optional<std::string> converted = ConvertCharset(line.bytes, localeCharset.c_str(), "UTF-8");
+          if (!converted)
+            return Failure(kExitDataError, Format(Tr("%s: not text in the locale's character set %s"),
+                                                  line.where.c_str(), localeCharset.c_str()));
+          utf8 = *converted;
+        }
+        int bad = 0;
+        std::optional<std::u32string> decoded = DecodeUtf8(utf8, &bad);
+        if (!decoded)
+          return Failure(kExitDataError,
+                         Format(Tr("%s: not UTF-8 text (--encoding cp866 reads a classic file)"),
+                                Position(line, bad).c_str()));
+        characters = std::move(*decoded);
+      }
+      if (characters.size() > static_cast<size_t>(kMaxLineLength))
+        return Failure(kExitDataError, Format(Tr("%s: %zu characters; a line holds at most %d"),
+                                              line.where.c_str(), characters.size(), kMaxLineLength));
+      text.groups[group].push_back(std::move(characters));
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> CharactersWithoutGlyph(const SealLines &lines, const FontText &text, bool glyphStar,
+                                                const std::function<bool(char32_t)> &hasGlyph) {
+  std::vector<std::string> found;
+  for (int group = kClockwise; group <= kCentre; ++group)
+    for (size_t i = 0; i < text.groups[group].size() && i < lines[group].size(); ++i) {
+      const std::u32string &characters = text.groups[group][i];
+      for (size_t column = 0; column < characters.size(); ++column) {
+        const char32_t c = characters[column];
+        if (c == U' ' || c == 0xA0 || (c == U'*' && group != kCentre && !glyphStar) || hasGlyph(c))
+          continue;
+        found.push_back(Format("%s: '%s' (%s)",
+                               Position(lines[group][i], static_cast<int>(column) + 1).c_str(),
+                               Utf8Of(c).c_str(), CodePointName(c).c_str()));
+      }
+    }
+  return found;
 }
 
 } // namespace zolvo

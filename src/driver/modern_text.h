@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,18 @@ struct FontText {
 // are errors (exit 65) naming the line and column.
 TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const std::string &localeCharset,
                              FontText &text);
+
+// The same for an outline font: the lines as Unicode code points (the
+// bytes of a code page 866 file as the characters they stand for). Text
+// that is not UTF-8 and a line longer than 255 characters are errors.
+TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCharset, FontText &text);
+
+// Every character of the lines that has no glyph, one message a place
+// ("--line 2, column 5: 'X' (U+0058)"), in the order of the lines. text is
+// what DecodeSealLines made of lines; a "*" round the circle is a dot unless
+// glyphStar is set, and blanks need no glyph.
+std::vector<std::string> CharactersWithoutGlyph(const SealLines &lines, const FontText &text, bool glyphStar,
+                                                const std::function<bool(char32_t)> &hasGlyph);
 
 // The group's name in messages ("clockwise").
 const char *TextGroupName(int group);

@@ -1,0 +1,38 @@
+// The seal as an SVG vector image: rings as circles, outline glyphs as
+// their font's paths placed and turned as the lettering laid them, and
+// whatever has no outline of its own (the emblem, a picture, glyphs of a
+// bitmap font) traced from its pixels. Writing the text is the caller's job.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "engine/encode_png.h"
+#include "engine/seal_layout.h"
+#include "lettering/outline_font.h"
+
+namespace zolvo {
+
+struct SvgGlyph {
+  CellMapping cell;                     // from the glyph's placement
+  const CellOutline *outline = nullptr; // its fitted outline
+  bool doubled = false;                 // round the circle: set again one pixel to the right
+};
+
+struct SvgSeal {
+  std::vector<int> ringRadii; // about (384, 384), one pixel wide each
+  std::vector<SvgGlyph> glyphs;
+  std::vector<PixelBox> dots;     // the ink boxes of the round dots that stand for "*"
+  const Canvas *traced = nullptr; // ink drawn as traced paths
+  // Effects carried as pixels: ink knocked out of the drawing (a mask) and
+  // ink added to it (an image), both optional.
+  const Canvas *knockedOut = nullptr;
+  const Canvas *addedInk = nullptr;
+};
+
+// millimetresPerPixel > 0 gives the image its print size as width and height
+// in millimetres; the paper is a rectangle unless it is transparent.
+std::string EncodeSvg(const SvgSeal &seal, const ImageLook &look, double millimetresPerPixel);
+
+} // namespace zolvo
