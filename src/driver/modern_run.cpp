@@ -13,6 +13,8 @@
 #include "engine/effects.h"
 #include "engine/encode.h"
 #include "engine/encode_png.h"
+#include "engine/encode_svg.h"
+#include "engine/ground_truth.h"
 #include "engine/picture_png.h"
 #include "engine/random.h"
 #include "layout/picture.h"
@@ -119,9 +121,18 @@ Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) 
     out.format = ImageFormat::Png;
   } else if (EndsWith(name, ".bmp")) {
     out.format = ImageFormat::Bmp;
+  } else if (EndsWith(name, ".svg")) {
+    out.format = ImageFormat::Svg;
   } else {
-    SayLine(env, Format(Tr("%s: cannot tell the image format from the name; end it in .png or .bmp"),
+    SayLine(env, Format(Tr("%s: cannot tell the image format from the name; end it in .png, .bmp or .svg"),
                         options.output.c_str()));
+    throw Failed{kExitUsage};
+  }
+  if (out.format == ImageFormat::Svg && !options.effects.empty() && !options.svgEffectsRaster) {
+    SayLine(env,
+            Format(Tr("%s: the effects change pixels, which a vector image has none of; "
+                      "--svg-effects raster carries them in the SVG as an embedded mask, or write a .png"),
+                   options.output.c_str()));
     throw Failed{kExitUsage};
   }
   return out;
@@ -140,7 +151,7 @@ void Check(const ModernEnvironment &env, const TextOutcome &outcome) {
   }
 }
 
-FontText ReadText(const ModernOptions &options, const ModernEnvironment &env) {
+SealLines ReadLines(const ModernOptions &options, const ModernEnvironment &env) {
   SealLines lines;
   if (options.inputFile) {
     const std::string name = InputName(*options.inputFile);
@@ -152,12 +163,40 @@ FontText ReadText(const ModernOptions &options, const ModernEnvironment &env) {
     Check(env, ReadTextGroups(SplitTextLines(file.bytes, options.encoding), options.encoding, name, lines));
   }
   Check(env, AddOptionLines(options, lines));
+  return lines;
+}
+
+// The lines as the font's characters: code page 866 bytes for a classic
+// font, code points for an outline font, whose glyphs must all be there
+// (or are drawn blank with --allow-missing).
+FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env, const SealLines &lines,
+                     const SealFont *font) {
   FontText text;
-  Check(env, ConvertSealLines(lines, options.transliterate, env.localeCharset, text));
-  if (options.verbosity != Verbosity::Quiet)
-    for (const std::string &note : text.notes)
-      SayLine(env, note);
-  return text;
+  if (!font || !font->outline) {
+    Check(env, ConvertSealLines(lines, options.transliterate, env.localeCharset, text));
+    if (options.verbosity != Verbosity::Quiet)
+      for (const std::string &note : text.notes)
+        SayLine(env, note);
+    return text;
+  }
+  Check(env, DecodeSealLines(lines, env.localeCharset, text));
+  const std::vector<std::string> missing = CharactersWithoutGlyph(
+      lines, text, options.glyphStar, [&](char32_t c) { return FontHasGlyph(*font, c); });
+  if (missing.empty())
+    return text;
+  const std::string face = font->faceName.empty() ? font->file : font->faceName;
+  if (options.allowMissing) {
+    if (options.verbosity != Verbosity::Quiet)
+      for (const std::string &place : missing)
+        SayLine(env, Format(Tr("warning: %s: no glyph in %s, drawn blank"), place.c_str(), face.c_str()));
+    return text;
+  }
+  for (const std::string &place : missing)
+    SayLine(env, Format(Tr("%s: no glyph in %s"), place.c_str(), face.c_str()));
+  SayLine(env, Format(Tr("%s: %zu %s without a glyph in this font; --allow-missing draws them blank"),
+                      font->file.c_str(), missing.size(),
+                      missing.size() == 1 ? Tr("character") : Tr("characters")));
+  throw Failed{kExitDataError};
 }
 
 // The picture's bytes as the centre reads them: a BMP as it stands, a PNG
@@ -200,23 +239,6 @@ std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvir
     throw Failed{kExitDataError};
   }
   return std::move(file.bytes);
-}
-
-void ReadFont(const ModernEnvironment &env, GlyphFont &font) {
-  const std::string path = env.dataDir + "/script";
-  const FileBytes file = ReadWholeFile(path, kGlyphFontBytes + 1);
-  if (!file.ok) {
-    SayLine(env,
-            Format(Tr("%s: cannot read the glyph font: %s (ZOLVO_DATA names the directory that holds it)"),
-                   path.c_str(), Reason(file.error).c_str()));
-    throw Failed{kExitNoInput};
-  }
-  if (file.bytes.size() < static_cast<size_t>(kGlyphFontBytes)) {
-    SayLine(env, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"), path.c_str(),
-                        file.bytes.size(), kGlyphFontBytes));
-    throw Failed{kExitDataError};
-  }
-  GlyphFontFromBytes(font, file.bytes);
 }
 
 ImageLook LookOf(const ModernOptions &options) {
@@ -263,9 +285,48 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
   }
 }
 
+// Writes a file beside the image (the ground truth), or fails as WriteImage
+// does.
+void WriteBeside(const ModernEnvironment &env, const std::string &path, const std::string &what,
+                 const std::string &text) {
+  const FileWriteResult written = ReplaceFile(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+  if (!written.written) {
+    SayLine(env,
+            Format(written.created ? Tr("%s: cannot write the %s: %s") : Tr("%s: cannot create the %s: %s"),
+                   path.c_str(), what.c_str(), Reason(written.error).c_str()));
+    throw Failed{written.created ? kExitWriteError : kExitCannotCreate};
+  }
+}
+
+double MillimetresPerPixel(const ModernOptions &options) {
+  if (options.dpi)
+    return 25.4 / *options.dpi;
+  if (options.diameterMm)
+    return *options.diameterMm / OuterDiameterPixels(options.doubleFrame);
+  return 0;
+}
+
 int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   const Output out = ChooseOutput(options, env);
-  const FontText text = ReadText(options, env);
+  const SealLines lines = ReadLines(options, env);
+  const bool anyText =
+      !lines[kClockwise].empty() || !lines[kCounterClockwise].empty() || !lines[kCentre].empty();
+
+  // The font: read only when there are letters to draw or one is named.
+  FontShelf ownShelf;
+  ownShelf.dataDir = env.dataDir;
+  FontShelf &shelf = env.fonts ? *env.fonts : ownShelf;
+  const SealFont *font = nullptr;
+  if (anyText || options.fontFile) {
+    const FontOutcome opened = ShelvedFont(shelf, options.fontFile.value_or(""), options.fontIndex);
+    if (!opened.font) {
+      SayLine(env, opened.error);
+      throw Failed{opened.exitCode};
+    }
+    font = opened.font;
+  }
+  const FontText text = ConvertText(options, env, lines, font);
 
   SealRequest request;
   request.clockwise = text.groups[kClockwise];
@@ -291,25 +352,39 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     request.centreKind = options.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
   }
 
-  auto font = std::make_unique<GlyphFont>();
-  const bool anyText =
-      !request.clockwise.empty() || !request.counterClockwise.empty() || !request.centre.empty();
-  if (anyText)
-    ReadFont(env, *font);
-  request.glyphs.font = font.get();
+  std::unordered_map<char32_t, GlyphCell> cells;
+  if (font) {
+    std::vector<std::u32string> all;
+    for (const auto &group : text.groups)
+      all.insert(all.end(), group.begin(), group.end());
+    request.glyphs = GlyphsFor(*font, all, cells);
+  }
 
-  ProgressLine line(env, env.errIsTerminal && options.verbosity != Verbosity::Quiet);
+  const bool describe = options.jsonOut || options.labelsFile || out.format == ImageFormat::Svg;
+  SealLayout layout;
+  ProgressLine line(env, env.errIsTerminal && options.verbosity != Verbosity::Quiet && !env.say);
   auto canvas = std::make_unique<Canvas>();
   ClearCanvas(*canvas);
-  const ComposeResult composed =
-      ComposeSeal(request, *canvas, [&](Stage stage, int percent) { line.Show(StageName(stage), percent); });
+  const ComposeResult composed = ComposeSeal(
+      request, *canvas, [&](Stage stage, int percent) { line.Show(StageName(stage), percent); },
+      describe ? &layout : nullptr);
   if (!composed.complete) {
     line.Clear();
     SayLine(env, Format(Tr("%s: the picture's header gives a negative width"), options.pictureFile->c_str()));
     throw Failed{kExitDataError};
   }
 
+  GroundTruth truth;
+  truth.layout = &layout;
+  truth.centre = request.centreKind;
+  truth.imageFile = options.output;
+  truth.codePage866 = !font || !font->outline;
+  if (options.jsonOut)
+    truth.inkBefore = truth.inkAfter = CountInk(*canvas);
+  std::unique_ptr<Canvas> unworn;
   if (!options.effects.empty()) {
+    if (out.format == ImageFormat::Svg)
+      unworn = std::make_unique<Canvas>(*canvas);
     const uint32_t seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
     if (options.verbosity == Verbosity::Verbose) {
       line.Clear();
@@ -322,19 +397,54 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     for (size_t i = 0; i < n; ++i) {
       const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
                                       : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
-      ApplyEffect(*canvas, random, options.effects[i], [&](Stage, int percent) { line.Show(name, percent); });
+      EffectRecord record{options.effects[i], seed, {}};
+      ApplyEffect(
+          *canvas, random, options.effects[i], [&](Stage, int percent) { line.Show(name, percent); },
+          options.jsonOut ? &record.walked : nullptr);
+      if (options.jsonOut)
+        truth.effects.push_back(std::move(record));
     }
+    if (options.jsonOut)
+      truth.inkAfter = CountInk(*canvas);
   }
   line.Clear();
 
   const ImageLook look = LookOf(options);
-  const std::vector<uint8_t> bytes =
-      out.format == ImageFormat::Bmp ? EncodeBmp(*canvas, look) : EncodePng(*canvas, look);
+  std::vector<uint8_t> bytes;
+  if (out.format == ImageFormat::Svg) {
+    SvgParts parts;
+    DescribeSvg(
+        request, layout, unworn ? *unworn : *canvas, unworn ? canvas.get() : nullptr,
+        [&](char32_t c) -> const CellOutline * {
+          if (!font || !font->outline)
+            return nullptr;
+          const RenderedGlyph &glyph = StoreGlyph(font->cells, c);
+          return glyph.found ? &glyph.outline : nullptr;
+        },
+        parts);
+    const std::string svg = EncodeSvg(parts.seal, look, MillimetresPerPixel(options));
+    bytes.assign(svg.begin(), svg.end());
+  } else {
+    bytes = out.format == ImageFormat::Bmp ? EncodeBmp(*canvas, look) : EncodePng(*canvas, look);
+  }
   if (bytes.empty()) {
     SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"), options.output.c_str()));
     throw Failed{kExitSoftware};
   }
   WriteImage(options, env, out, bytes);
+  if (options.jsonOut)
+    WriteBeside(env, *options.jsonOut, Tr("ground truth"), GroundTruthJson(truth));
+  if (options.labelsFile) {
+    const std::string label = PaddleOcrLabel(layout, options.output, truth.codePage866);
+    int error = 0;
+    if (!AppendToFile(*options.labelsFile,
+                      std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()),
+                      error)) {
+      SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
+                          Reason(error).c_str()));
+      throw Failed{kExitWriteError};
+    }
+  }
   if (options.verbosity == Verbosity::Verbose) {
     std::string size;
     if (look.pixelsPerMetre > 0) {
@@ -342,9 +452,11 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       const double mm = OuterDiameterPixels(options.doubleFrame) * 1000.0 / look.pixelsPerMetre;
       size = Format(Tr(", %.1f dpi: %.1f mm across the outer ring"), dpi, mm);
     }
+    const char *format = out.format == ImageFormat::Bmp   ? "BMP"
+                         : out.format == ImageFormat::Svg ? "SVG"
+                                                          : "PNG";
     SayLine(env, Format(Tr("wrote %s (%s, 768 x 768 pixels%s)"),
-                        out.toStdout ? Tr("standard output") : options.output.c_str(),
-                        out.format == ImageFormat::Bmp ? "BMP" : "PNG", size.c_str()));
+                        out.toStdout ? Tr("standard output") : options.output.c_str(), format, size.c_str()));
   }
   return 0;
 }
@@ -352,6 +464,10 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
 } // namespace
 
 void SayLine(const ModernEnvironment &env, const std::string &message) {
+  if (env.say) {
+    env.say(message);
+    return;
+  }
   const std::string text = "zolvo: " + message + "\n";
   WriteAll(env.errFd, text.data(), text.size());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/modern_options.h"
+#include "driver/seal_font.h"
 
 namespace zolvo {
 
@@ -18,6 +19,11 @@ struct ModernEnvironment {
   bool outIsTerminal = false;
   bool errIsTerminal = false;          // the progress line is shown only then
   std::function<uint32_t()> freshSeed; // the seed when --seed is not given
+  // A batch's seals share their fonts, and say what they say through it
+  // (each message without "zolvo: "); a single seal opens its own and
+  // writes to errFd.
+  FontShelf *fonts = nullptr;
+  std::function<void(const std::string &)> say;
 };
 
 // Makes one seal; returns the exit code (0, or a sysexits code after a

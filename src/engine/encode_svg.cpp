@@ -1,5 +1,6 @@
 #include "engine/encode_svg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -108,7 +109,56 @@ std::string PngImage(const Canvas &canvas, const Rgb &ink, bool opaqueWhite) {
          Base64(EncodePng(canvas, look)) + "\"/>\n";
 }
 
+// The ink of a that b lacks.
+std::unique_ptr<Canvas> InkLacking(const Canvas &a, const Canvas &b) {
+  auto out = std::make_unique<Canvas>();
+  for (size_t i = 0; i < out->upper.size(); ++i) {
+    out->upper[i] = static_cast<uint8_t>(a.upper[i] & ~b.upper[i]);
+    out->lower[i] = static_cast<uint8_t>(a.lower[i] & ~b.lower[i]);
+  }
+  return out;
+}
+
 } // namespace
+
+void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Canvas &composed, const Canvas *worn,
+                 const std::function<const CellOutline *(char32_t)> &outlineOf, SvgParts &parts) {
+  SvgSeal &seal = parts.seal;
+  seal = SvgSeal{};
+  for (const RingBand &band : layout.rings)
+    for (const int r : band.radii)
+      seal.ringRadii.push_back(r);
+  for (const GlyphPlacement &g : layout.glyphs) {
+    if (g.drawing == GlyphDrawing::Dot) {
+      seal.dots.push_back(g.ink);
+    } else if (g.drawing == GlyphDrawing::Glyph) {
+      if (const CellOutline *outline = outlineOf(g.c))
+        seal.glyphs.push_back({g.cell, outline, g.group != LineGroup::Centre});
+    }
+  }
+  // The same seal with only what is drawn as vectors: the rings, the dots
+  // and the glyphs with outlines (the others as code 0, which has no glyph).
+  SealRequest vectors = request;
+  for (auto *group : {&vectors.clockwise, &vectors.counterClockwise, &vectors.centre}) {
+    const bool arc = group != &vectors.centre;
+    for (std::u32string &line : *group)
+      for (char32_t &c : line)
+        if (!(arc && c == U'*' && !request.secondStar) && !outlineOf(c))
+          c = 0;
+  }
+  if (vectors.centreKind != CentreKind::Text)
+    vectors.centreKind = CentreKind::None;
+  auto drawn = std::make_unique<Canvas>();
+  ComposeSeal(vectors, *drawn);
+  parts.traced = InkLacking(composed, *drawn);
+  seal.traced = parts.traced.get();
+  if (worn) {
+    parts.knockedOut = InkLacking(composed, *worn);
+    parts.addedInk = InkLacking(*worn, composed);
+    seal.knockedOut = parts.knockedOut.get();
+    seal.addedInk = parts.addedInk.get();
+  }
+}
 
 std::string EncodeSvg(const SvgSeal &seal, const ImageLook &look, double millimetresPerPixel) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -151,11 +201,21 @@ std::string EncodeSvg(const SvgSeal &seal, const ImageLook &look, double millime
   svg += "<g fill=\"" + ink + "\"" + (seal.knockedOut ? " mask=\"url(#worn)\"" : "") + ">\n";
   // Ring r covers, in each pixel column, the rows the circle of radius r
   // about (384, 384) crosses in it: a one-pixel stroke about the canvas point
-  // (384, 384), whose pixel rows end half a pixel lower in the image.
-  if (!seal.ringRadii.empty()) {
-    svg += "<g fill=\"none\" stroke=\"" + ink + "\" stroke-width=\"1\">\n";
-    for (const int r : seal.ringRadii)
-      svg += "<circle cx=\"384\" cy=\"383.5\" r=\"" + std::to_string(r) + "\"/>\n";
+  // (384, 384), whose pixel rows end half a pixel lower in the image. Rings
+  // side by side are one stroke as wide as the band.
+  std::vector<int> radii = seal.ringRadii;
+  std::sort(radii.begin(), radii.end());
+  radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+  if (!radii.empty()) {
+    svg += "<g fill=\"none\" stroke=\"" + ink + "\">\n";
+    for (size_t i = 0; i < radii.size();) {
+      size_t j = i;
+      while (j + 1 < radii.size() && radii[j + 1] == radii[j] + 1)
+        ++j;
+      svg += "<circle cx=\"384\" cy=\"383.5\" r=\"" + Number((radii[i] + radii[j]) / 2.0) +
+             "\" stroke-width=\"" + std::to_string(radii[j] - radii[i] + 1) + "\"/>\n";
+      i = j + 1;
+    }
     svg += "</g>\n";
   }
   // A dot is the rings of radius 1..10 about its point: a disc of 10.5.

@@ -4,10 +4,13 @@
 // bitmap font) traced from its pixels. Writing the text is the caller's job.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "engine/compose.h"
 #include "engine/encode_png.h"
 #include "engine/seal_layout.h"
 #include "lettering/outline_font.h"
@@ -30,6 +33,18 @@ struct SvgSeal {
   const Canvas *knockedOut = nullptr;
   const Canvas *addedInk = nullptr;
 };
+
+// What EncodeSvg draws for a composed seal: the rings and dots of the
+// layout, every glyph that outlineOf gives an outline for (null: it has
+// none), and the rest of the composed ink traced. worn, when given, is the
+// canvas after the effects: what they knocked out and added is carried as
+// pixels. The canvases the seal points to live in parts.
+struct SvgParts {
+  SvgSeal seal;
+  std::unique_ptr<Canvas> traced, knockedOut, addedInk;
+};
+void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Canvas &composed, const Canvas *worn,
+                 const std::function<const CellOutline *(char32_t)> &outlineOf, SvgParts &parts);
 
 // millimetresPerPixel > 0 gives the image its print size as width and height
 // in millimetres; the paper is a rectangle unless it is transparent.

@@ -59,6 +59,7 @@ std::string TraceCanvasInk(const Canvas &canvas) {
   if (!param)
     return "";
   param->turdsize = 0; // keep single pixels
+  param->alphamax = 0; // corners only: the outline follows the pixels, as the image shows them
   std::unique_ptr<potrace_state_t, void (*)(potrace_state_t *)> state(potrace_trace(param.get(), &bitmap),
                                                                       potrace_state_free);
   if (!state || state->status != POTRACE_STATUS_OK)

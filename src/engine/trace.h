@@ -10,9 +10,9 @@ namespace zolvo {
 
 // SVG path data ("M ... Z") of the canvas's ink in image coordinates (canvas
 // pixel (x, y), y from 1, is the square from (x, y - 1) to (x + 1, y)), to
-// be filled by the even-odd rule; "" for a canvas without ink. Corners of
-// the pixel staircase are kept where potrace finds them, curves smooth the
-// rest; specks are kept.
+// be filled by the even-odd rule; "" for a canvas without ink. The outlines
+// are potrace's polygons (no curves), which follow the pixels closely;
+// specks are kept.
 std::string TraceCanvasInk(const Canvas &canvas);
 
 } // namespace zolvo

@@ -61,9 +61,14 @@ std::string BaseOf(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Read once a run: umask() sets the mask as it reads it, and threads that
+// write files at once must not race on it.
 mode_t CurrentUmask() {
-  const mode_t mask = umask(022);
-  umask(mask);
+  static const mode_t mask = [] {
+    const mode_t m = umask(022);
+    umask(m);
+    return m;
+  }();
   return mask;
 }
 
@@ -201,6 +206,22 @@ bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int 
   for (const std::span<const uint8_t> part : parts)
     ok = ok && WriteAll(fd, part.data(), part.size());
   error = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  return ok;
+}
+
+bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  bool ok = n == static_cast<ssize_t>(bytes.size());
+  error = ok ? 0 : (n < 0 ? errno : ENOSPC);
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;

@@ -58,6 +58,10 @@ std::string TemporaryDirectory();
 int CreateFileForWriting(const char *name, bool exclusive, int &error);
 // Writes the bytes to fd and closes it; false with error set on failure.
 bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int &error);
+// Appends the bytes to a file (made, 0666 less the umask, when missing) with
+// one write, so that lines appended by several programs at once stay whole.
+// False with error set on failure.
+bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error);
 // Removes a file; safe in a signal handler.
 void RemoveFile(const char *name);
 
