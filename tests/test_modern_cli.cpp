@@ -351,7 +351,7 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
       {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6", 64,
        "zolvo: --line: given more than 5 times; a group holds at most 5 lines"},
       {"-o seal.jpg", 64,
-       "zolvo: seal.jpg: cannot tell the image format from the name; end it in .png or .bmp"},
+       "zolvo: seal.jpg: cannot tell the image format from the name; end it in .png, .bmp or .svg"},
       {"--centre-line A --picture p.bmp", 64,
        "zolvo: --centre-line: the centre holds text lines, so it cannot also hold a picture"},
       {"--line 'ЖУРНАЛ 日本'", 65,

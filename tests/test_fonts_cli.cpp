@@ -1,0 +1,270 @@
+// Fonts, ground truth and vector images as a user asks for them: Unicode
+// lettering from outline fonts, unusable fonts refused with their reason
+// and no image left behind, characters without a glyph named by place, the
+// JSON beside the image valid and true to it, and the SVG drawing what the
+// PNG shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zolvo::test::ReadBytes;
+using zolvo::test::Shell;
+using zolvo::test::TempDir;
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+const std::string kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+const fs::path kSource(ZOLVO_SOURCE_DIR);
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+std::string Quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Outcome Zolvo(const TempDir &dir, const std::string &args) {
+  const std::string errFile = (dir.path / ".stderr").string();
+  const zolvo::test::ShellResult s =
+      Shell("cd " + Quote(dir.path.string()) + " && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
+            " </dev/null 2>" + Quote(errFile));
+  Outcome r;
+  r.code = s.code;
+  const std::vector<uint8_t> err = ReadBytes(errFile);
+  r.err.assign(err.begin(), err.end());
+  fs::remove(errFile);
+  return r;
+}
+
+nlohmann::json ReadJson(const fs::path &p) {
+  const std::vector<uint8_t> bytes = ReadBytes(p);
+  return nlohmann::json::parse(bytes.begin(), bytes.end());
+}
+
+size_t NonSpace(const std::u32string &s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char32_t c) { return c != U' '; }));
+}
+
+bool Have(const std::string &path) {
+  if (fs::exists(path))
+    return true;
+  ADD_FAILURE() << path << " is not installed (.ci/run installs fonts-dejavu-core and fonts-noto-cjk)";
+  return false;
+}
+
+TEST(FontsCli, LatinGreekCyrillicAndCjkLetteringFromOutlineFonts) {
+  if (!Have(kDejaVu) || !Have(kNotoCjk))
+    return;
+  struct Case {
+    std::string font;
+    std::u32string counted; // the lines' characters, for the glyph count
+    std::string args;
+  };
+  const Case cases[] = {
+      {kDejaVu, U"ACME TRADING LIMITEDLONDON", "--line 'ACME TRADING LIMITED' --line 'LONDON'"},
+      {kDejaVu, U"ΕΛΛΗΝΙΚΗ ΔΗΜΟΚΡΑΤΙΑΣΦΡΑΓΙΣ", "--line 'ΕΛΛΗΝΙΚΗ ΔΗΜΟΚΡΑΤΙΑ' --centre-line 'ΣΦΡΑΓΙΣ'"},
+      {kDejaVu, U"ОБЩЕСТВО С ОГРАНИЧЕННОЙмосква", "--line 'ОБЩЕСТВО С ОГРАНИЧЕННОЙ' --ccw-line 'москва'"},
+      {kNotoCjk, U"中华人民共和国北京市", "--line '中华人民共和国' --line '北京市'"},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    const Outcome r =
+        Zolvo(dir, "--font " + Quote(c.font) + " " + c.args + " -o seal.png --json-out seal.json");
+    ASSERT_EQ(r.code, 0) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    const nlohmann::json truth = ReadJson(dir.path / "seal.json");
+    EXPECT_EQ(truth["glyphs"].size(), NonSpace(c.counted)) << c.args;
+    for (const auto &g : truth["glyphs"])
+      EXPECT_FALSE(g["ink_box"].is_null()) << c.args << " " << g["char"];
+  }
+}
+
+TEST(FontsCli, UnusableFontsAreRefusedWithTheReasonAndNoImage) {
+  const fs::path corpus = kSource / "fuzz" / "corpus" / "font";
+  struct Case {
+    std::string font;
+    std::string index;
+    int code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {(corpus / "not-a-font.txt").string(), "0", 65, "not a usable font: it is not a font file"},
+      {(corpus / "empty.bin").string(), "0", 65, "the file is empty"},
+      {(corpus / "cut-half.ttf").string(), "0", 65, "not a usable font: the file ends at byte 410"},
+      {(corpus / "bitmap-only.bdf").string(), "0", 65, "bitmaps only, no outlines"},
+      {(corpus / "sample.ttc").string(), "2", 65, "--font-index 2: the file holds 2 faces, numbered 0 to 1"},
+      {(corpus / "sample.ttf").string(), "1", 65, "--font-index 1: the file holds one face"},
+      {"no-such-font.ttf", "0", 66, "cannot read the font: No such file or directory"},
+      {".", "0", 66, "cannot read the font: Is a directory"},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    const Outcome r =
+        Zolvo(dir, "--font " + Quote(c.font) + " --font-index " + c.index + " --line AB -o seal.png");
+    EXPECT_EQ(r.code, c.code) << c.font << ": " << r.err;
+    EXPECT_NE(r.err.find("zolvo: " + c.font + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "seal.png")) << c.font;
+  }
+  // The sample font has "A" but not "B".
+  TempDir dir;
+  const std::string sample = Quote((corpus / "sample.ttf").string());
+  EXPECT_EQ(Zolvo(dir, "--font " + sample + " --line AAA -o seal.png").code, 0);
+}
+
+TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
+  if (!Have(kDejaVu))
+    return;
+  TempDir dir;
+  dir.Write("seal.txt", "1\nAB中\n0\n1\n文 C\n");
+  const std::string args = "--font " + Quote(kDejaVu) + " -i seal.txt --line 'x本y' -o seal.png";
+  const Outcome refused = Zolvo(dir, args);
+  EXPECT_EQ(refused.code, 65);
+  EXPECT_EQ(refused.err,
+            "zolvo: seal.txt:2:3: '中' (U+4E2D): no glyph in DejaVu Sans Condensed Bold\n"
+            "zolvo: --line 1, column 2: '本' (U+672C): no glyph in DejaVu Sans Condensed Bold\n"
+            "zolvo: seal.txt:5:1: '文' (U+6587): no glyph in DejaVu Sans Condensed Bold\n"
+            "zolvo: " +
+                kDejaVu + ": 3 characters without a glyph in this font; --allow-missing draws them blank\n");
+  EXPECT_FALSE(fs::exists(dir.path / "seal.png"));
+  const Outcome allowed = Zolvo(dir, args + " --allow-missing --json-out seal.json");
+  EXPECT_EQ(allowed.code, 0) << allowed.err;
+  EXPECT_NE(allowed.err.find("zolvo: warning: seal.txt:2:3: '中' (U+4E2D): no glyph in DejaVu Sans Condensed "
+                             "Bold, drawn blank\n"),
+            std::string::npos)
+      << allowed.err;
+  const nlohmann::json truth = ReadJson(dir.path / "seal.json");
+  int blank = 0;
+  for (const auto &g : truth["glyphs"])
+    if (g["drawn_as"] == "blank") {
+      ++blank;
+      EXPECT_TRUE(g["ink_box"].is_null());
+    }
+  EXPECT_EQ(blank, 3);
+}
+
+TEST(FontsCli, TheClassicFontNamedByFontDrawsTheSameBytes) {
+  TempDir dir;
+  const std::string script = Quote((kSource / "data" / "script").string());
+  ASSERT_EQ(Zolvo(dir, "--line 'ПЕЧАТЬ * ТЕСТ' --centre-line 'ЦЕНТР' -o bundled.bmp").code, 0);
+  ASSERT_EQ(
+      Zolvo(dir, "--font " + script + " --line 'ПЕЧАТЬ * ТЕСТ' --centre-line 'ЦЕНТР' -o named.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "bundled.bmp"), ReadBytes(dir.path / "named.bmp"));
+  const Outcome index = Zolvo(dir, "--font " + script + " --font-index 1 --line A -o x.bmp");
+  EXPECT_EQ(index.code, 65);
+  EXPECT_NE(index.err.find("a classic glyph font has one face"), std::string::npos) << index.err;
+}
+
+TEST(FontsCli, GroundTruthAndLabelsBesideTheImage) {
+  if (Shell("python3 -c 'import jsonschema' 2>/dev/null").code != 0)
+    GTEST_SKIP() << "python3-jsonschema is not installed";
+  TempDir dir;
+  const std::string common =
+      "--line 'ZOLVO * TRUTH' --ccw-line 'ONE' --double-frame --knock-out 200 --pattern 0 "
+      "--smear 50:2 --seed 7 --labels labels.txt";
+  ASSERT_EQ(Zolvo(dir, common + " -o a.png --json-out a.json").code, 0);
+  ASSERT_EQ(Zolvo(dir, "--centre-line 'MID' --labels labels.txt -o b.png").code, 0);
+  const nlohmann::json a = ReadJson(dir.path / "a.json");
+  EXPECT_EQ(a["image"]["file"], "a.png");
+  EXPECT_EQ(a["rings"][0]["kind"], "outer_frame");
+  ASSERT_EQ(a["effects"].size(), 2u);
+  EXPECT_EQ(a["effects"][0]["kind"], "knock_out");
+  EXPECT_EQ(a["effects"][0]["walked"].size(), 200u);
+  EXPECT_EQ(a["effects"][1]["tolerance"], 2);
+  EXPECT_GT(a["ink_pixels"]["before_effects"], 0);
+  EXPECT_NE(a["ink_pixels"]["before_effects"], a["ink_pixels"]["after_effects"]);
+  const std::string check =
+      "python3 -c 'import json, sys, jsonschema\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "jsonschema.validators.validator_for(schema)(schema).validate(json.load(open(sys.argv[2])))' " +
+      Quote((kSource / "docs" / "ground-truth.schema.json").string()) + " " +
+      Quote((dir.path / "a.json").string()) + " 2>&1";
+  const zolvo::test::ShellResult valid = Shell(check);
+  EXPECT_EQ(valid.code, 0) << valid.out;
+  // One label line an image, appended.
+  const std::vector<uint8_t> bytes = ReadBytes(dir.path / "labels.txt");
+  const std::vector<std::string> lines = zolvo::test::Lines(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 6), "a.png\t");
+  const nlohmann::json regions = nlohmann::json::parse(lines[0].substr(6));
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_EQ(regions[0]["transcription"], "ZOLVO * TRUTH");
+  EXPECT_EQ(regions[1]["transcription"], "ONE");
+  EXPECT_EQ(nlohmann::json::parse(lines[1].substr(6))[0]["transcription"], "MID");
+}
+
+// The share of pixels in which the SVG, rasterised at 768 x 768, and the PNG
+// differ (-1 when the tools are missing).
+double SvgDifference(const TempDir &dir, const std::string &svg, const std::string &png) {
+  const std::string d = Quote(dir.path.string()) + "/";
+  const zolvo::test::ShellResult r =
+      Shell("cd " + Quote(dir.path.string()) + " && rsvg-convert -w 768 -h 768 " + svg +
+            " -o r.png && convert r.png -background white -flatten -colorspace gray -threshold 50% r.pbm && "
+            "convert " +
+            png +
+            " -background white -flatten -colorspace gray -threshold 50% p.pbm && "
+            "compare -metric AE r.pbm p.pbm null: 2>&1");
+  (void)d;
+  if (r.code > 1)
+    return -1;
+  return std::stod(r.out) / (768.0 * 768.0);
+}
+
+TEST(FontsCli, TheSvgDrawsWhatThePngShows) {
+  if (Shell("command -v rsvg-convert >/dev/null && command -v compare >/dev/null").code != 0)
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) or ImageMagick is not installed";
+  if (!Have(kDejaVu))
+    return;
+  const std::string font = "--font " + Quote(kDejaVu);
+  const std::string seals[] = {
+      font + " --line 'ΕΛΛΗΝΙΚΗ ΔΗΜΟΚΡΑΤΙΑ * ΣΦΡΑΓΙΣ' --line 'ΑΘΗΝΑ' --ccw-line 'ΕΝΑ' --centre-line 'ΜΕΣΗ'",
+      "--line 'ACME * LONDON' --double-frame", // the emblem and the classic font, traced
+      font + " --line 'Ж' --picture " + Quote((kSource / "fuzz" / "corpus" / "rose-palette.bmp").string()),
+  };
+  for (const std::string &seal : seals) {
+    TempDir dir;
+    ASSERT_EQ(Zolvo(dir, seal + " --ink '#000000' -o s.png").code, 0) << seal;
+    const Outcome svg = Zolvo(dir, seal + " --ink '#000000' --diameter 40 -o s.svg");
+    ASSERT_EQ(svg.code, 0) << seal << "\n" << svg.err;
+    const std::vector<uint8_t> text = ReadBytes(dir.path / "s.svg");
+    const std::string s(text.begin(), text.end());
+    EXPECT_NE(s.find("<circle"), std::string::npos);
+    EXPECT_NE(s.find("mm\" height="), std::string::npos) << "the print size as millimetres";
+    const double share = SvgDifference(dir, "s.svg", "s.png");
+    EXPECT_GE(share, 0) << seal;
+    EXPECT_LT(share, 0.006) << seal;
+    std::printf("[ svg vs png ] %.4f%% of the pixels differ: %s\n", 100 * share, seal.c_str());
+  }
+}
+
+TEST(FontsCli, EffectsInAnSvgOnlyAsRaster) {
+  TempDir dir;
+  const std::string seal = "--line 'WORN SEAL' --knock-out 800 --smear 300:4 --seed 11 --ink '#000000'";
+  const Outcome refused = Zolvo(dir, seal + " -o s.svg");
+  EXPECT_EQ(refused.code, 64);
+  EXPECT_NE(refused.err.find("--svg-effects raster"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(dir.path / "s.svg"));
+  ASSERT_EQ(Zolvo(dir, seal + " --svg-effects raster -o s.svg").code, 0);
+  ASSERT_EQ(Zolvo(dir, seal + " -o s.png").code, 0);
+  if (Shell("command -v rsvg-convert >/dev/null && command -v compare >/dev/null").code != 0)
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) or ImageMagick is not installed";
+  const double share = SvgDifference(dir, "s.svg", "s.png");
+  EXPECT_GE(share, 0);
+  EXPECT_LT(share, 0.006);
+}
+
+} // namespace
