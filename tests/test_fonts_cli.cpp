@@ -139,7 +139,7 @@ TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
             "zolvo: --line 1, column 2: '本' (U+672C): no glyph in DejaVu Sans Condensed Bold\n"
             "zolvo: seal.txt:5:1: '文' (U+6587): no glyph in DejaVu Sans Condensed Bold\n"
             "zolvo: " +
-                kDejaVu + ": 3 characters without a glyph in this font; --allow-missing draws them blank\n");
+                kDejaVu + ": characters without a glyph in this font: 3; --allow-missing draws them blank\n");
   EXPECT_FALSE(fs::exists(dir.path / "seal.png"));
   const Outcome allowed = Zolvo(dir, args + " --allow-missing --json-out seal.json");
   EXPECT_EQ(allowed.code, 0) << allowed.err;

@@ -193,9 +193,9 @@ FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env,
   }
   for (const std::string &place : missing)
     SayLine(env, Format(Tr("%s: no glyph in %s"), place.c_str(), face.c_str()));
-  SayLine(env, Format(Tr("%s: %zu %s without a glyph in this font; --allow-missing draws them blank"),
-                      font->file.c_str(), missing.size(),
-                      missing.size() == 1 ? Tr("character") : Tr("characters")));
+  SayLine(env,
+          Format(Tr("%s: characters without a glyph in this font: %zu; --allow-missing draws them blank"),
+                 font->file.c_str(), missing.size()));
   throw Failed{kExitDataError};
 }
 
@@ -287,14 +287,14 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
 
 // Writes a file beside the image (the ground truth), or fails as WriteImage
 // does.
-void WriteBeside(const ModernEnvironment &env, const std::string &path, const std::string &what,
-                 const std::string &text) {
+// Writes the ground truth beside the image, or fails as WriteImage does.
+void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, const std::string &text) {
   const FileWriteResult written = ReplaceFile(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
   if (!written.written) {
-    SayLine(env,
-            Format(written.created ? Tr("%s: cannot write the %s: %s") : Tr("%s: cannot create the %s: %s"),
-                   path.c_str(), what.c_str(), Reason(written.error).c_str()));
+    SayLine(env, Format(written.created ? Tr("%s: cannot write the ground truth: %s")
+                                        : Tr("%s: cannot create the ground truth: %s"),
+                        path.c_str(), Reason(written.error).c_str()));
     throw Failed{written.created ? kExitWriteError : kExitCannotCreate};
   }
 }
@@ -433,7 +433,7 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   }
   WriteImage(options, env, out, bytes);
   if (options.jsonOut)
-    WriteBeside(env, *options.jsonOut, Tr("ground truth"), GroundTruthJson(truth));
+    WriteGroundTruth(env, *options.jsonOut, GroundTruthJson(truth));
   if (options.labelsFile) {
     const std::string label = PaddleOcrLabel(layout, options.output, truth.codePage866);
     int error = 0;
