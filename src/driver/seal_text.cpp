@@ -18,8 +18,12 @@ void ReadSealText(SealText &text, const std::string &inputFileName, bool counter
                   InputStream &standardInput) {
   if (inputFileName.empty()) {
     ByteSource source = StreamSource(standardInput);
-    // The dialogue's keys follow on the same input.
-    text = ReadSealText(source, counterClockwise, centreText, IsTerminal(standardInput.fd), true);
+    // The dialogue's keys follow on the same input; at a terminal Ctrl-D
+    // ends only the text.
+    const bool typed = IsTerminal(standardInput.fd);
+    text = ReadSealText(source, counterClockwise, centreText, typed, true);
+    if (typed)
+      ReadOnAfterEnd(standardInput);
     return;
   }
   auto file = std::make_unique<InputStream>();

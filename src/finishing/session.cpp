@@ -39,6 +39,7 @@ void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas,
 }
 
 void CloseFinishingSession(FinishingSession &s) {
+  ConsumeTerminalReplies(s.keyboard);
   RestoreTerminal(s.terminal);
   RemoveCleanup(s.terminalCleanup);
   RemoveCleanup(s.snapshotCleanup);

@@ -53,6 +53,8 @@ void AttachInputFd(InputStream &stream, int fd) {
   stream.position = stream.length = 0;
 }
 
+void ReadOnAfterEnd(InputStream &stream) { stream.atEnd = false; }
+
 void CloseInput(InputStream &stream) {
   if (stream.ownsFd && stream.fd >= 0)
     ::close(stream.fd);

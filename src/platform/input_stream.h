@@ -25,6 +25,10 @@ bool OpenInputFile(InputStream &stream, const char *path);
 void AttachInputFd(InputStream &stream, int fd);
 void CloseInput(InputStream &stream);
 
+// A terminal's end of input (Ctrl-D on a line of its own) ends only what was
+// being read: the stream reads the terminal again after this.
+void ReadOnAfterEnd(InputStream &stream);
+
 // The next byte, or -1 at the end of the input or on a read error.
 int ReadByte(InputStream &stream);
 // The next byte without taking it, or -1.

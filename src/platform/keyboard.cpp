@@ -47,6 +47,9 @@ void Apply(Keyboard &kb, const KeyEvent &k) {
   case KeyEvent::Stop:
     raise(SIGTSTP);
     break;
+  case KeyEvent::DeviceReply:
+    NoteTerminalReply(kb, k);
+    break;
   default:
     break;
   }
@@ -113,8 +116,11 @@ bool NegotiateReleaseEvents(Keyboard &kb) {
   if (kb.source != KeySource::Terminal || !kb.terminal || kb.terminal->outFd < 0)
     return false;
   static constexpr auto query = kKittyFlagsQuery + kDeviceAttributesQuery;
-  if (!WriteAll(kb.terminal->outFd, query.data(), query.size()))
+  kb.terminal->pendingReplies = kb.terminal->pendingReplies + 1;
+  if (!WriteAll(kb.terminal->outFd, query.data(), query.size())) {
+    kb.terminal->pendingReplies = kb.terminal->pendingReplies - 1;
     return false;
+  }
   const auto deadline = Clock::now() + std::chrono::milliseconds(300);
   bool kitty = false;
   while (!KeysExhausted(kb) && InputReady(*kb.input, MillisecondsUntil(deadline))) {
@@ -123,9 +129,10 @@ bool NegotiateReleaseEvents(Keyboard &kb) {
       break;
     if (k.kind == KeyEvent::KittyReply)
       kitty = true;
-    else if (k.kind == KeyEvent::DeviceReply)
+    else if (k.kind == KeyEvent::DeviceReply) {
+      NoteTerminalReply(kb, k);
       break;
-    else
+    } else
       Apply(kb, k);
     if (Clock::now() >= deadline)
       break;
@@ -221,6 +228,26 @@ void AnswerPause(Keyboard &kb) {
     else
       InputReady(*kb.input, MillisecondsUntil(deadline));
     Pump(kb);
+  }
+}
+
+void NoteTerminalReply(Keyboard &kb, const KeyEvent &event) {
+  if (event.kind == KeyEvent::DeviceReply && kb.terminal && kb.terminal->pendingReplies > 0)
+    kb.terminal->pendingReplies = kb.terminal->pendingReplies - 1;
+}
+
+void ConsumeTerminalReplies(Keyboard &kb) {
+  if (kb.source != KeySource::Terminal || !kb.terminal)
+    return;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+  while (kb.terminal->pendingReplies > 0 && !KeysExhausted(kb) &&
+         InputReady(*kb.input, MillisecondsUntil(deadline))) {
+    KeyEvent k;
+    if (!ReadKeyEvent(*kb.input, true, k))
+      break;
+    NoteTerminalReply(kb, k);
+    if (Clock::now() >= deadline)
+      break;
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/console.h"
 #include "platform/input_stream.h"
+#include "platform/key_decoder.h"
 #include "platform/mouse.h"
 #include "platform/scan_codes.h"
 #include "platform/terminal.h"
@@ -65,6 +66,11 @@ void OpenKeyboard(Keyboard &keyboard, InputStream &input, KeySource source);
 // On a terminal: asks whether the kitty protocol is understood and switches
 // it on if so (needs keyboard.terminal). Returns whether it is on.
 bool NegotiateReleaseEvents(Keyboard &keyboard);
+// An answer to a question the terminal was asked has been read.
+void NoteTerminalReply(Keyboard &keyboard, const KeyEvent &event);
+// Reads the terminal's input (dropping keys) until the answers owed to its
+// questions have come, kReplyTimeoutMs at most.
+void ConsumeTerminalReplies(Keyboard &keyboard);
 
 uint8_t ScanCodeLatch(Keyboard &keyboard);
 void SetScanCodeLatch(Keyboard &keyboard, uint8_t value);

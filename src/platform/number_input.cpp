@@ -79,6 +79,7 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
     if (PeekByte(*kb.input) == 0x1B) {
       KeyEvent ignored;
       ReadKeyEvent(*kb.input, true, ignored);
+      NoteTerminalReply(kb, ignored);
       PresentNow(console);
       continue;
     }

@@ -1,6 +1,8 @@
 #include "platform/terminal.h"
 
+#include <cerrno>
 #include <initializer_list>
+#include <poll.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -91,6 +93,42 @@ void SwitchModesOn(const TerminalModes &modes) {
     Send(modes.outFd, kMouseOn);
 }
 
+// Reads what the terminal sends until the answers owed have come (each ends
+// with a primary device attributes answer, ESC [ ? ... c) or the time is up.
+// Byte by byte, so that what follows the last answer (keys typed ahead)
+// stays for the next reader; what comes before it is dropped.
+void DrainReplies(TerminalModes &modes) {
+  int state = 0; // 0: outside, 1: ESC seen, 2: ESC [, 3: ESC [ ? and parameters
+  int waited = 0;
+  while (modes.pendingReplies > 0 && waited < kReplyTimeoutMs) {
+    pollfd p{modes.inFd, POLLIN, 0};
+    const int step = 10;
+    const int ready = poll(&p, 1, step);
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0) {
+      waited += step;
+      continue;
+    }
+    char c;
+    if (::read(modes.inFd, &c, 1) != 1)
+      return; // the terminal is gone
+    if (c == '\x1b')
+      state = 1;
+    else if (state == 1)
+      state = c == '[' ? 2 : 0;
+    else if (state == 2)
+      state = c == '?' ? 3 : 0;
+    else if (state == 3 && ((c >= '0' && c <= '9') || c == ';'))
+      state = 3;
+    else {
+      if (state == 3 && c == 'c')
+        modes.pendingReplies = modes.pendingReplies - 1;
+      state = 0;
+    }
+  }
+}
+
 } // namespace
 
 bool SaveTerminal(TerminalModes &modes, int inFd, int outFd) {
@@ -134,8 +172,12 @@ void RestoreTerminal(TerminalModes &modes) {
   const sigset_t old = BlockStops();
   RemoveStopHook(modes.suspendSlot);
   modes.suspendSlot = -1;
-  if (!modes.suspended)
+  if (!modes.suspended) {
+    if (modes.raw)
+      DrainReplies(modes);
     SwitchModesOff(modes);
+  }
+  modes.pendingReplies = 0;
   if (modes.haveSaved)
     tcsetattr(modes.inFd, TCSANOW, &modes.saved);
   modes.mouse = 0;

@@ -32,8 +32,14 @@ struct TerminalModes {
   // Counts the times the modes were switched on again after a stop; what was
   // on the screen then has to be drawn again.
   volatile sig_atomic_t resumes = 0;
+  // Questions sent whose answers (primary device attributes, which every
+  // terminal gives, after any other answer) have not been read yet.
+  volatile sig_atomic_t pendingReplies = 0;
   int suspendSlot = -1;
 };
+
+// How long RestoreTerminal waits for answers still owed.
+inline constexpr int kReplyTimeoutMs = 250;
 
 // Remembers the terminal's settings for RestoreTerminal; false when inFd is
 // not a terminal.
@@ -45,7 +51,9 @@ void SetMouseReporting(TerminalModes &modes, bool on);
 // The alternate screen with the cursor hidden, or back to the normal screen.
 void SetAltScreen(TerminalModes &modes, bool on);
 // Switches every recorded mode off and puts the saved settings back (also
-// when raw mode was never entered).
+// when raw mode was never entered). Answers to questions still owed are read
+// from the terminal first (kReplyTimeoutMs at most), so that they never
+// reach the program that reads the terminal next (the shell).
 // Async-signal-safe.
 void RestoreTerminal(TerminalModes &modes);
 // RestoreTerminal as a cleanup (data: the TerminalModes).
