@@ -2,7 +2,6 @@
 // (zolvo_web.js and .wasm) composes; this file only gathers the fields,
 // words the notes and draws the pixels it is given.
 import { STRINGS, DefaultLanguage } from './strings.js';
-import { CodePage, EncodeLine } from './text.js';
 import { CommandLine } from './command.js';
 
 const SIZE = 768;
@@ -23,7 +22,8 @@ const $ = (id) => document.getElementById(id);
 const state = {
   lang: 'en',
   session: null,
-  codePage: null,
+  engine: null,
+  encoded: new Map(), // line -> its glyph codes and missing characters
   picture: null, // {name, bytes, status}
   history: [], // effect runs applied, in order
   redo: [], // runs taken back, the latest last
@@ -121,8 +121,20 @@ function SetNote(id, text) {
   if (note) note.textContent = text || '';
 }
 
+// The engine's conversion of a line to the font's characters, kept for the
+// lines as they stand.
+function EncodeLine(line) {
+  let encoded = state.encoded.get(line);
+  if (!encoded) {
+    encoded = state.engine.encodeLine(line);
+    if (state.encoded.size > 64) state.encoded.clear();
+    state.encoded.set(line, encoded);
+  }
+  return encoded;
+}
+
 function MissingNote(line) {
-  const missing = [...new Set(EncodeLine(state.codePage, line).missing)];
+  const missing = [...new Set(EncodeLine(line).missing)];
   if (!missing.length) return '';
   return T('noteMissingList', missing.map((c) => T('quoted', c)).join(', '));
 }
@@ -163,7 +175,7 @@ function UpdatePictureMessage(form) {
 // ---- composing and drawing ----------------------------------------------
 
 function Request(form) {
-  const encode = (lines) => lines.map((l) => EncodeLine(state.codePage, l).codes);
+  const encode = (lines) => lines.map((l) => EncodeLine(l).codes);
   let centreKind = form.centreKind;
   const p = state.picture;
   if (centreKind === 'picture' && (!p || (p.status && p.status !== 'drawn'))) centreKind = 'none';
@@ -507,13 +519,12 @@ async function Start() {
   $('preview-status').textContent = T('loading');
   Wire();
   UpdateHistory();
-  state.codePage = CodePage();
   if (typeof ZolvoModule !== 'function') {
     ShowLoadError(T('loadFailed', 'zolvo_web.js'));
     return;
   }
-  const engine = await ZolvoModule();
-  state.session = new engine.SealSession();
+  state.engine = await ZolvoModule();
+  state.session = new state.engine.SealSession();
   try {
     const response = await fetch('script');
     if (!response.ok) throw new Error(String(response.status));

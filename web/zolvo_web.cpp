@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_page.h"
 #include "engine/encode_png.h"
 #include "engine/engine.h"
 #include "engine/picture_png.h"
@@ -74,6 +75,29 @@ val ToUint8Array(const std::vector<uint8_t> &bytes) {
 }
 
 } // namespace
+
+// A line typed on the page as the font's characters, as the command line
+// converts it: {codes: the glyph code of each character, missing: the
+// characters the font's code page lacks}. A missing character gets code 0,
+// which has no glyph: it keeps its place and is left blank.
+val EncodeLine(const std::string &utf8) {
+  val codes = val::array();
+  val missing = val::array();
+  for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
+    const std::string character = Utf8Of(c);
+    const CodePageText text = Utf8ToCodePage(character, false);
+    if (!text.problem && text.bytes.size() == 1) {
+      codes.call<void>("push", static_cast<int>(static_cast<unsigned char>(text.bytes[0])));
+    } else {
+      codes.call<void>("push", 0);
+      missing.call<void>("push", character);
+    }
+  }
+  val out = val::object();
+  out.set("codes", codes);
+  out.set("missing", missing);
+  return out;
+}
 
 class SealSession {
 public:
@@ -256,6 +280,7 @@ private:
 } // namespace zolvo
 
 EMSCRIPTEN_BINDINGS(zolvo_web) {
+  emscripten::function("encodeLine", &zolvo::EncodeLine);
   emscripten::class_<zolvo::SealSession>("SealSession")
       .constructor<>()
       .function("loadFont", &zolvo::SealSession::LoadFont)

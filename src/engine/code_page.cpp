@@ -21,8 +21,11 @@ struct Converter {
   Converter &operator=(const Converter &) = delete;
   bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
 
-  // Converts all of in; false (and the state reset) when iconv stops short.
-  bool Convert(std::string_view in, std::string &out) {
+  // Converts all of in; false (and the state reset) when iconv stops short,
+  // or, when exact, when it wrote a character in a nonreversible way (musl,
+  // the WebAssembly build's C library, puts "*" for a character the code
+  // page lacks and counts it, where glibc stops).
+  bool Convert(std::string_view in, std::string &out, bool exact = false) {
     out.clear();
     char *src = const_cast<char *>(in.data());
     size_t srcLeft = in.size();
@@ -32,7 +35,8 @@ struct Converter {
       size_t dstLeft = sizeof buffer;
       const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
       out.append(buffer, static_cast<size_t>(dst - buffer));
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      const bool failed = r == static_cast<size_t>(-1) ? errno != E2BIG : exact && r > 0;
+      if (failed) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         return false;
       }
@@ -114,7 +118,7 @@ CodePageText Utf8ToCodePage(std::string_view utf8, bool transliterate, const cha
   for (size_t i = 0; i < text->size(); ++i) {
     const char32_t c = (*text)[i];
     const int column = static_cast<int>(i) + 1;
-    if (strict.ok() && strict.Convert(Utf32Of(c), piece)) {
+    if (strict.ok() && strict.Convert(Utf32Of(c), piece, true)) {
       result.bytes += piece;
       continue;
     }
