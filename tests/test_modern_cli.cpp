@@ -587,6 +587,19 @@ TEST(ModernCli, MessagesInRussianUnderARussianLocale) {
             "zolvo: --frame: unknown option (zolvo --help lists them)\n");
 }
 
+TEST(ModernCli, OptionTextInTheLocalesCharacterSet) {
+  if (!HaveLocale("ru_RU.ibm866"))
+    GTEST_SKIP() << "no ru_RU.IBM866 locale";
+  TempDir dir;
+  const Outcome cp866 = Zolvo(dir, "--line " + Quote(Cp866(kLine1)) + " -o cp866.bmp", "LC_ALL=ru_RU.IBM866");
+  ASSERT_EQ(cp866.code, 0) << cp866.err;
+  ASSERT_EQ(Zolvo(dir, "--line " + Quote(kLine1) + " -o utf8.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "cp866.bmp"), ReadBytes(dir.path / "utf8.bmp"));
+  // Messages come in the locale's character set too.
+  EXPECT_EQ(Zolvo(dir, "-i missing.txt", "LC_ALL=ru_RU.IBM866").err,
+            Cp866("zolvo: missing.txt: не читается текст печати: Нет такого файла или каталога\n"));
+}
+
 TEST(ModernCli, TransliterationSaysWhatItWrote) {
   TempDir dir;
   const Outcome r = Zolvo(dir, "--translit --line 'Café № 5' -o t.bmp");
