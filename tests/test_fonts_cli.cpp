@@ -233,7 +233,8 @@ TEST(FontsCli, TheSvgDrawsWhatThePngShows) {
   const std::string seals[] = {
       font + " --line 'ΕΛΛΗΝΙΚΗ ΔΗΜΟΚΡΑΤΙΑ * ΣΦΡΑΓΙΣ' --line 'ΑΘΗΝΑ' --ccw-line 'ΕΝΑ' --centre-line 'ΜΕΣΗ'",
       "--line 'ACME * LONDON' --double-frame", // the emblem and the classic font, traced
-      font + " --line 'Ж' --picture " + Quote((kSource / "fuzz" / "corpus" / "picture" / "rose-palette.bmp").string()),
+      font + " --line 'Ж' --picture " +
+          Quote((kSource / "fuzz" / "corpus" / "picture" / "rose-palette.bmp").string()),
   };
   for (const std::string &seal : seals) {
     TempDir dir;

@@ -1,18 +1,16 @@
 #include "engine/encode_svg.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
+#include "engine/decimal.h"
 #include "engine/trace.h"
 
 namespace zolvo {
 namespace {
 
 std::string Number(double v, int decimals = 3) {
-  char buffer[48];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr;
-  std::string s(buffer, end);
+  std::string s = FixedDecimal(v, decimals);
   // Trailing zeros (and a trailing point) say nothing.
   if (s.find('.') != std::string::npos) {
     while (s.back() == '0')
@@ -121,8 +119,9 @@ std::unique_ptr<Canvas> InkLacking(const Canvas &a, const Canvas &b) {
 
 } // namespace
 
-void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Canvas &composed, const Canvas *worn,
-                 const std::function<const CellOutline *(char32_t)> &outlineOf, SvgParts &parts) {
+void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Canvas &composed,
+                 const Canvas *worn, const std::function<const CellOutline *(char32_t)> &outlineOf,
+                 SvgParts &parts) {
   SvgSeal &seal = parts.seal;
   seal = SvgSeal{};
   for (const RingBand &band : layout.rings)

@@ -43,8 +43,9 @@ struct SvgParts {
   SvgSeal seal;
   std::unique_ptr<Canvas> traced, knockedOut, addedInk;
 };
-void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Canvas &composed, const Canvas *worn,
-                 const std::function<const CellOutline *(char32_t)> &outlineOf, SvgParts &parts);
+void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Canvas &composed,
+                 const Canvas *worn, const std::function<const CellOutline *(char32_t)> &outlineOf,
+                 SvgParts &parts);
 
 // millimetresPerPixel > 0 gives the image its print size as width and height
 // in millimetres; the paper is a rectangle unless it is transparent.

@@ -2,30 +2,19 @@
 
 #include <potracelib.h>
 
-#include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "engine/decimal.h"
 
 namespace zolvo {
 namespace {
 
 constexpr int kWordBits = static_cast<int>(8 * sizeof(potrace_word));
 
-// Numbers in the C locale's notation whatever the user's locale is.
 void AppendNumber(std::string &out, double v) {
-  char buffer[32];
-#ifdef __cpp_lib_to_chars
-  const char *end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3).ptr;
-#else
-  // The WebAssembly build's library has no floating-point to_chars; the
-  // page never leaves the C locale, and printf gives the same digits.
-  const int n = std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  const char *end = buffer + (n > 0 ? std::min(n, static_cast<int>(sizeof buffer) - 1) : 0);
-#endif
   out += ' ';
-  out.append(buffer, static_cast<size_t>(end - buffer));
+  out += FixedDecimal(v, 3);
 }
 
 void AppendPoint(std::string &out, const potrace_dpoint_t &p) {
