@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "driver/batch.h"
 #include "driver/messages.h"
 #include "driver/modern_text.h"
 #include "engine/compose.h"
@@ -434,7 +435,9 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   WriteImage(options, env, out, bytes);
   if (options.jsonOut)
     WriteGroundTruth(env, *options.jsonOut, GroundTruthJson(truth));
-  if (options.labelsFile) {
+  if (options.labelsFile && env.labelLine) {
+    *env.labelLine = PaddleOcrLabel(layout, options.output, truth.codePage866);
+  } else if (options.labelsFile) {
     const std::string label = PaddleOcrLabel(layout, options.output, truth.codePage866);
     int error = 0;
     if (!AppendToFile(*options.labelsFile,
@@ -494,6 +497,8 @@ int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &e
     const std::string version = "zolvo " ZOLVO_VERSION "\n";
     return WriteAll(env.outFd, version.data(), version.size()) ? 0 : kExitWriteError;
   }
+  if (parsed.options.batchFile)
+    return RunBatch(parsed.options, env);
   return RunSingleSeal(parsed.options, env);
 }
 

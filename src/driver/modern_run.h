@@ -24,6 +24,7 @@ struct ModernEnvironment {
   // writes to errFd.
   FontShelf *fonts = nullptr;
   std::function<void(const std::string &)> say;
+  std::string *labelLine = nullptr; // the label line is kept here rather than appended to --labels
 };
 
 // Makes one seal; returns the exit code (0, or a sysexits code after a

@@ -233,6 +233,13 @@ void RemoveFile(const char *name) { ::unlink(name); }
 
 bool IsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
+long long RegularFileSize(const std::string &path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return -1;
+  return static_cast<long long>(st.st_size);
+}
+
 bool IsDirectory(const std::string &path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -66,6 +66,9 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
 void RemoveFile(const char *name);
 
 bool IsTerminal(int fd);
+// The size of a regular file in bytes; -1 for anything else (a pipe, a
+// terminal, a file that is not there).
+long long RegularFileSize(const std::string &path);
 bool IsDirectory(const std::string &path);
 // The directory of the running program ("" when it cannot be told).
 std::string ExecutableDirectory();

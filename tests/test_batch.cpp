@@ -1,0 +1,265 @@
+// Seals in bulk: a batch gives the same files as single runs with the same
+// options, CSV the same as JSON Lines, shards together the same as one run;
+// bad records are told by line and the others still run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "driver/batch.h"
+#include "support.h"
+
+namespace zolvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::Shell;
+using test::TempDir;
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+
+std::string Quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+Outcome Zolvo(const TempDir &dir, const std::string &args) {
+  const std::string errFile = (dir.path / ".stderr").string();
+  const test::ShellResult s =
+      Shell("cd " + Quote(dir.path.string()) + " && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
+            " </dev/null 2>" + Quote(errFile));
+  Outcome r;
+  r.code = s.code;
+  const std::vector<uint8_t> err = ReadBytes(errFile);
+  r.err.assign(err.begin(), err.end());
+  fs::remove(errFile);
+  return r;
+}
+
+// Seal i of a varied set: as a JSON record, and as the options of a single
+// run (the seal's own seed given, as the batch gives it).
+struct Seal {
+  nlohmann::ordered_json record;
+  std::string args;
+};
+
+Seal SealNumber(int i, uint32_t baseSeed) {
+  Seal s;
+  auto &r = s.record;
+  const std::string name = "s" + std::to_string(i);
+  std::vector<std::string> lines = {"SEAL NUMBER " + std::to_string(i) + " * ZOLVO", "LONDON"};
+  if (i % 4 == 0)
+    lines = {"ΣΦΡΑΓΙΣ " + std::to_string(i), "Печать"};
+  r["line"] = lines;
+  for (const std::string &l : lines)
+    s.args += " --line " + Quote(l);
+  if (i % 4 == 0) {
+    r["font"] = kDejaVu;
+    s.args += " --font " + Quote(kDejaVu);
+  }
+  if (i % 6 == 1) {
+    r["ccw_line"] = "LOWER";
+    s.args += " --ccw-line LOWER";
+  }
+  if (i % 9 == 2) {
+    r["centre_line"] = std::vector<std::string>{"TOP", "MID"};
+    s.args += " --centre-line TOP --centre-line MID";
+  }
+  if (i % 7 == 3) {
+    r["double_frame"] = true;
+    s.args += " --double-frame";
+  }
+  // The pattern is the record's, wherever it stands; on the command line it
+  // comes before the effects.
+  if (i % 5 == 0) {
+    r["smear"] = "60:3";
+    r["pattern"] = 2;
+    s.args += " --pattern 2 --smear 60:3";
+  }
+  if (i % 3 == 0) {
+    r["knock_out"] = 150;
+    s.args += i % 5 == 0 ? " --knock-out 150" : " --knock-out 150";
+  }
+  if (i % 11 == 5) {
+    r["seed"] = 4242;
+    s.args += " --seed 4242";
+  } else {
+    s.args += " --seed " + std::to_string(baseSeed + static_cast<uint32_t>(i));
+  }
+  if (i % 8 == 1) {
+    r["ink"] = "#123456";
+    s.args += " --ink '#123456'";
+  }
+  r["output"] = name + (i % 10 == 7 ? ".bmp" : ".png");
+  r["json_out"] = name + ".json";
+  s.args += " -o " + r["output"].get<std::string>() + " --json-out " + name + ".json";
+  return s;
+}
+
+std::map<std::string, std::vector<uint8_t>> FilesOf(const fs::path &dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto &entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string()[0] != '.' && entry.path().extension() != ".jsonl" &&
+        entry.path().extension() != ".csv")
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+  return files;
+}
+
+TEST(Batch, TwoHundredRecordsGiveTheFilesOfTwoHundredSingleRuns) {
+  if (!fs::exists(kDejaVu))
+    GTEST_FAIL() << kDejaVu << " is not installed (Debian package fonts-dejavu-core)";
+  TempDir batch, single;
+  std::string records;
+  for (int i = 1; i <= 200; ++i) {
+    const Seal s = SealNumber(i, 1000);
+    records += s.record.dump() + "\n";
+    const Outcome one = Zolvo(single, s.args + " --labels labels.txt");
+    ASSERT_EQ(one.code, 0) << s.args << "\n" << one.err;
+  }
+  batch.Write("seals.jsonl", records);
+  const Outcome r = Zolvo(batch, "--batch seals.jsonl --seed 1000 --jobs 8 --labels labels.txt");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("seals.jsonl: 200 seals made, 0 failed"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "only the summary: " << r.err;
+  const auto made = FilesOf(batch.path), expected = FilesOf(single.path);
+  ASSERT_EQ(made.size(), 401u); // 200 images, 200 ground truths, the labels
+  ASSERT_EQ(made.size(), expected.size());
+  for (const auto &[name, bytes] : expected) {
+    ASSERT_TRUE(made.contains(name)) << name;
+    EXPECT_TRUE(made.at(name) == bytes) << name << " differs";
+  }
+}
+
+TEST(Batch, CsvAndJsonLinesAndShardsMakeTheSameFiles) {
+  TempDir jsonl, csv, shards;
+  std::string records, table = "line1,line2,ccw1,double_frame,pattern,smear,knock_out,output\r\n";
+  for (int i = 1; i <= 24; ++i) {
+    const std::string out = "c" + std::to_string(i) + ".png";
+    const std::string line1 = "LINE, \"QUOTED\" " + std::to_string(i);
+    nlohmann::ordered_json r;
+    r["line"] = {line1, "TWO"};
+    if (i % 2)
+      r["ccw_line"] = "DOWN";
+    r["double_frame"] = i % 3 == 0;
+    if (i % 4 == 0) {
+      r["smear"] = "40:2";
+      r["pattern"] = 5;
+    }
+    r["knock_out"] = 100;
+    r["output"] = out;
+    records += r.dump() + "\n";
+    table += "\"LINE, \"\"QUOTED\"\" " + std::to_string(i) + "\",TWO," + (i % 2 ? "DOWN" : "") + "," +
+             (i % 3 == 0 ? "true" : "false") + "," + (i % 4 == 0 ? "5,40:2" : ",") + ",100," + out + "\r\n";
+  }
+  jsonl.Write("seals.jsonl", records);
+  csv.Write("seals.csv", table);
+  shards.Write("seals.jsonl", records);
+  ASSERT_EQ(Zolvo(jsonl, "--batch seals.jsonl --seed 9 --labels l.txt").code, 0);
+  const Outcome c = Zolvo(csv, "--batch seals.csv --seed 9 --labels l.txt");
+  ASSERT_EQ(c.code, 0) << c.err;
+  for (int k = 0; k < 3; ++k) {
+    const Outcome s =
+        Zolvo(shards, "--batch seals.jsonl --seed 9 --jobs 2 --shard " + std::to_string(k) + "/3");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.err.find("; shard " + std::to_string(k) + "/3: 8 of 24 records"), std::string::npos) << s.err;
+  }
+  auto expected = FilesOf(jsonl.path);
+  EXPECT_EQ(FilesOf(csv.path), expected);
+  expected.erase("l.txt");
+  EXPECT_EQ(FilesOf(shards.path), expected);
+  EXPECT_EQ(expected.size(), 24u);
+}
+
+TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
+  TempDir dir;
+  dir.Write("seals.jsonl", "{\"line\": \"GOOD ONE\", \"output\": \"a.png\"}\n"
+                           "\n"
+                           "not json at all\n"
+                           "{\"line\": \"X\", \"output\": \"b.png\", \"colour\": \"red\"}\n"
+                           "{\"line\": \"X\"}\n"
+                           "[1, 2]\n"
+                           "{\"line\": {\"a\": 1}, \"output\": \"c.png\"}\n"
+                           "{\"double_frame\": \"yes\", \"output\": \"d.png\"}\n"
+                           "{\"knock_out\": 99999, \"output\": \"e.png\"}\n"
+                           "{\"jobs\": 3, \"output\": \"f.png\"}\n"
+                           "{\"line\": \"中\", \"font\": \"" +
+                               kDejaVu +
+                               "\", \"output\": \"g.png\"}\n"
+                               "{\"picture\": \"missing.bmp\", \"output\": \"h.png\"}\n"
+                               "{\"line\": \"GOOD TWO\", \"output\": \"z.png\", \"pattern\": 3}\n"
+                               "{\"line\": \"GOOD THREE\", \"output\": \"y.png\"}\n");
+  const Outcome r = Zolvo(dir, "--batch seals.jsonl");
+  EXPECT_EQ(r.code, 65);
+  const std::vector<std::string> lines = test::Lines(r.err);
+  const std::vector<std::string> expected = {
+      "zolvo: seals.jsonl:3: not JSON (column 2: syntax error while parsing value - invalid literal; last "
+      "read: 'no')",
+      "zolvo: seals.jsonl:4: unknown field \"colour\"",
+      "zolvo: seals.jsonl:5: no \"output\": every record names its image",
+      "zolvo: seals.jsonl:6: not a JSON object ({\"line\": [...], \"output\": ...})",
+      "zolvo: seals.jsonl:7: \"line\" must be a string or a list of strings",
+      "zolvo: seals.jsonl:8: \"double_frame\" must be true or false",
+      "zolvo: seals.jsonl:9: knock-out: '99999' is not a whole number from 0 to 65535",
+      "zolvo: seals.jsonl:10: \"jobs\" applies to the whole batch; give it on the command line",
+      "zolvo: seals.jsonl:11: --line 1, column 1: '中' (U+4E2D): no glyph in DejaVu Sans Condensed Bold",
+      "zolvo: seals.jsonl:11: " + kDejaVu +
+          ": characters without a glyph in this font: 1; --allow-missing draws them blank",
+      "zolvo: seals.jsonl:12: missing.bmp: cannot read the picture: No such file or directory",
+      "zolvo: seals.jsonl:13: pattern 3: the record has no smear or knock_out",
+  };
+  ASSERT_EQ(lines.size(), expected.size() + 1) << r.err;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(lines[i], expected[i]);
+  EXPECT_EQ(lines.back().rfind("zolvo: seals.jsonl: 2 seals made, 11 failed, in ", 0), 0u) << lines.back();
+  EXPECT_TRUE(fs::exists(dir.path / "a.png"));
+  EXPECT_TRUE(fs::exists(dir.path / "y.png"));
+  for (const char *never : {"b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png", "z.png"})
+    EXPECT_FALSE(fs::exists(dir.path / never)) << never;
+  // A header naming what no option is stops the batch before any record.
+  dir.Write("bad.csv", "line1,colour,output\nA,red,x.png\n");
+  const Outcome header = Zolvo(dir, "--batch bad.csv");
+  EXPECT_EQ(header.code, 65);
+  EXPECT_EQ(header.err, "zolvo: bad.csv:1: the header: unknown field \"colour\"\n");
+  const Outcome missing = Zolvo(dir, "--batch none.jsonl");
+  EXPECT_EQ(missing.code, 66);
+  EXPECT_EQ(missing.err, "zolvo: none.jsonl: cannot read the batch: No such file or directory\n");
+}
+
+TEST(Batch, CsvFollowsRfc4180) {
+  // Quotes, doubled quotes, commas and line ends inside quotes, CR LF and
+  // LF, blank lines between records, a last record without a line end.
+  const std::string text = "a,\"b, c\",\"d \"\"e\"\"\"\r\n\r\n\"multi\nline\",,x\ny,z,\"\"";
+  size_t at = 0;
+  const std::function<int()> next = [&]() {
+    return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1;
+  };
+  CsvReader reader;
+  std::vector<std::string> cells;
+  long line = 0;
+  std::string error;
+  ASSERT_TRUE(ReadCsvRecord(reader, next, cells, line, error));
+  EXPECT_EQ(cells, (std::vector<std::string>{"a", "b, c", "d \"e\""}));
+  EXPECT_EQ(line, 1);
+  ASSERT_TRUE(ReadCsvRecord(reader, next, cells, line, error));
+  EXPECT_EQ(cells, (std::vector<std::string>{"multi\nline", "", "x"}));
+  EXPECT_EQ(line, 3);
+  ASSERT_TRUE(ReadCsvRecord(reader, next, cells, line, error));
+  EXPECT_EQ(cells, (std::vector<std::string>{"y", "z", ""}));
+  EXPECT_EQ(line, 5);
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(ReadCsvRecord(reader, next, cells, line, error));
+}
+
+} // namespace
+} // namespace zolvo
