@@ -1,6 +1,8 @@
 // The emulated 80 x 25 text screen and its transcript.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/console.h"
@@ -80,6 +82,50 @@ TEST(Console, RawCodePageWhenAsked) {
   Write(s.console, "Привет"_cp866);
   CloseConsole(s.console);
   EXPECT_EQ(s.transcript, std::string("Привет"_cp866) + "\n");
+}
+
+// A terminal too small for the screen: each row goes out once, as a line,
+// and the open row is shown in place as it grows.
+TEST(Console, LineFormShowsEachRowOnceAndTheOpenRowInPlace) {
+  std::string out;
+  Console console;
+  OpenConsole(console, {.fd = -1, .sink = ScreenSink::Lines, .charset = "UTF-8", .capture = &out});
+  WriteConsoleNote(console, "Note"_cp866);
+  SetTextMode(console);
+  const std::string question(70, 'q'); // wider than the terminal: never drawn again from its start
+  const struct {
+    std::function<void()> step;
+    std::string sent; // by the PresentNow after it
+  } steps[] = {
+      {[&] { WriteLine(console, "Heading..."); }, "Heading..."},
+      {[&] { WritePercent(console, 11, 1, 5); }, "5%"},
+      {[&] { WritePercent(console, 11, 1, 100); }, "\rHeading...100%\x1b[K"},
+      {[&] { WriteLine(console); }, ""},
+      {[&] { WriteLine(console, question); }, "\r\n" + question},
+      {[&] { Write(console, "12"); }, "\r\n12"},
+      {[&] {
+         GotoXY(console, 2, 3);
+         Write(console, " ");
+         GotoXY(console, 2, 3);
+       },
+       "\r1\x1b[K"},
+      {[&] {
+         GotoXY(console, 1, 1);
+         Write(console, "X");
+       },
+       ""}, // a row sent is not sent again
+  };
+  EXPECT_EQ(out, "Note\r\n");
+  out.clear();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].step();
+    PresentNow(console);
+    EXPECT_EQ(out, steps[i].sent) << "step " << i;
+    out.clear();
+  }
+  GotoXY(console, 3, 3);
+  CloseConsole(console);
+  EXPECT_EQ(out, "\r\n");
 }
 
 TEST(TextScreen, RowsScrolledOffTheTopAreHandedOut) {

@@ -122,6 +122,30 @@ BrailleInk InkOf(const std::string &screen) {
   return ink;
 }
 
+TEST(Terminal, ASmallTerminalSaysSoAtTheTopAndGetsTheScreenAsLines) {
+  if (!test::Tmux::Available())
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
+  Tmux tmux(dir.path, 60, 20);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  const std::vector<std::string> lines = test::Lines(tmux.Screen());
+  ASSERT_FALSE(lines.empty());
+  // The note wraps at 60 columns, as the terminal wraps any long line.
+  EXPECT_EQ(lines[0] + lines[1],
+            "Окно терминала меньше 80x25 (сейчас 60x20): экран идет строками. Для обычного "
+            "вида нужно окно не меньше 80x25.");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Рисуется центр печати...100%"), lines.end())
+      << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("Желаете поиздеваться над печатью(размазать, не точность и т.\nп.)?(Y/N)"))
+      << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("До новых встреч! Возможно еще увидимся..."), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp").size(), 590902u);
+}
+
 TEST(Terminal, OShowsTheWholeSealAndBack) {
   if (!test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";

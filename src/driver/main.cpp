@@ -7,9 +7,11 @@
 #include "driver/data_files.h"
 #include "driver/modern_main.h"
 #include "driver/run.h"
+#include "platform/cp866.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
 #include "platform/terminal.h"
+#include "platform/terminal_size.h"
 
 namespace {
 
@@ -42,14 +44,24 @@ int main(int argc, char **argv) {
   ConsoleConfig config;
   config.fd = 1;
   config.sink = IsTerminal(1) ? ScreenSink::Terminal : ScreenSink::Transcript;
+  // A terminal too small for the 80 x 25 screen gets it as lines, after a
+  // word of how large it should be.
+  const TerminalCells cells = TerminalSize(1);
+  const bool small = cells.columns < kScreenColumns || cells.rows < kScreenRows;
+  if (config.sink == ScreenSink::Terminal && small)
+    config.sink = ScreenSink::Lines;
   OpenConsole(*console, config);
-  if (config.sink == ScreenSink::Terminal)
+  WriteConsoleNote(*console, std::string("Окно терминала меньше 80x25 (сейчас "_cp866) +
+                                 std::to_string(cells.columns) + "x" + std::to_string(cells.rows) +
+                                 std::string("): экран идет строками. Для обычного вида нужно окно не "
+                                             "меньше 80x25."_cp866));
+  if (config.sink != ScreenSink::Transcript)
     AddCleanup(ResetTerminalTextCleanup, console.get());
   // Ctrl-Z on the program's own terminal gives it back as it was and takes
   // it again after "fg", the screen drawn anew.
   if (IsTerminal(0)) {
     InstallStopHandler();
-    if (config.sink == ScreenSink::Terminal)
+    if (config.sink != ScreenSink::Transcript)
       AddStopHook(nullptr, RedrawConsoleHook, console.get());
   }
   AttachInputFd(*standardInput, 0);

@@ -7,7 +7,7 @@ namespace zolvo {
 
 void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas, InputStream &standardInput) {
   const bool keysFromTerminal = IsTerminal(standardInput.fd);
-  const bool drawOnTerminal = keysFromTerminal && console.config.sink == ScreenSink::Terminal;
+  const bool drawOnTerminal = keysFromTerminal && console.config.sink != ScreenSink::Transcript;
 
   s.snapshotCleanup = AddCleanup(DeleteSnapshotsCleanup, &s.snapshots);
   SeedRandomFromEnvironment(s.random);

@@ -41,14 +41,39 @@ void OpenConsole(Console &console, const ConsoleConfig &config) {
   console.redrawAll = 0;
   console.covered = false;
   console.lastPresent = {};
+  console.linesSent = 0;
+  console.lineShown.clear();
   console.open = true;
 }
+
+void WriteConsoleNote(Console &console, std::string_view cp866) {
+  if (console.config.sink != ScreenSink::Lines)
+    return;
+  std::string out;
+  AppendInCharset(console.charset, cp866, out);
+  out += "\r\n";
+  Emit(console, out);
+}
+
+namespace {
+
+// Lines: every row written so far goes out as a whole line.
+void FinishLines(Console &console) {
+  const std::string out =
+      LineFormFinish(console.screen, console.charset, console.linesSent, console.lineShown);
+  if (!out.empty())
+    Emit(console, out);
+}
+
+} // namespace
 
 void CloseConsole(Console &console) {
   if (!console.open)
     return;
   if (console.config.sink == ScreenSink::Transcript) {
     EmitTranscriptRows(console, LastUsedRow(console.screen));
+  } else if (console.config.sink == ScreenSink::Lines) {
+    FinishLines(console);
   } else {
     PresentNow(console);
     // Leave the shell's prompt below the text, never inside it.
@@ -69,6 +94,8 @@ void SetTextMode(Console &console) {
     const int last = LastUsedRow(console.screen);
     if (last > 0)
       EmitTranscriptRows(console, last);
+  } else if (console.config.sink == ScreenSink::Lines) {
+    FinishLines(console);
   } else {
     WriteAll(console.config.fd, kClearScreen.data(), kClearScreen.size());
   }
@@ -81,7 +108,7 @@ int WhereX(const Console &console) { return console.screen.column; }
 int WhereY(const Console &console) { return console.screen.row; }
 
 void Write(Console &console, std::string_view cp866) {
-  if (console.config.sink != ScreenSink::Transcript) {
+  if (console.config.sink == ScreenSink::Terminal) {
     PutText(console.screen, cp866, nullptr);
     return;
   }
@@ -89,6 +116,13 @@ void Write(Console &console, std::string_view cp866) {
   PutText(console.screen, cp866, &scrolledOff);
   if (scrolledOff.empty())
     return;
+  if (console.config.sink == ScreenSink::Lines) {
+    const std::string out =
+        LineFormScrolled(scrolledOff, console.charset, console.linesSent, console.lineShown);
+    if (!out.empty())
+      Emit(console, out);
+    return;
+  }
   std::string out;
   for (size_t at = 0; at < scrolledOff.size(); at += kScreenColumns)
     AppendTranscriptLine(std::string_view(scrolledOff).substr(at, kScreenColumns), console.charset, out);
@@ -112,7 +146,7 @@ void WritePercent(Console &console, int column, int row, long value) {
 }
 
 void Present(Console &console) {
-  if (console.config.sink != ScreenSink::Terminal)
+  if (console.config.sink == ScreenSink::Transcript)
     return;
   auto now = std::chrono::steady_clock::now();
   if (now - console.lastPresent < kRefreshInterval)
@@ -121,8 +155,18 @@ void Present(Console &console) {
 }
 
 void PresentNow(Console &console) {
-  if (console.config.sink != ScreenSink::Terminal)
+  if (console.config.sink == ScreenSink::Transcript)
     return;
+  if (console.config.sink == ScreenSink::Lines) {
+    if (console.covered)
+      return;
+    const std::string out =
+        LineFormUpdate(console.screen, console.charset, console.linesSent, console.lineShown);
+    if (!out.empty())
+      Emit(console, out);
+    console.lastPresent = std::chrono::steady_clock::now();
+    return;
+  }
   const TerminalCells cells = ScreenCells(console);
   const bool redrawAll = console.redrawAll && !console.covered;
   if (redrawAll)

@@ -24,7 +24,9 @@
 
 namespace zolvo {
 
-enum class ScreenSink { Terminal, Transcript };
+// Lines: a terminal smaller than 80 x 25, which gets the screen as lines
+// (see LineFormUpdate) after a note of how large it should be.
+enum class ScreenSink { Terminal, Transcript, Lines };
 
 struct ConsoleConfig {
   int fd = 1; // where the screen goes
@@ -47,12 +49,20 @@ struct Console {
   // The graphics screen is in front; a full redraw waits until it is gone.
   bool covered = false;
   std::chrono::steady_clock::time_point lastPresent;
+  // Lines: the rows at the top already sent as whole lines, and the
+  // cursor's row as the terminal shows it.
+  int linesSent = 0;
+  std::string lineShown;
 };
 
 void OpenConsole(Console &console, const ConsoleConfig &config);
 // Shows the final state (terminal: cursor left below the text; transcript:
 // the remaining rows) and closes the character-set conversion.
 void CloseConsole(Console &console);
+
+// Lines: a line of its own written at once, outside the 80 x 25 screen (a
+// word about the terminal before the screen starts); nothing otherwise.
+void WriteConsoleNote(Console &console, std::string_view cp866);
 
 // 80 x 25 text mode: the screen cleared, the cursor at column 1, row 1.
 void SetTextMode(Console &console);

@@ -25,4 +25,22 @@ void AppendTranscriptRows(const TextScreen &screen, int lastRow, const OutputCha
 std::string TerminalScreenUpdate(TextScreen &screen, const OutputCharset &charset, int rows, int columns,
                                  bool redrawAll);
 
+// A terminal too small for the screen shows it as lines, as a transcript
+// does, but at once: the rows above the open row not yet sent as whole
+// lines (after the first `sent` rows) and then the open row as it stands,
+// drawn again in place (only what was added, when the row only grew). The
+// open row is the cursor's, or the row above when the cursor waits at the
+// start of an empty row. A row already sent is not sent again. sent and shown (the cursor's row as the
+// terminal shows it, code page 866) are updated.
+std::string LineFormUpdate(const TextScreen &screen, const OutputCharset &charset, int &sent,
+                           std::string &shown);
+// The rows of the line form that scroll off the top of the screen: those
+// not sent yet go out as whole lines; sent and shown are updated.
+std::string LineFormScrolled(std::string_view scrolledOff, const OutputCharset &charset, int &sent,
+                             std::string &shown);
+// Every row not sent yet goes out as a whole line, and the line form starts
+// afresh (the screen is cleared or closed).
+std::string LineFormFinish(const TextScreen &screen, const OutputCharset &charset, int &sent,
+                           std::string &shown);
+
 } // namespace zolvo
