@@ -1,8 +1,11 @@
-// The scan-code latch fed by a key script, typed numbers, and the mouse
-// pointer over the cells of the graphics screen.
+// The scan-code latch fed by a key script or by terminal key events at
+// given times, typed numbers, and the mouse pointer over the cells of the
+// graphics screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/seal_text.h"
 #include "finishing/typed_number.h"
@@ -118,6 +121,71 @@ TEST(ScriptKeys, NumbersEndTheirLine) {
   EXPECT_EQ(ReadWholeNumber(s.keyboard, s.console), 0); // end of input
   EXPECT_EQ(ScreenRow(s.console, 1), "500");
   EXPECT_EQ(ScreenRow(s.console, 2), "3");
+}
+
+// The latch of a terminal's keyboard, fed key events at given times
+// (milliseconds from the first): what it shows after each step. A step of
+// kind None only lets the time pass.
+struct LatchStep {
+  int ms;
+  KeyEvent event;
+  uint8_t latch;
+};
+
+void FollowLatch(Keyboard &keyboard, const std::vector<LatchStep> &steps) {
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  for (const LatchStep &step : steps) {
+    const auto now = start + std::chrono::milliseconds(step.ms);
+    LatchKeyEvent(keyboard, step.event, now);
+    ReleaseHeldKey(keyboard, now);
+    EXPECT_EQ(keyboard.latch, step.latch) << "at " << step.ms << " ms";
+  }
+}
+
+const KeyEvent kNoEvent{};
+KeyEvent Event(KeyEvent::Kind kind, uint8_t code) { return KeyEvent{kind, code}; }
+
+TEST(TerminalLatch, KeysWithoutReleasesAreHeldForTheirHoldTime) {
+  Keyboard keyboard;
+  const uint8_t y = kKeyY, down = kKeyDown, released = kKeyReleased;
+  FollowLatch(keyboard, {
+                            {0, Event(KeyEvent::Press, y), y},
+                            {kHoldMs - 1, kNoEvent, y},
+                            {kHoldMs, kNoEvent, static_cast<uint8_t>(y | released)},
+                            // The same key again soon: the terminal's key repeat, held longer.
+                            {20, Event(KeyEvent::Press, y), y},
+                            {20 + kRepeatHoldMs - 1, kNoEvent, y},
+                            {20 + kRepeatHoldMs, kNoEvent, static_cast<uint8_t>(y | released)},
+                            // Another key, or the same one later, is a fresh tap.
+                            {300, Event(KeyEvent::Press, down), down},
+                            {300 + kHoldMs, kNoEvent, static_cast<uint8_t>(down | released)},
+                            {600, Event(KeyEvent::Press, down), down},
+                            {600 + kHoldMs, kNoEvent, static_cast<uint8_t>(down | released)},
+                            // A kitty repeat holds at once.
+                            {900, Event(KeyEvent::Repeat, y), y},
+                            {900 + kHoldMs, kNoEvent, y},
+                        });
+}
+
+TEST(TerminalLatch, ReleaseEventsEndAHold) {
+  Keyboard keyboard;
+  keyboard.releaseEvents = true;
+  Mouse mouse;
+  mouse.available = true;
+  MouseReset(mouse);
+  keyboard.mouse = &mouse;
+  const uint8_t n = kKeyN, up = kKeyUp, released = kKeyReleased;
+  FollowLatch(keyboard, {
+                            {0, Event(KeyEvent::Press, n), n},
+                            {10000, kNoEvent, n},
+                            {10001, Event(KeyEvent::Release, n), static_cast<uint8_t>(n | released)},
+                            {10002, Event(KeyEvent::Press, up), up},
+                            {10003, KeyEvent{KeyEvent::Pointer, 0, 160, 50}, up},
+                            {10004, Event(KeyEvent::Release, n), static_cast<uint8_t>(n | released)},
+                        });
+  EXPECT_EQ(keyboard.down, up) << "a release of another key leaves the held one down";
+  EXPECT_EQ(mouse.x, 639);
+  EXPECT_EQ(mouse.y, 199);
 }
 
 TEST(Mouse, CellsSpanTheWholeMode19Range) {

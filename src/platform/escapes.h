@@ -68,22 +68,24 @@ inline void AppendDecimal(std::string &out, int n) {
   out.append(digits, end);
 }
 
+// A sequence with two numbers: lead, the first, middle, the second, final.
+inline void AppendTwoNumbers(std::string &out, std::string_view lead, int first, std::string_view middle,
+                             int second, char final) {
+  out += lead;
+  AppendDecimal(out, first);
+  out += middle;
+  AppendDecimal(out, second);
+  out += final;
+}
+
 // Cursor to row, column (from 1).
 inline void AppendCursorTo(std::string &out, int row, int column) {
-  out += "\x1b[";
-  AppendDecimal(out, row);
-  out += ';';
-  AppendDecimal(out, column);
-  out += 'H';
+  AppendTwoNumbers(out, "\x1b[", row, ";", column, 'H');
 }
 
 // Foreground and background from the 256-colour palette.
 inline void AppendColours(std::string &out, int foreground, int background) {
-  out += "\x1b[38;5;";
-  AppendDecimal(out, foreground);
-  out += ";48;5;";
-  AppendDecimal(out, background);
-  out += 'm';
+  AppendTwoNumbers(out, "\x1b[38;5;", foreground, ";48;5;", background, 'm');
 }
 
 } // namespace zolvo

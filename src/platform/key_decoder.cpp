@@ -13,25 +13,27 @@ using Stage = KeyDecoder::Stage;
 
 constexpr uint8_t kEscape = 0x1B;
 
+// Where the part after the count-th separator starts; npos when there are
+// fewer.
+size_t AfterSeparators(std::string_view text, char separator, int count) {
+  size_t at = 0;
+  for (int k = 0; k < count && at != std::string_view::npos; ++k) {
+    at = text.find(separator, at);
+    if (at != std::string_view::npos)
+      ++at;
+  }
+  return at;
+}
+
 // Field i (0-based, split by ';') and its sub-field j (split by ':').
 int Field(std::string_view params, int i, int j, int fallback) {
-  size_t start = 0;
-  for (int k = 0; k < i; ++k) {
-    start = params.find(';', start);
-    if (start == std::string_view::npos)
-      return fallback;
-    ++start;
-  }
-  const size_t end = params.find(';', start);
-  const std::string_view field =
-      params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-  size_t s = 0;
-  for (int k = 0; k < j; ++k) {
-    s = field.find(':', s);
-    if (s == std::string_view::npos)
-      return fallback;
-    ++s;
-  }
+  const size_t start = AfterSeparators(params, ';', i);
+  if (start == std::string_view::npos)
+    return fallback;
+  const std::string_view field = params.substr(start, params.find(';', start) - start);
+  size_t s = AfterSeparators(field, ':', j);
+  if (s == std::string_view::npos)
+    return fallback;
   int value = 0;
   bool any = false;
   for (; s < field.size() && field[s] >= '0' && field[s] <= '9'; ++s) {

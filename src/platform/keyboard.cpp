@@ -14,45 +14,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void Apply(Keyboard &kb, const KeyEvent &k) {
-  const auto now = Clock::now();
-  switch (k.kind) {
-  case KeyEvent::Press:
-  case KeyEvent::Repeat: {
-    kb.latch = k.code;
-    kb.down = k.code;
-    // Typematic repeats follow each other within the repeat hold time; a
-    // second tap of the same key comes later and is a fresh press, held
-    // only briefly, so that it too counts once.
-    const bool repeat =
-        k.kind == KeyEvent::Repeat ||
-        (k.code == kb.lastCode && now - kb.lastArrival < std::chrono::milliseconds(kRepeatHoldMs));
-    kb.releaseAt = kb.releaseEvents ? Clock::time_point::max()
-                                    : now + std::chrono::milliseconds(repeat ? kRepeatHoldMs : kHoldMs);
-    kb.lastArrival = now;
-    kb.lastCode = k.code;
-    break;
-  }
-  case KeyEvent::Release:
-    kb.latch = static_cast<uint8_t>(k.code | kKeyReleased);
-    if (kb.down == k.code)
-      kb.down = 0;
-    break;
-  case KeyEvent::Pointer:
-    if (kb.mouse)
-      MousePointerAt(*kb.mouse, k.column, k.row);
-    break;
-  case KeyEvent::Interrupt:
+  if (k.kind == KeyEvent::Interrupt)
     raise(SIGINT);
-    break;
-  case KeyEvent::Stop:
+  else if (k.kind == KeyEvent::Stop)
     raise(SIGTSTP);
-    break;
-  case KeyEvent::DeviceReply:
+  else if (k.kind == KeyEvent::DeviceReply)
     NoteTerminalReply(kb, k);
-    break;
-  default:
-    break;
-  }
+  else
+    LatchKeyEvent(kb, k, Clock::now());
 }
 
 // Feeds everything the terminal has sent so far into the latch.
@@ -63,10 +32,7 @@ void Pump(Keyboard &kb) {
       break;
     Apply(kb, k);
   }
-  if (kb.down && !kb.releaseEvents && Clock::now() >= kb.releaseAt) {
-    kb.latch = static_cast<uint8_t>(kb.down | kKeyReleased);
-    kb.down = 0;
-  }
+  ReleaseHeldKey(kb, Clock::now());
 }
 
 // The next tap of a script, skipping blanks and bytes that are no key.
@@ -105,6 +71,45 @@ void Present(Keyboard &kb) {
 }
 
 } // namespace
+
+void LatchKeyEvent(Keyboard &kb, const KeyEvent &k, std::chrono::steady_clock::time_point now) {
+  switch (k.kind) {
+  case KeyEvent::Press:
+  case KeyEvent::Repeat: {
+    kb.latch = k.code;
+    kb.down = k.code;
+    // Typematic repeats follow each other within the repeat hold time; a
+    // second tap of the same key comes later and is a fresh press, held
+    // only briefly, so that it too counts once.
+    const bool repeat =
+        k.kind == KeyEvent::Repeat ||
+        (k.code == kb.lastCode && now - kb.lastArrival < std::chrono::milliseconds(kRepeatHoldMs));
+    kb.releaseAt = kb.releaseEvents ? Clock::time_point::max()
+                                    : now + std::chrono::milliseconds(repeat ? kRepeatHoldMs : kHoldMs);
+    kb.lastArrival = now;
+    kb.lastCode = k.code;
+    break;
+  }
+  case KeyEvent::Release:
+    kb.latch = static_cast<uint8_t>(k.code | kKeyReleased);
+    if (kb.down == k.code)
+      kb.down = 0;
+    break;
+  case KeyEvent::Pointer:
+    if (kb.mouse)
+      MousePointerAt(*kb.mouse, k.column, k.row);
+    break;
+  default:
+    break;
+  }
+}
+
+void ReleaseHeldKey(Keyboard &kb, std::chrono::steady_clock::time_point now) {
+  if (kb.down && !kb.releaseEvents && now >= kb.releaseAt) {
+    kb.latch = static_cast<uint8_t>(kb.down | kKeyReleased);
+    kb.down = 0;
+  }
+}
 
 void OpenKeyboard(Keyboard &keyboard, InputStream &input, KeySource source) {
   keyboard = Keyboard{};

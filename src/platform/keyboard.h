@@ -63,6 +63,12 @@ inline constexpr int kRepeatHoldMs = 120;
 inline constexpr int kAnswerPauseMs = 350;
 
 void OpenKeyboard(Keyboard &keyboard, InputStream &input, KeySource source);
+
+// What a key event from a terminal, come at the time now, does to the latch
+// (and a pointer report to the mouse); Ctrl-C and Ctrl-Z are the caller's.
+void LatchKeyEvent(Keyboard &keyboard, const KeyEvent &event, std::chrono::steady_clock::time_point now);
+// A key held without release events is released once its hold time is over.
+void ReleaseHeldKey(Keyboard &keyboard, std::chrono::steady_clock::time_point now);
 // On a terminal: asks whether the kitty protocol is understood and switches
 // it on if so (needs keyboard.terminal). Returns whether it is on.
 bool NegotiateReleaseEvents(Keyboard &keyboard);
