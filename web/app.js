@@ -367,6 +367,15 @@ function DownloadPng() {
   Download(state.session.png(...FileLook(ReadForm())), 'seal.png', 'image/png');
 }
 
+function DownloadSvg() {
+  Download(state.session.svg(...FileLook(ReadForm())), 'seal.svg', 'image/svg+xml');
+}
+
+// The ground truth names the image it describes: the PNG saved beside it.
+function DownloadGroundTruth() {
+  Download(state.session.groundTruth('seal.png'), 'seal.json', 'application/json');
+}
+
 async function CopyCommand() {
   const text = $('command-line').value;
   let ok = false;
@@ -493,6 +502,8 @@ function Wire() {
   });
   $('download-png').addEventListener('click', DownloadPng);
   $('download-bmp').addEventListener('click', DownloadBmp);
+  $('download-svg').addEventListener('click', DownloadSvg);
+  $('download-json').addEventListener('click', DownloadGroundTruth);
   $('copy-command').addEventListener('click', CopyCommand);
   $('zoom').addEventListener('click', ToggleZoom);
   for (const b of document.querySelectorAll('[data-lang]')) b.addEventListener('click', () => ApplyLanguage(b.dataset.lang));

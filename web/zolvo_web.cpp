@@ -12,7 +12,9 @@
 
 #include "engine/code_page.h"
 #include "engine/encode_png.h"
+#include "engine/encode_svg.h"
 #include "engine/engine.h"
+#include "engine/ground_truth.h"
 #include "engine/picture_png.h"
 
 namespace zolvo {
@@ -124,6 +126,7 @@ public:
       data = picture.ok ? std::move(picture.bmp) : std::vector<uint8_t>{};
     }
     picture_ = std::move(data);
+    request_.picture = picture_;
     return out;
   }
   void ClearPicture() { picture_.clear(); }
@@ -144,6 +147,7 @@ public:
     r.glyphs.font = &font_;
     ClearCanvas(base_);
     const ComposeResult result = ComposeSeal(r, base_, {});
+    request_ = std::move(r);
     steps_.clear();
     val out = val::object();
     out.set("complete", result.complete);
@@ -190,7 +194,7 @@ public:
         step.canvas = steps_[i - 1].canvas;
         step.random = steps_[i - 1].random;
       }
-      ApplyEffect(step.canvas, step.random, step.run, {});
+      ApplyEffect(step.canvas, step.random, step.run, {}, &step.walked);
       steps_.push_back(std::move(step));
     }
     val out = val::object();
@@ -223,17 +227,6 @@ public:
     return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
   }
 
-  // Ink pixels of the seal as it stands (for notes and tests).
-  int InkCount() const {
-    const Canvas &canvas = Current();
-    int n = 0;
-    for (const uint8_t b : canvas.upper)
-      n += __builtin_popcount(b);
-    for (const uint8_t b : canvas.lower)
-      n += __builtin_popcount(b);
-    return n;
-  }
-
   // The image files, as the command line writes them for the same look:
   // ink and paper colours (0xRRGGBB), a transparent paper (PNG only; a BMP
   // keeps the classic near-white), and the printed diameter in millimetres
@@ -244,13 +237,53 @@ public:
   val Bmp(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
     return ToUint8Array(EncodeBmp(Current(), Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame)));
   }
+  // The vector image, as the command line writes a .svg: effects, if any,
+  // carried as pixels (its --svg-effects raster).
+  std::string Svg(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
+    const SealLayout layout = Layout();
+    SvgParts parts;
+    DescribeSvg(
+        request_, layout, base_, steps_.empty() ? nullptr : &Current(),
+        [](char32_t) -> const CellOutline * { return nullptr; }, parts);
+    const double millimetresPerPixel = diameterMm > 0 ? diameterMm / OuterDiameterPixels(doubleFrame) : 0;
+    return EncodeSvg(parts.seal, Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame),
+                     millimetresPerPixel);
+  }
+
+  // The ground truth of the seal as its --json-out writes it, for the image
+  // file named imageFile.
+  std::string GroundTruthDocument(const std::string &imageFile) const {
+    const SealLayout layout = Layout();
+    GroundTruth truth;
+    truth.layout = &layout;
+    truth.centre = request_.centreKind;
+    truth.imageFile = imageFile;
+    truth.codePage866 = true;
+    truth.inkBefore = truth.inkAfter = CountInk(base_);
+    for (const Step &step : steps_)
+      truth.effects.push_back({step.run, seed_, step.walked});
+    if (!steps_.empty())
+      truth.inkAfter = CountInk(Current());
+    return GroundTruthJson(truth);
+  }
 
 private:
   struct Step {
     EffectRun run;
     Canvas canvas;
     RandomSource random;
+    std::vector<EffectLine> walked;
   };
+
+  // The layout of the seal as composed, drawn again to describe it (the
+  // preview composes without one, which is quicker).
+  SealLayout Layout() const {
+    SealLayout layout;
+    Canvas scratch;
+    ClearCanvas(scratch);
+    ComposeSeal(request_, scratch, {}, &layout);
+    return layout;
+  }
 
   const Canvas &Current() const { return steps_.empty() ? base_ : steps_.back().canvas; }
 
@@ -270,6 +303,7 @@ private:
 
   GlyphFont font_;
   std::vector<uint8_t> picture_;
+  SealRequest request_;
   Canvas base_;
   std::vector<Step> steps_;
   uint32_t seed_ = 0;
@@ -289,7 +323,8 @@ EMSCRIPTEN_BINDINGS(zolvo_web) {
       .function("compose", &zolvo::SealSession::Compose)
       .function("applyEffects", &zolvo::SealSession::ApplyEffects)
       .function("rgba", &zolvo::SealSession::Rgba)
-      .function("inkCount", &zolvo::SealSession::InkCount)
       .function("png", &zolvo::SealSession::Png)
-      .function("bmp", &zolvo::SealSession::Bmp);
+      .function("bmp", &zolvo::SealSession::Bmp)
+      .function("svg", &zolvo::SealSession::Svg)
+      .function("groundTruth", &zolvo::SealSession::GroundTruthDocument);
 }

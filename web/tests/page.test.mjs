@@ -268,9 +268,15 @@ describe('files and the command line', () => {
     await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), command, 'the copy button puts the command on the clipboard');
     const png = await Download(session, 'download-png', 'seal.png');
-    assert.ok(png.equals(RunCommand(command, 'seal.png')), `the PNG download is what ${command} writes`);
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
     const bmp = await Download(session, 'download-bmp', 'seal.bmp');
-    assert.ok(bmp.equals(RunCommand(command, 'seal.bmp')), 'the BMP download too');
+    assert.ok(bmp.equals(RunCommand(command, { output: 'seal.bmp' })), 'the BMP download too');
+    const svg = await Download(session, 'download-svg', 'seal.svg');
+    const nativeSvg = RunCommand(command, { output: 'seal.svg', extra: '--svg-effects raster' });
+    assert.ok(svg.equals(nativeSvg), 'the SVG download is the .svg with its effects as pixels');
+    const json = await Download(session, 'download-json', 'seal.json');
+    const [, nativeJson] = RunCommand(command, { output: 'seal.png', extra: '--json-out seal.json', read: ['seal.png', 'seal.json'] });
+    assert.equal(json.toString(), nativeJson.toString(), 'the ground truth is what --json-out writes');
     await session.context.close();
   });
 
@@ -288,7 +294,7 @@ describe('files and the command line', () => {
     const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
     assert.match(command, /--picture inner\.png/);
     const png = await Download(session, 'download-png', 'seal.png');
-    assert.ok(png.equals(RunCommand(command, 'seal.png', { 'inner.png': picture })));
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'inner.png': picture } })));
     await session.context.close();
   });
 });

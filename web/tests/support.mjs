@@ -229,20 +229,21 @@ export function PaletteBmp(width, height, index) {
 }
 
 // The page's "copy command line" text run by bash in a scratch folder, with
-// the native zolvo first on the PATH and the output renamed to output;
-// files are put into the folder first. Returns the bytes written.
-export function RunCommand(command, output, files = {}) {
+// the native zolvo first on the PATH, the output named output and extra
+// options put before it; files are put into the folder first. Returns the
+// bytes of the output, or of each file named in read.
+export function RunCommand(command, { output, extra = '', files = {}, read = [output] }) {
   const dir = Scratch('zolvo-command-');
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  const line = command.replace(/ -o \S+$/, ` -o ${output}`);
+  const line = command.replace(/ -o \S+$/, `${extra ? ` ${extra}` : ''} -o ${output}`);
   const run = spawnSync('bash', ['-c', line], {
     cwd: dir,
     env: { ...process.env, PATH: `${path.dirname(NATIVE)}:${process.env.PATH}` },
   });
   if (run.status !== 0) throw new Error(`${line} ended with ${run.status}: ${run.stderr}`);
-  const bytes = fs.readFileSync(path.join(dir, output));
+  const out = read.map((name) => fs.readFileSync(path.join(dir, name)));
   fs.rmSync(dir, { recursive: true, force: true });
-  return bytes;
+  return read.length === 1 ? out[0] : out;
 }
 
 // A modern run of the native zolvo with these arguments; returns the file.
