@@ -384,6 +384,43 @@ TEST(CentreText, WideLinesAreClippedToTheCanvas) {
   }
 }
 
+// Every ink bit of every glyph through SetPixel, for lines whose cells
+// start at each position within a byte and run off each edge of the canvas.
+TEST(CentreText, SameInkAsPixelByPixel) {
+  uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  for (int length : {1, 2, 3, 7, 19, 20, 21, 255})
+    for (int shift = 0; shift < 8; ++shift)
+      for (int g : {1, 5}) {
+        Bench b;
+        for (uint8_t &byte : b.font->bytes)
+          byte = next() & next();
+        std::string line;
+        for (int i = 0; i < length; ++i)
+          line.push_back(static_cast<char>('A' + next() % 40));
+        const auto centreX = static_cast<int16_t>(380 + shift + (g == 5 ? 370 : 0));
+        const auto centreY =
+            static_cast<int16_t>(g == 5 ? 700 : 40); // the lines cut by the bottom or the top
+        DrawCentreText(*b.canvas, b.Glyphs(), b.progress, b.percent, Wide(line), centreX, centreY, g, 5);
+        auto reference = std::make_unique<Canvas>();
+        const int left = centreX - 20 * length, top = centreY + 50 * (g - 5 / 2) - 25;
+        for (int m = 1; m <= length; ++m) {
+          const int cellLeft = left + 40 * (m - 1);
+          if (cellLeft + 40 < 0 || cellLeft + 1 >= kCanvasSize)
+            continue;
+          const int c = static_cast<unsigned char>(line[static_cast<size_t>(m - 1)]);
+          for (int r = 1; r <= 45; ++r)
+            for (int k = 1; k <= 5; ++k)
+              for (int l = 1; l <= 8; ++l)
+                if (GlyphByte(*b.font, c, r, k) & (0x80 >> (l - 1)))
+                  SetPixel(*reference, static_cast<int16_t>(cellLeft + 8 * (k - 1) + l),
+                           static_cast<int16_t>(top + r));
+        }
+        EXPECT_TRUE(reference->upper == b.canvas->upper && reference->lower == b.canvas->lower)
+            << length << " letters, shift " << shift << ", line " << g;
+      }
+}
+
 TEST(CentreText, SpaceAndStarAreDrawnFromTheirGlyphs) {
   Bench b;
   b.secondStar = false;

@@ -6,7 +6,39 @@ namespace {
 constexpr int kCellWidth = 40;
 constexpr int kLinePitch = 50;
 
+// The 45 rows of the glyph, each as its 40 pixels at once: pixel x (left + 1
+// .. left + 40) of row y goes to bit 7 - (x mod 8) of the byte of column x
+// div 8, so a row lands in six byte-columns from (left + 1) div 8, shifted
+// right by (left + 1) mod 8. Columns and rows off the canvas are left out,
+// as SetPixel leaves their pixels.
+void SetGlyphRows(Canvas &canvas, const uint8_t *glyph, int left, int top) {
+  const int x0 = left + 1;
+  const int firstColumn = x0 >> 3, shift = x0 & 7; // floor division, also left of the canvas
+  for (int r = 1; r <= kGlyphRows; ++r) {
+    const int y = top + r;
+    if (!InCanvas(0, y))
+      continue;
+    const uint8_t *bytes = glyph + (r - 1) * kGlyphRowBytes;
+    uint64_t bits = 0; // the row's 40 pixels in bits 47..8, then shifted
+    for (int b = 0; b < kGlyphRowBytes; ++b)
+      bits = bits << 8 | bytes[b];
+    bits = (bits << 8) >> shift;
+    for (int k = 0; k < 6; ++k) {
+      const int column = firstColumn + k;
+      const auto value = static_cast<uint8_t>(bits >> (40 - 8 * k));
+      if (value != 0 && column >= 0 && column < kCanvasSize / 8)
+        *CanvasBytePointer(canvas, column * 8, y) |= value;
+    }
+  }
+}
+
 void DrawUprightGlyph(Canvas &canvas, const uint8_t *glyph, int left, int top, PixelBox *ink) {
+  // Far from the ends of the 16-bit range SetPixel's coordinates are these
+  // values themselves.
+  if (!ink && left > -30000 && left < 30000 && top > -30000 && top < 30000) {
+    SetGlyphRows(canvas, glyph, left, top);
+    return;
+  }
   for (int r = 1; r <= kGlyphRows; ++r) {
     for (int b = 1; b <= kGlyphRowBytes; ++b) {
       const uint8_t bits = glyph[(r - 1) * kGlyphRowBytes + (b - 1)];
