@@ -31,6 +31,7 @@ const state = {
   lastCompose: null,
   renders: 0,
   timings: [],
+  pasteDropped: null, // {group, count}: lines a paste had no field for
 };
 
 function T(key, ...args) {
@@ -151,6 +152,11 @@ function UpdateNotes(form) {
     SetNote(`note-line-ccw-${n}`, notes.filter(Boolean).join(' '));
     const centre = $(`line-centre-${n}`).value;
     SetNote(`note-line-centre-${n}`, [MissingNote(centre), [...centre].length > CENTRE_LINE_FITS ? T('noteCentreWide') : ''].filter(Boolean).join(' '));
+  }
+  const dropped = state.pasteDropped;
+  if (dropped && dropped.count) {
+    const note = $(`note-line-${dropped.group}-5`);
+    note.textContent = [note.textContent, T('noteTooMany', dropped.count)].filter(Boolean).join(' ');
   }
   if (form.counterClockwise.length) $('ccw-block').open = true;
   SetNote('note-centre-kind', form.centreKind === 'emblem' && form.clockwise.length >= 5 ? T('noteEmblemGone') : '');
@@ -466,6 +472,25 @@ function RandomSeed() {
 
 // ---- start --------------------------------------------------------------
 
+// Several lines pasted into a line field fill it and the fields after it;
+// what does not fit in the group's five is left out, and the note says so.
+function PasteLines(event) {
+  const input = event.target;
+  const m = /^line-(cw|ccw|centre)-(\d)$/.exec(input.id || '');
+  const text = event.clipboardData ? event.clipboardData.getData('text') : '';
+  if (!m || !/[\r\n]/.test(text)) return;
+  event.preventDefault();
+  const lines = text.replace(/\r\n?/g, '\n').replace(/\n$/, '').split('\n');
+  const first = Number(m[2]);
+  const room = 6 - first;
+  lines.slice(0, room).forEach((line, i) => {
+    $(`line-${m[1]}-${first + i}`).value = line.slice(0, 255);
+  });
+  state.pasteDropped = { group: m[1], count: Math.max(0, lines.length - room) };
+  Render(event.timeStamp);
+  state.pasteDropped = null;
+}
+
 // Pixelated when the seal is shown at its size or larger, smooth below.
 function WatchPreviewSize() {
   const canvas = $('preview');
@@ -491,6 +516,7 @@ function Wire() {
     if (id === 'effect-kind') UpdateNotes(ReadForm());
   });
   $('fields').addEventListener('submit', (event) => event.preventDefault());
+  $('fields').addEventListener('paste', PasteLines);
   $('picture').addEventListener('change', ChoosePicture);
   $('effect-apply').addEventListener('click', ApplyNewEffect);
   $('undo').addEventListener('click', Undo);

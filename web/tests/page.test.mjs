@@ -322,6 +322,20 @@ describe('page', () => {
     await session.context.close();
   });
 
+  it('spreads pasted lines over the fields and notes those left out', async () => {
+    const session = await Open();
+    const { page } = session;
+    await page.$eval('[data-testid=line-cw-4]', (el) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'FOURTH\r\nFIFTH\r\nSIXTH\r\nSEVENTH\r\n');
+      el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    assert.equal(await page.$eval('[data-testid=line-cw-5]', (el) => el.value), 'FIFTH');
+    assert.match(await page.$eval('#note-line-cw-5', (el) => el.textContent), /2 pasted lines/);
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['', '', '', 'FOURTH', 'FIFTH'] }), 'pasted lines');
+    await session.context.close();
+  });
+
   it('puts the preview above the fields in one column on a phone', async () => {
     const session = await Open({ width: 390, height: 844 });
     const { page } = session;
