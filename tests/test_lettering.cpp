@@ -224,7 +224,7 @@ TEST(ArcText, EmptyLineDrawsAndCountsNothing) {
 // The arc lettering step by step as written out: every glyph bit unpacked
 // with ByteToBits, its offsets formed, turned and, when set, drawn.
 void ReferenceArcText(Canvas &canvas, const GlyphFont &font, const AngleTables &t, const std::string &line,
-                      int radius, double s, bool reversed) {
+                      int radius, double s, bool reversed, int16_t cx = 384, int16_t cy = 384) {
   const size_t length = line.size();
   for (size_t i = 0; i < length; ++i) {
     const int turn =
@@ -241,7 +241,7 @@ void ReferenceArcText(Canvas &canvas, const GlyphFont &font, const AngleTables &
           const int u = 8 * (k - 1) + l;
           const double x0 = -std::round(s * u - 20 * s);
           const double y0 = -std::round(s * j - 45 * s - radius);
-          const CanvasPoint p = RotatePoint(t, x0, y0, 0, 384, 384, 0, 0, a);
+          const CanvasPoint p = RotatePoint(t, x0, y0, 0, cx, cy, 0, 0, a);
           if (flags[reversed ? 8 - l : l - 1]) {
             SetPixel(canvas, p.x, p.y);
             SetPixel(canvas, static_cast<int16_t>(p.x + 1), p.y);
@@ -268,6 +268,36 @@ TEST(ArcText, SameInkAsTheStepByStepLaying) {
       auto reference = std::make_unique<Canvas>();
       ReferenceArcText(*reference, *b.font, b.tables, line, radius, s, reversed);
       EXPECT_TRUE(*reference == *b.canvas) << length << (reversed ? " reversed" : "");
+    }
+}
+
+// Lines about centres near and beyond the edges of the canvas, and where the
+// turned points leave the 16-bit range and wrap round onto it.
+TEST(ArcText, SameInkAsTheStepByStepLayingAboutAnyCentre) {
+  uint32_t seed = 4242;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  const std::pair<int16_t, int16_t> centres[] = {{0, 0},       {767, 768},    {5, 384},     {384, 765},
+                                                 {32760, 384}, {384, -32760}, {32767, 384}, {-32768, 384}};
+  for (bool reversed : {false, true})
+    for (auto [cx, cy] : centres) {
+      Bench b;
+      for (uint8_t &byte : b.font->bytes)
+        byte = next() & next();
+      std::string line;
+      for (int i = 0; i < 40; ++i)
+        line.push_back(static_cast<char>('A' + next() % 40));
+      // At 32767 + 32730 and beyond a point's low 16 bits fall on the canvas.
+      const int radius = cx == 32767 || cx == -32768 ? 32730 : cx > 30000 || cy < -30000 ? 32700 : 120;
+      ArcPen pen = b.Pen();
+      if (reversed)
+        DrawArcTextReversed(pen, Wide(line), static_cast<int16_t>(radius), cx, cy, 0.8);
+      else
+        DrawArcText(pen, Wide(line), static_cast<int16_t>(radius), cx, cy, 0.8);
+      auto reference = std::make_unique<Canvas>();
+      ReferenceArcText(*reference, *b.font, b.tables, line, radius, 0.8, reversed, cx, cy);
+      EXPECT_TRUE(reference->upper == b.canvas->upper && reference->lower == b.canvas->lower)
+          << cx << "," << cy << (reversed ? " reversed" : "");
+      EXPECT_FALSE(InkOf(*b.canvas).empty()) << cx << "," << cy;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "lettering/arc_lettering.h"
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -111,31 +112,33 @@ struct LetterTurn {
 };
 
 // SetPixelPair for two points, X1, Y1, X2, Y2 in the four 32-bit lanes, both
-// pairs at once where both lie on the canvas away from its right edge.
+// pairs at once where both lie on the canvas away from its right edge (0 <=
+// x < 760, 1 <= y <= 768, tested unsigned on the values as they are); the
+// others one by one through SetPixelPair, which takes their low 16 bits.
 void SetTwoPixelPairs(Canvas &canvas, __m128i xy) {
-  xy = _mm_srai_epi32(_mm_slli_epi32(xy, 16), 16); // the 16-bit coordinates
-  const __m128i x = _mm_shuffle_epi32(xy, _MM_SHUFFLE(2, 2, 2, 0));
-  const __m128i y = _mm_shuffle_epi32(xy, _MM_SHUFFLE(3, 3, 3, 1));
-  const __m128i onCanvas = _mm_and_si128(
-      _mm_and_si128(_mm_cmpgt_epi32(x, _mm_set1_epi32(-1)), _mm_cmplt_epi32(x, _mm_set1_epi32(760))),
-      _mm_and_si128(_mm_cmpgt_epi32(y, _mm_setzero_si128()),
-                    _mm_cmplt_epi32(y, _mm_set1_epi32(kCanvasSize + 1))));
-  const int x1 = _mm_cvtsi128_si32(x), x2 = _mm_cvtsi128_si32(_mm_srli_si128(x, 4));
-  if ((_mm_movemask_epi8(onCanvas) & 0xFF) != 0xFF) {
-    SetPixelPair(canvas, static_cast<int16_t>(x1), static_cast<int16_t>(_mm_cvtsi128_si32(y)));
-    SetPixelPair(canvas, static_cast<int16_t>(x2),
-                 static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(y, 4))));
+  const __m128i sign = _mm_set1_epi32(INT32_MIN);
+  const __m128i fromLow = _mm_xor_si128(_mm_sub_epi32(xy, _mm_set_epi32(1, 0, 1, 0)), sign);
+  const __m128i limit = _mm_xor_si128(_mm_set_epi32(kCanvasSize, 760, kCanvasSize, 760), sign);
+  if (_mm_movemask_epi8(_mm_cmpgt_epi32(limit, fromLow)) != 0xFFFF) {
+    alignas(16) int32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(v), xy);
+    SetPixelPair(canvas, static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]));
+    SetPixelPair(canvas, static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]));
     return;
   }
   // Byte (x div 8) * 384 + y - 1 of the upper half, or of the lower half
-  // (y - 384 for y), both halves taken as one run of bytes.
-  const __m128i column = _mm_srai_epi32(x, 3);
-  __m128i offset = _mm_add_epi32(_mm_slli_epi32(column, 7), _mm_slli_epi32(column, 8));
-  offset = _mm_add_epi32(offset, _mm_sub_epi32(y, _mm_set1_epi32(1)));
-  offset = _mm_add_epi32(offset, _mm_and_si128(_mm_cmpgt_epi32(y, _mm_set1_epi32(kHalfRows)),
-                                               _mm_set1_epi32(kHalfBytes - kHalfRows)));
+  // (y - 384 for y), both halves taken as one run of bytes: the column part
+  // is worked out in the x lanes, the row part in the y lanes, and the two
+  // added in lanes 0 and 2.
+  const __m128i column = _mm_srai_epi32(xy, 3);
+  const __m128i columnPart = _mm_add_epi32(_mm_slli_epi32(column, 7), _mm_slli_epi32(column, 8));
+  const __m128i rowPart = _mm_add_epi32(
+      _mm_sub_epi32(xy, _mm_set1_epi32(1)),
+      _mm_and_si128(_mm_cmpgt_epi32(xy, _mm_set1_epi32(kHalfRows)), _mm_set1_epi32(kHalfBytes - kHalfRows)));
+  const __m128i offset = _mm_add_epi32(columnPart, _mm_shuffle_epi32(rowPart, _MM_SHUFFLE(2, 3, 0, 1)));
   uint8_t *bytes = CanvasBytes(canvas);
-  const int o1 = _mm_cvtsi128_si32(offset), o2 = _mm_cvtsi128_si32(_mm_srli_si128(offset, 4));
+  const int o1 = _mm_cvtsi128_si32(offset), o2 = _mm_cvtsi128_si32(_mm_unpackhi_epi64(offset, offset));
+  const int x1 = _mm_cvtsi128_si32(xy), x2 = _mm_cvtsi128_si32(_mm_unpackhi_epi64(xy, xy));
   const unsigned pair1 = 0xC000u >> (x1 & 7), pair2 = 0xC000u >> (x2 & 7);
   bytes[o1] = static_cast<uint8_t>(bytes[o1] | (pair1 >> 8));
   bytes[o1 + kHalfRows] = static_cast<uint8_t>(bytes[o1 + kHalfRows] | pair1);
