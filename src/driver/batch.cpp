@@ -323,7 +323,8 @@ struct Job {
 // The queue between the reader and the workers, and the jobs not yet told.
 struct Pipeline {
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable workWaiting; // the workers wait here for a job
+  std::condition_variable jobDone;     // the reader waits here for a job to be done
   std::deque<Job *> waiting;                // read, not yet taken by a worker
   std::deque<std::unique_ptr<Job>> inOrder; // every job not yet told, in record order
   bool closed = false;                      // no more jobs will come
@@ -334,7 +335,7 @@ void Work(Pipeline &pipe, const ModernEnvironment &base) {
     Job *job = nullptr;
     {
       std::unique_lock<std::mutex> lock(pipe.mutex);
-      pipe.changed.wait(lock, [&] { return !pipe.waiting.empty() || pipe.closed; });
+      pipe.workWaiting.wait(lock, [&] { return !pipe.waiting.empty() || pipe.closed; });
       if (pipe.waiting.empty())
         return;
       job = pipe.waiting.front();
@@ -354,7 +355,7 @@ void Work(Pipeline &pipe, const ModernEnvironment &base) {
       const std::lock_guard<std::mutex> lock(pipe.mutex);
       job->done = true;
     }
-    pipe.changed.notify_all();
+    pipe.jobDone.notify_one();
   }
 }
 
@@ -462,13 +463,12 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       {
         std::unique_lock<std::mutex> lock(pipe.mutex);
         if (all)
-          pipe.changed.wait(lock, [&] { return pipe.inOrder.empty() || pipe.inOrder.front()->done; });
+          pipe.jobDone.wait(lock, [&] { return pipe.inOrder.empty() || pipe.inOrder.front()->done; });
         if (pipe.inOrder.empty() || !pipe.inOrder.front()->done)
           return;
         job = std::move(pipe.inOrder.front());
         pipe.inOrder.pop_front();
       }
-      pipe.changed.notify_all();
       if (!job->messages.empty())
         bar.Clear();
       for (const std::string &message : job->messages)
@@ -496,7 +496,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       const std::lock_guard<std::mutex> lock(pipe.mutex);
       pipe.closed = true;
     }
-    pipe.changed.notify_all();
+    pipe.workWaiting.notify_all();
     tell(true);
     for (std::thread &w : workers)
       w.join();
@@ -559,14 +559,14 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       pipe.waiting.push_back(job.get());
       pipe.inOrder.push_back(std::move(job));
     }
-    pipe.changed.notify_all();
+    pipe.workWaiting.notify_one();
     tell(false);
     // Memory stays bounded: wait while as many jobs are on their way as
     // the workers can hold four times over.
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(pipe.mutex);
-        pipe.changed.wait(lock, [&] {
+        pipe.jobDone.wait(lock, [&] {
           return pipe.inOrder.size() < inFlightLimit || (!pipe.inOrder.empty() && pipe.inOrder.front()->done);
         });
         if (pipe.inOrder.size() < inFlightLimit)

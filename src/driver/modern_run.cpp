@@ -363,12 +363,15 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
 
   const bool describe = options.jsonOut || options.labelsFile || out.format == ImageFormat::Svg;
   SealLayout layout;
-  ProgressLine line(env, env.errIsTerminal && options.verbosity != Verbosity::Quiet && !env.say);
+  const bool showProgress = env.errIsTerminal && options.verbosity != Verbosity::Quiet && !env.say;
+  ProgressLine line(env, showProgress);
+  // Without a progress line nothing is told of the stages at all.
+  const ProgressFn progress =
+      showProgress ? ProgressFn([&](Stage stage, int percent) { line.Show(StageName(stage), percent); })
+                   : ProgressFn();
   auto canvas = std::make_unique<Canvas>();
   ClearCanvas(*canvas);
-  const ComposeResult composed = ComposeSeal(
-      request, *canvas, [&](Stage stage, int percent) { line.Show(StageName(stage), percent); },
-      describe ? &layout : nullptr);
+  const ComposeResult composed = ComposeSeal(request, *canvas, progress, describe ? &layout : nullptr);
   if (!composed.complete) {
     line.Clear();
     SayLine(env, Format(Tr("%s: the picture's header gives a negative width"), options.pictureFile->c_str()));
@@ -399,9 +402,10 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
                                       : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
       EffectRecord record{options.effects[i], seed, {}};
-      ApplyEffect(
-          *canvas, random, options.effects[i], [&](Stage, int percent) { line.Show(name, percent); },
-          options.jsonOut ? &record.walked : nullptr);
+      ApplyEffect(*canvas, random, options.effects[i],
+                  showProgress ? ProgressFn([&](Stage, int percent) { line.Show(name, percent); })
+                               : ProgressFn(),
+                  options.jsonOut ? &record.walked : nullptr);
       if (options.jsonOut)
         truth.effects.push_back(std::move(record));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "lettering/code_page.h"
@@ -132,11 +133,14 @@ std::string Utf8(char32_t c) {
 }
 
 long CountInk(const Canvas &canvas) {
+  // Eight bytes at a time.
   long n = 0;
-  for (uint8_t b : canvas.upper)
-    n += std::popcount(b);
-  for (uint8_t b : canvas.lower)
-    n += std::popcount(b);
+  for (const auto *half : {&canvas.upper, &canvas.lower})
+    for (size_t i = 0; i < half->size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, half->data() + i, 8);
+      n += std::popcount(word);
+    }
   return n;
 }
 

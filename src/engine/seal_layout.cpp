@@ -11,15 +11,21 @@ size_t LineOfGlyph(const SealLayout &layout, const GlyphPlacement &glyph) {
 
 PixelBox AddedInkBox(const Canvas &before, const Canvas &after) {
   PixelBox box;
-  for (int y = 1; y <= kCanvasSize; ++y)
-    for (int column = 0; column < kCanvasSize / 8; ++column) {
-      const unsigned added = CanvasByte(after, column, y) & ~CanvasByte(before, column, y) & 0xFFu;
+  // Byte i of a half holds row i mod 384 (from 1) of byte-column i div 384.
+  const auto half = [&](const std::array<uint8_t, kHalfBytes> &b, const std::array<uint8_t, kHalfBytes> &a,
+                        int firstRow) {
+    for (size_t i = 0; i < a.size(); ++i) {
+      const unsigned added = a[i] & ~b[i] & 0xFFu;
       if (added == 0)
         continue;
+      const int column = static_cast<int>(i / kHalfRows), y = firstRow + static_cast<int>(i % kHalfRows);
       for (int bit = 0; bit < 8; ++bit)
         if (added & (0x80u >> bit))
           AddCanvasPixel(box, column * 8 + bit, y);
     }
+  };
+  half(before.upper, after.upper, 1);
+  half(before.lower, after.lower, kHalfRows + 1);
   return box;
 }
 
