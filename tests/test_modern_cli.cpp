@@ -272,6 +272,32 @@ TEST(ModernCli, PngPictureGivesTheCentreOfTheSameBmp) {
   EXPECT_NE(ReadBytes(dir.path / "bmp.bmp"), ReadBytes(dir.path / "none.bmp"));
 }
 
+// A BMP stored top down (a negative height) is read upright: the same centre
+// as the bottom-up file of the same picture.
+TEST(ModernCli, TopDownPictureIsReadUpright) {
+  TempDir dir;
+  const int w = 61, h = 50, row = (w + 3) / 4 * 4;
+  const std::string up = Bmp(w, h, [](int x, int y) { return x < y || (x > 40 && y < 10) ? 0 : 1; });
+  std::string down = up;
+  for (int r = 0; r < h; ++r)
+    down.replace(1078 + static_cast<size_t>(r * row), row, up, 1078 + static_cast<size_t>((h - 1 - r) * row),
+                 row);
+  const uint32_t negative = static_cast<uint32_t>(-h);
+  for (int i = 0; i < 4; ++i)
+    down[22 + i] = static_cast<char>(negative >> (8 * i));
+  dir.Write("up.bmp", up);
+  dir.Write("down.bmp", down);
+  ASSERT_EQ(Zolvo(dir, "--picture up.bmp -o up-seal.bmp").code, 0);
+  const Outcome r = Zolvo(dir, "--picture down.bmp -o down-seal.bmp");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.path / "down-seal.bmp"), ReadBytes(dir.path / "up-seal.bmp"));
+  ASSERT_EQ(Zolvo(dir, "--centre none -o none.bmp").code, 0);
+  EXPECT_NE(ReadBytes(dir.path / "down-seal.bmp"), ReadBytes(dir.path / "none.bmp"));
+  // Cut short, its bottom rows are missing: refused as any cut-off picture.
+  dir.Write("cut.bmp", down.substr(0, 1078 + 5 * static_cast<size_t>(row)));
+  EXPECT_EQ(Zolvo(dir, "--picture cut.bmp -o cut-seal.bmp").code, 65);
+}
+
 // Effects: the modern options and the dialogue's answers for the same runs.
 struct SameEffects {
   const char *modern;
@@ -377,10 +403,6 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
        "zolvo: deep.bmp: not a BMP the centre can use: 24 bits per pixel, not 8; give an uncompressed 8-bit "
        "BMP, or "
        "a PNG"},
-      {"--picture upside.bmp", 65,
-       "zolvo: upside.bmp: not a BMP the centre can use: its rows are stored top down (a negative height); "
-       "give an "
-       "uncompressed 8-bit BMP, or a PNG"},
       {"--picture short.bmp", 65,
        "zolvo: short.bmp: not a BMP the centre can use: cut short: 5 of its 10 rows are in the file; give an "
        "uncompressed 8-bit BMP, or a PNG"},
@@ -406,10 +428,6 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
     std::string deep = Bmp(10, 10, [](int, int) { return 0; });
     deep[28] = 24;
     dir.Write("deep.bmp", deep);
-    std::string upside = Bmp(10, 10, [](int, int) { return 0; });
-    upside[22] = '\xF6';
-    upside[23] = upside[24] = upside[25] = '\xFF';
-    dir.Write("upside.bmp", upside);
     dir.Write("short.bmp", Bmp(10, 10, [](int, int) { return 0; }).substr(0, 1078 + 5 * 12));
     dir.Write("seal.png", "the old image");
     const std::vector<std::string> before = Files(dir);

@@ -221,8 +221,14 @@ std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvir
     SayLine(env, Format(Tr("%s: not a BMP or PNG picture"), name.c_str()));
     throw Failed{kExitDataError};
   }
-  // The centre reads one byte a pixel, bottom row first, uncompressed: any
-  // other BMP would come out as noise.
+  // The centre reads one byte a pixel, bottom row first, uncompressed: a
+  // picture stored top down is turned upright; any other BMP would come out
+  // as noise.
+  if (InspectPicture(file.bytes).topDown) {
+    std::vector<uint8_t> upright = UprightPicture(file.bytes);
+    if (!upright.empty())
+      file.bytes = std::move(upright);
+  }
   const PictureFlaws flaws = InspectPicture(file.bytes);
   std::string flaw;
   if (flaws.topDown)

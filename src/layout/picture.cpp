@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "canvas/primitives.h"
@@ -167,6 +168,32 @@ PictureFlaws InspectPicture(std::span<const uint8_t> file) {
     flaws.truncated = flaws.rowsInFile < header.height;
   }
   return flaws;
+}
+
+std::vector<uint8_t> UprightPicture(std::span<const uint8_t> file) {
+  PictureHeader header;
+  if (!ReadHeader(file, header) || file.size() < kFileHeaderBytes + kInfoHeaderBytes)
+    return {};
+  const uint8_t *info = file.data() + kFileHeaderBytes;
+  const int bitsPerPixel = info[14] | info[15] << 8;
+  if (header.height >= 0 || header.height == INT32_MIN || header.width < 0 || bitsPerPixel != 8 ||
+      Le32(info + 16) != 0)
+    return {};
+  const int64_t width = header.width, height = -static_cast<int64_t>(header.height);
+  const int64_t length = static_cast<int64_t>(file.size());
+  const int64_t pitch = width + RowPadding(length, header.offset, width, height);
+  if (header.offset + pitch * (height - 1) + width > length)
+    return {}; // cut short: its bottom rows are missing
+  std::vector<uint8_t> upright(file.begin(), file.end());
+  const uint32_t positive = static_cast<uint32_t>(height);
+  for (int i = 0; i < 4; ++i)
+    upright[kFileHeaderBytes + 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(positive >> (8 * i));
+  for (int64_t r = 0; r < height; ++r) {
+    const auto from = file.begin() + static_cast<std::ptrdiff_t>(header.offset + r * pitch);
+    const auto to = upright.begin() + static_cast<std::ptrdiff_t>(header.offset + (height - 1 - r) * pitch);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(width), to);
+  }
+  return upright;
 }
 
 PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "canvas/canvas.h"
 
@@ -42,5 +43,11 @@ PictureFlaws InspectPicture(std::span<const uint8_t> file);
 
 PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,
                           const std::function<void(int)> &percent);
+
+// A top-down 8-bit uncompressed BMP (negative height) as the bottom-up file
+// of the same picture: the height made positive and the rows put in the
+// other order, so that DrawPicture shows it upright. Empty when the file is
+// not such a picture or is cut short.
+std::vector<uint8_t> UprightPicture(std::span<const uint8_t> file);
 
 } // namespace zolvo
