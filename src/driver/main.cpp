@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
   const std::unique_ptr<Canvas> canvas(new (std::nothrow) Canvas);
   const std::unique_ptr<Console> console(new (std::nothrow) Console);
   const std::unique_ptr<InputStream> standardInput(new (std::nothrow) InputStream);
-  if (!canvas || !console || !standardInput)
+  const std::unique_ptr<TerminalModes> terminal(new (std::nothrow) TerminalModes);
+  if (!canvas || !console || !standardInput || !terminal)
     return kExitNoMemory;
 
   InstallSignalCleanup();
@@ -66,18 +67,16 @@ int main(int argc, char **argv) {
   }
   AttachInputFd(*standardInput, 0);
   // Keys come from standard input when it is a terminal: the finishing stage
-  // switches it to raw mode; whatever ends the run, it gets back the
-  // settings it had at start.
-  const std::unique_ptr<TerminalModes> startTerminal(new (std::nothrow) TerminalModes);
-  if (startTerminal && SaveTerminal(*startTerminal, 0, IsTerminal(1) ? 1 : 0))
-    AddCleanup(RestoreTerminalCleanup, startTerminal.get());
+  // switches it to raw mode through this one record of its settings;
+  // whatever ends the run, it gets back the settings it had at start.
+  if (SaveTerminal(*terminal, 0, IsTerminal(1) ? 1 : 0))
+    AddCleanup(RestoreTerminalCleanup, terminal.get());
   SetTextMode(*console);
 
-  RunEnvironment env{*console, *canvas, *standardInput, DataDir()};
+  RunEnvironment env{*console, *canvas, *standardInput, DataDir(), *terminal};
   const int code = RunZolvo(argc, argv, env);
   CloseConsole(*console);
-  if (startTerminal)
-    RestoreTerminal(*startTerminal);
+  RestoreTerminal(*terminal);
   ResetCleanups(); // before the records the cleanups point at are freed
   return code;
 }

@@ -336,7 +336,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   // the image and saying goodbye. Snapshot files stay when the image could
   // not be written, since they hold the user's work.
   FinishingSession finishing;
-  OpenFinishingSession(finishing, console, canvas, env.standardInput);
+  OpenFinishingSession(finishing, console, canvas, env.standardInput, env.terminal);
   finishing.snapshots.count = 1;
   const SnapshotResult first = SaveSnapshot(finishing.snapshots, canvas);
   WriteLine(console);

@@ -9,6 +9,7 @@
 #include "engine/compose.h"
 #include "platform/console.h"
 #include "platform/input_stream.h"
+#include "platform/terminal.h"
 
 namespace zolvo {
 
@@ -22,7 +23,8 @@ struct RunEnvironment {
   Console &console;
   Canvas &canvas;
   InputStream &standardInput;
-  std::string dataDir; // where the bundled data (the font "script") is installed
+  std::string dataDir;     // where the bundled data (the font "script") is installed
+  TerminalModes &terminal; // the terminal's settings as the program found them
 };
 
 // Where each composing stage writes its percentage: right behind its

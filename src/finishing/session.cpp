@@ -5,7 +5,9 @@
 
 namespace zolvo {
 
-void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas, InputStream &standardInput) {
+void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas, InputStream &standardInput,
+                          TerminalModes &terminal) {
+  s.terminal = &terminal;
   const bool keysFromTerminal = IsTerminal(standardInput.fd);
   const bool drawOnTerminal = keysFromTerminal && console.config.sink != ScreenSink::Transcript;
 
@@ -15,17 +17,19 @@ void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas,
   OpenKeyboard(s.keyboard, standardInput, keysFromTerminal ? KeySource::Terminal : KeySource::Script);
   s.keyboard.mouse = &s.mouse;
   if (keysFromTerminal) {
-    SaveTerminal(s.terminal, standardInput.fd, drawOnTerminal ? console.config.fd : standardInput.fd);
-    s.terminalCleanup = AddCleanup(RestoreTerminalCleanup, &s.terminal);
-    EnterRawMode(s.terminal);
+    if (!terminal.haveSaved) {
+      SaveTerminal(terminal, standardInput.fd, drawOnTerminal ? console.config.fd : standardInput.fd);
+      s.terminalCleanup = AddCleanup(RestoreTerminalCleanup, &terminal);
+    }
+    EnterRawMode(terminal);
     s.keyboard.console = &console;
-    s.keyboard.terminal = &s.terminal;
+    s.keyboard.terminal = s.terminal;
     NegotiateReleaseEvents(s.keyboard);
   }
   s.mouse.available = drawOnTerminal;
-  s.mouse.terminal = &s.terminal;
+  s.mouse.terminal = s.terminal;
   s.graphics.fd = drawOnTerminal ? console.config.fd : -1;
-  s.graphics.terminal = &s.terminal;
+  s.graphics.terminal = s.terminal;
   s.graphics.console = &console;
   s.graphics.mouse = &s.mouse;
 
@@ -40,7 +44,8 @@ void OpenFinishingSession(FinishingSession &s, Console &console, Canvas &canvas,
 
 void CloseFinishingSession(FinishingSession &s) {
   ConsumeTerminalReplies(s.keyboard);
-  RestoreTerminal(s.terminal);
+  if (s.terminal)
+    RestoreTerminal(*s.terminal);
   RemoveCleanup(s.terminalCleanup);
   RemoveCleanup(s.snapshotCleanup);
   s.terminalCleanup = s.snapshotCleanup = -1;

@@ -13,7 +13,7 @@
 namespace zolvo {
 
 struct FinishingSession {
-  TerminalModes terminal;
+  TerminalModes *terminal = nullptr; // the program's record of the terminal's settings
   Keyboard keyboard;
   Mouse mouse;
   GraphicsScreen graphics;
@@ -24,9 +24,11 @@ struct FinishingSession {
   int snapshotCleanup = -1;
 };
 
-// Standard input a terminal: keys from it; otherwise a script.
+// Standard input a terminal: keys from it, its modes switched through the
+// program's one record of the terminal (saved at start; saved here when it
+// was not); otherwise a script.
 void OpenFinishingSession(FinishingSession &session, Console &console, Canvas &canvas,
-                          InputStream &standardInput);
+                          InputStream &standardInput, TerminalModes &terminal);
 // The terminal as it was; the snapshot cleanup dropped (the files are
 // deleted, or kept on purpose).
 void CloseFinishingSession(FinishingSession &session);
