@@ -31,6 +31,7 @@ const state = {
   lastCompose: null,
   renders: 0,
   timings: [],
+  font: null, // the font file chosen: {file, name, loaded, outline, family, style, faces, refused}
   pasteDropped: null, // {group, count}: lines a paste had no field for
 };
 
@@ -124,18 +125,21 @@ function SetNote(id, text) {
 
 // The engine's conversion of a line to the font's characters, kept for the
 // lines as they stand.
-function EncodeLine(line) {
-  let encoded = state.encoded.get(line);
+// starIsDot: a line round the circle without the glyph star, where "*" is
+// drawn as a dot and needs no glyph.
+function EncodeLine(line, starIsDot = false) {
+  const key = `${starIsDot ? 1 : 0}${line}`;
+  let encoded = state.encoded.get(key);
   if (!encoded) {
-    encoded = state.engine.encodeLine(line);
+    encoded = state.session.encodeLine(line, starIsDot);
     if (state.encoded.size > 64) state.encoded.clear();
-    state.encoded.set(line, encoded);
+    state.encoded.set(key, encoded);
   }
   return encoded;
 }
 
-function MissingNote(line) {
-  const missing = [...new Set(EncodeLine(line).missing)];
+function MissingNote(line, starIsDot = false) {
+  const missing = [...new Set(EncodeLine(line, starIsDot).missing)];
   if (!missing.length) return '';
   return T('noteMissingList', missing.map((c) => T('quoted', c)).join(', '));
 }
@@ -144,9 +148,10 @@ function UpdateNotes(form) {
   for (let n = 1; n <= 5; ++n) {
     const cw = $(`line-cw-${n}`).value;
     const limit = Math.floor((2 * Math.PI * ARC_RADIUS(n)) / LETTER_WIDTH);
-    SetNote(`note-line-cw-${n}`, [MissingNote(cw), [...cw].length > limit ? T('noteOverlap', limit) : ''].filter(Boolean).join(' '));
+    const dot = !form.secondStar;
+    SetNote(`note-line-cw-${n}`, [MissingNote(cw, dot), [...cw].length > limit ? T('noteOverlap', limit) : ''].filter(Boolean).join(' '));
     const ccw = $(`line-ccw-${n}`).value;
-    const notes = [MissingNote(ccw)];
+    const notes = [MissingNote(ccw, dot)];
     if ([...ccw].length > limit) notes.push(T('noteOverlap', limit));
     if (ccw !== '' && form.clockwise.length < n) notes.push(T('noteCcwInside', n));
     SetNote(`note-line-ccw-${n}`, notes.filter(Boolean).join(' '));
@@ -163,7 +168,31 @@ function UpdateNotes(form) {
   $('centre-text-block').hidden = form.centreKind !== 'text';
   $('picture-block').hidden = form.centreKind !== 'picture';
   $('tolerance-block').hidden = $('effect-kind').value !== 'smear';
+  $('font-block').hidden = $('font-kind').value !== 'file';
+  UpdateFontMessage();
   UpdatePictureMessage(form);
+}
+
+function UpdateFontMessage() {
+  const f = state.font;
+  let text = '';
+  if ($('font-kind').value === 'file') {
+    if (!f) text = T('fontNone');
+    else if (f.refused) text = T('fontRefused', f.refused.name, f.refused.reason);
+    else text = f.outline ? T('fontOpened', [f.family, f.style].filter(Boolean).join(' ') || f.name, f.faces) : T('fontClassic');
+  }
+  $('font-message').textContent = text;
+  $('font-message').classList.toggle('error', Boolean(f && f.refused));
+}
+
+// Whether any line has characters the font in use lacks.
+function AnyMissing(form) {
+  const dot = !form.secondStar;
+  return (
+    form.clockwise.some((l) => EncodeLine(l, dot).missing.length) ||
+    form.counterClockwise.some((l) => EncodeLine(l, dot).missing.length) ||
+    (form.centreKind === 'text' && form.centre.some((l) => EncodeLine(l).missing.length))
+  );
 }
 
 function UpdatePictureMessage(form) {
@@ -181,13 +210,13 @@ function UpdatePictureMessage(form) {
 // ---- composing and drawing ----------------------------------------------
 
 function Request(form) {
-  const encode = (lines) => lines.map((l) => EncodeLine(l).codes);
+  const encode = (lines, starIsDot = false) => lines.map((l) => EncodeLine(l, starIsDot).codes);
   let centreKind = form.centreKind;
   const p = state.picture;
   if (centreKind === 'picture' && (!p || (p.status && p.status !== 'drawn'))) centreKind = 'none';
   return {
-    clockwise: encode(form.clockwise),
-    counterClockwise: encode(form.counterClockwise),
+    clockwise: encode(form.clockwise, !form.secondStar),
+    counterClockwise: encode(form.counterClockwise, !form.secondStar),
     centre: centreKind === 'text' ? encode(form.centre) : [],
     centreKind,
     secondStar: form.secondStar,
@@ -339,7 +368,10 @@ function UpdateHistory() {
 // ---- downloads and the command line -------------------------------------
 
 function UpdateCommand(form) {
+  const font = $('font-kind').value === 'file' && state.font && state.font.loaded ? state.font : null;
   $('command-line').value = CommandLine(form, {
+    fontName: font ? font.loaded : null,
+    allowMissing: Boolean(font && font.outline && AnyMissing(form)),
     pictureName: state.picture && state.picture.status === 'drawn' ? state.picture.name : null,
     seed: Seed(),
     effects: state.history,
@@ -416,6 +448,30 @@ async function ChoosePicture() {
   const read = state.session.setPicture(bytes);
   // A BMP is judged when the seal is composed; a PNG when it is decoded.
   state.picture = { name: file.name, status: read.ok ? null : 'bad-png', error: read.error };
+  Render();
+}
+
+// ---- font ---------------------------------------------------------------
+
+// The lettering's font: the bundled one, or the file chosen (kept while the
+// choice goes back and forth).
+async function ChooseFont() {
+  const file = $('font-file').files[0];
+  if ($('font-kind').value === 'file' && file && (!state.font || state.font.file !== file)) {
+    const opened = state.session.loadLetteringFont(new Uint8Array(await file.arrayBuffer()));
+    if (opened.ok) {
+      state.font = { file, name: file.name, loaded: file.name, outline: opened.outline, family: opened.family, style: opened.style, faces: opened.faces };
+    } else {
+      const previous = state.font && !state.font.refused ? state.font : null;
+      state.font = { ...(previous || {}), file, refused: { name: file.name, reason: opened.reason } };
+      if (!previous) state.session.useBundledFont();
+    }
+  } else if ($('font-kind').value === 'bundled') {
+    state.session.useBundledFont();
+  } else if (state.font && state.font.loaded && !state.font.refused) {
+    state.session.loadLetteringFont(new Uint8Array(await state.font.file.arrayBuffer()));
+  }
+  state.encoded.clear();
   Render();
 }
 
@@ -503,7 +559,7 @@ function Wire() {
   const live = (event) => Render(event.timeStamp);
   $('fields').addEventListener('input', (event) => {
     const id = event.target.id;
-    if (id === 'picture' || id.startsWith('effect-')) return;
+    if (id === 'picture' || id.startsWith('effect-') || id.startsWith('font-')) return;
     if (id === 'seed') {
       if (state.history.length) RenderEffects();
       else UpdateCommand(ReadForm());
@@ -518,6 +574,8 @@ function Wire() {
   $('fields').addEventListener('submit', (event) => event.preventDefault());
   $('fields').addEventListener('paste', PasteLines);
   $('picture').addEventListener('change', ChoosePicture);
+  $('font-file').addEventListener('change', ChooseFont);
+  $('font-kind').addEventListener('change', ChooseFont);
   $('effect-apply').addEventListener('click', ApplyNewEffect);
   $('undo').addEventListener('click', Undo);
   $('redo').addEventListener('click', Redo);

@@ -13,6 +13,8 @@ function Diameter(mm) {
 // effects, defaultInk, output}.
 export function CommandLine(form, extra) {
   const args = ['zolvo'];
+  if (extra.fontName) args.push('--font', ShellQuote(extra.fontName));
+  if (extra.allowMissing) args.push('--allow-missing');
   for (const line of form.clockwise) args.push('--line', ShellQuote(line));
   for (const line of form.counterClockwise) args.push('--ccw-line', ShellQuote(line));
   if (form.centreKind === 'text') {

@@ -16,6 +16,8 @@
 #include "engine/engine.h"
 #include "engine/ground_truth.h"
 #include "engine/picture_png.h"
+#include "lettering/glyph_cells.h"
+#include "lettering/outline_font.h"
 
 namespace zolvo {
 namespace {
@@ -78,11 +80,11 @@ val ToUint8Array(const std::vector<uint8_t> &bytes) {
 
 } // namespace
 
-// A line typed on the page as the font's characters, as the command line
-// converts it: {codes: the glyph code of each character, missing: the
+// A line typed on the page as the classic font's characters, as the command
+// line converts it: {codes: the glyph code of each character, missing: the
 // characters the font's code page lacks}. A missing character gets code 0,
 // which has no glyph: it keeps its place and is left blank.
-val EncodeLine(const std::string &utf8) {
+val EncodeClassicLine(const std::string &utf8) {
   val codes = val::array();
   val missing = val::array();
   for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
@@ -107,7 +109,67 @@ public:
   // rest blank. Returns the number of bytes taken.
   int LoadFont(const val &bytes) {
     const std::vector<uint8_t> data = BytesFrom(bytes);
-    return static_cast<int>(GlyphFontFromBytes(font_, data).bytesRead);
+    return static_cast<int>(GlyphFontFromBytes(bundled_, data).bytesRead);
+  }
+
+  // A font file for the lettering, as the command line's --font takes it: a
+  // TrueType or OpenType font (its first face; the text is then Unicode), or
+  // a classic glyph font of 57375 bytes. Returns {ok, outline, reason,
+  // family, style, faces}; when not ok the font in use stays as it was.
+  val LoadLetteringFont(const val &bytes) {
+    std::vector<uint8_t> data = BytesFrom(bytes);
+    const size_t size = data.size();
+    std::vector<uint8_t> classic;
+    if (size == static_cast<size_t>(kGlyphFontBytes))
+      classic = data;
+    OutlineFont font;
+    const OutlineFontOpening opening = OpenOutlineFont(std::move(data), 0, kBundledFitting, font);
+    val out = val::object();
+    out.set("faces", static_cast<double>(opening.faceCount));
+    if (opening.status == OutlineFontStatus::Opened) {
+      outline_ = std::move(font);
+      store_.glyphs.clear();
+      store_.fonts = {&outline_};
+      kind_ = FontKind::Outline;
+      out.set("ok", true);
+      out.set("outline", true);
+      out.set("family", outline_.family);
+      out.set("style", outline_.style);
+      return out;
+    }
+    if (opening.status == OutlineFontStatus::NotAFont && !classic.empty()) {
+      GlyphFontFromBytes(uploaded_, classic);
+      kind_ = FontKind::UploadedClassic;
+      out.set("ok", true);
+      out.set("outline", false);
+      return out;
+    }
+    out.set("ok", false);
+    out.set("reason", opening.reason);
+    return out;
+  }
+
+  // Back to the bundled glyph font.
+  void UseBundledFont() { kind_ = FontKind::Bundled; }
+
+  // A line as the glyphs of the font in use: {codes, missing} as
+  // EncodeClassicLine gives them for a classic font; for an outline font the
+  // code points, missing the characters it has no glyph for (blanks need
+  // none, nor "*" where it stands for a dot: starIsDot).
+  val EncodeLine(const std::string &utf8, bool starIsDot) {
+    if (kind_ != FontKind::Outline)
+      return EncodeClassicLine(utf8);
+    val codes = val::array();
+    val missing = val::array();
+    for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
+      codes.call<void>("push", static_cast<double>(c));
+      if (!IsBlankCharacter(c) && !(starIsDot && c == U'*') && !StoreGlyph(store_, c).found)
+        missing.call<void>("push", Utf8Of(c));
+    }
+    val out = val::object();
+    out.set("codes", codes);
+    out.set("missing", missing);
+    return out;
   }
 
   // The picture file's bytes: a BMP as it stands (composing judges it), a
@@ -144,7 +206,7 @@ public:
     r.picture = picture_;
     r.secondStar = request["secondStar"].as<bool>();
     r.doubleFrame = request["doubleFrame"].as<bool>();
-    r.glyphs.font = &font_;
+    r.glyphs = Glyphs(r);
     ClearCanvas(base_);
     const ComposeResult result = ComposeSeal(r, base_, {});
     request_ = std::move(r);
@@ -244,7 +306,13 @@ public:
     SvgParts parts;
     DescribeSvg(
         request_, layout, base_, steps_.empty() ? nullptr : &Current(),
-        [](char32_t) -> const CellOutline * { return nullptr; }, parts);
+        [this](char32_t c) -> const CellOutline * {
+          if (kind_ != FontKind::Outline)
+            return nullptr;
+          const RenderedGlyph &glyph = StoreGlyph(store_, c);
+          return glyph.found ? &glyph.outline : nullptr;
+        },
+        parts);
     const double millimetresPerPixel = diameterMm > 0 ? diameterMm / OuterDiameterPixels(doubleFrame) : 0;
     return EncodeSvg(parts.seal, Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame),
                      millimetresPerPixel);
@@ -258,7 +326,7 @@ public:
     truth.layout = &layout;
     truth.centre = request_.centreKind;
     truth.imageFile = imageFile;
-    truth.codePage866 = true;
+    truth.codePage866 = kind_ != FontKind::Outline;
     truth.inkBefore = truth.inkAfter = CountInk(base_);
     for (const Step &step : steps_)
       truth.effects.push_back({step.run, seed_, step.walked});
@@ -287,6 +355,21 @@ private:
 
   const Canvas &Current() const { return steps_.empty() ? base_ : steps_.back().canvas; }
 
+  // What the request's lines are drawn from: a classic font by byte value,
+  // or the outline font's cells of the characters they hold.
+  GlyphSet Glyphs(const SealRequest &r) {
+    if (kind_ == FontKind::Bundled)
+      return GlyphSet{&bundled_, nullptr};
+    if (kind_ == FontKind::UploadedClassic)
+      return GlyphSet{&uploaded_, nullptr};
+    std::vector<std::u32string> all = r.clockwise;
+    all.insert(all.end(), r.counterClockwise.begin(), r.counterClockwise.end());
+    all.insert(all.end(), r.centre.begin(), r.centre.end());
+    std::vector<char32_t> missing;
+    CollectCells(store_, all, cells_, missing);
+    return GlyphSet{nullptr, &cells_};
+  }
+
   static Rgb RgbOf(int rgb) {
     return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
   }
@@ -301,7 +384,13 @@ private:
     return look;
   }
 
-  GlyphFont font_;
+  enum class FontKind { Bundled, UploadedClassic, Outline };
+  GlyphFont bundled_;
+  GlyphFont uploaded_;
+  OutlineFont outline_;
+  mutable GlyphCellStore store_;
+  std::unordered_map<char32_t, GlyphCell> cells_;
+  FontKind kind_ = FontKind::Bundled;
   std::vector<uint8_t> picture_;
   SealRequest request_;
   Canvas base_;
@@ -314,10 +403,12 @@ private:
 } // namespace zolvo
 
 EMSCRIPTEN_BINDINGS(zolvo_web) {
-  emscripten::function("encodeLine", &zolvo::EncodeLine);
   emscripten::class_<zolvo::SealSession>("SealSession")
       .constructor<>()
       .function("loadFont", &zolvo::SealSession::LoadFont)
+      .function("loadLetteringFont", &zolvo::SealSession::LoadLetteringFont)
+      .function("useBundledFont", &zolvo::SealSession::UseBundledFont)
+      .function("encodeLine", &zolvo::SealSession::EncodeLine)
       .function("setPicture", &zolvo::SealSession::SetPicture)
       .function("clearPicture", &zolvo::SealSession::ClearPicture)
       .function("compose", &zolvo::SealSession::Compose)

@@ -299,6 +299,48 @@ describe('files and the command line', () => {
   });
 });
 
+describe('fonts', () => {
+  const face = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+
+  it('an uploaded outline font letters any script as the command line does', async () => {
+    const session = await Open();
+    const { page } = session;
+    await Type(page, 'line-cw-1', 'ΣΦΡΑΓΙΣ * Ελλάδα * ŁÓDŹ *');
+    await Type(page, 'line-cw-2', 'ОДИН 中 ДВА');
+    await Select(page, 'font-kind', 'file');
+    await (await page.$('[data-testid=font-file]')).uploadFile(face);
+    await page.waitForFunction(() => window.zolvoPage.state.font && window.zolvoPage.state.font.loaded);
+    assert.match(await page.$eval('[data-testid=font-message]', (el) => el.textContent), /DejaVu Sans/);
+    assert.match(await page.$eval('#note-line-cw-2', (el) => el.textContent), /中/);
+    assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), '');
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /^zolvo --font DejaVuSans\.ttf --allow-missing /);
+    const png = await Download(session, 'download-png', 'seal.png');
+    const files = { 'DejaVuSans.ttf': fs.readFileSync(face) };
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files })), 'the PNG is what the command writes');
+    const svg = await Download(session, 'download-svg', 'seal.svg');
+    assert.ok(svg.equals(RunCommand(command, { output: 'seal.svg', files })), 'so is the SVG, glyphs as outlines');
+    await Select(page, 'font-kind', 'bundled');
+    await page.waitForFunction(() => !/--font/.test(document.querySelector('[data-testid=command-line]').value));
+    await session.context.close();
+  });
+
+  it('a file that is no font is refused with its reason and the letters stay', async () => {
+    const session = await Open();
+    const { page } = session;
+    const dir = Scratch();
+    fs.writeFileSync(path.join(dir, 'notes.ttf'), 'not a font\n');
+    await Type(page, 'line-cw-1', 'STILL BUNDLED');
+    await Select(page, 'font-kind', 'file');
+    await (await page.$('[data-testid=font-file]')).uploadFile(path.join(dir, 'notes.ttf'));
+    await page.waitForFunction(() => window.zolvoPage.state.font && window.zolvoPage.state.font.refused);
+    assert.match(await page.$eval('[data-testid=font-message]', (el) => el.textContent), /notes\.ttf/);
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['STILL BUNDLED'] }), 'with the bundled font');
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+});
+
 describe('page', () => {
   it('speaks the browser language first and switches', async () => {
     const ru = await Open({ languages: ['ru-RU', 'ru'] });
