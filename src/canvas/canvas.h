@@ -88,6 +88,21 @@ inline uint8_t BitsToByte(const uint8_t flags[8]) {
   return static_cast<uint8_t>(b);
 }
 
+// The eight pixels of every byte value as values, flag 1 (the leftmost
+// pixel) first: ink where the flag is set, paper where it is clear. For
+// turning canvas bytes into image rows a byte at a time.
+using ByteExpansion = std::array<std::array<uint8_t, 8>, 256>;
+inline ByteExpansion ExpandBytes(uint8_t ink, uint8_t paper) {
+  ByteExpansion table{};
+  uint8_t flags[8];
+  for (size_t b = 0; b < 256; ++b) {
+    ByteToBits(static_cast<uint8_t>(b), flags);
+    for (size_t i = 0; i < 8; ++i)
+      table[b][i] = flags[i] ? ink : paper;
+  }
+  return table;
+}
+
 // The canvas byte holding row y (1..768) of byte-column column (0..95).
 inline uint8_t CanvasByte(const Canvas &canvas, int column, int y) {
   return y <= kHalfRows ? canvas.upper[column * kHalfRows + y - 1]

@@ -38,18 +38,8 @@ std::array<uint8_t, kOutputHeaderBytes> OutputImageHeader() {
 }
 
 void OutputImageRow(const Canvas &canvas, int y, uint8_t row[kCanvasSize]) {
-  // The eight palette indices of every byte value, flag 1 (the leftmost
-  // pixel) first: 0 for ink, 1 for paper.
-  static const auto kIndices = [] {
-    std::array<std::array<uint8_t, 8>, 256> indices{};
-    uint8_t flags[8];
-    for (int b = 0; b < 256; ++b) {
-      ByteToBits(static_cast<uint8_t>(b), flags);
-      for (int i = 0; i < 8; ++i)
-        indices[static_cast<size_t>(b)][static_cast<size_t>(i)] = flags[i] ? 0 : 1;
-    }
-    return indices;
-  }();
+  // Palette index 0 for ink, 1 for paper.
+  static const ByteExpansion kIndices = ExpandBytes(0, 1);
   for (int column = 0; column < kCanvasSize / 8; ++column)
     std::memcpy(row + column * 8, kIndices[CanvasByte(canvas, column, y)].data(), 8);
 }

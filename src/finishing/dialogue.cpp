@@ -1,6 +1,7 @@
 #include "finishing/dialogue.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "finishing/typed_number.h"
 #include "platform/cp866.h"
@@ -235,34 +236,14 @@ void ReportSnapshot(Console &console, const SnapshotResult &result, int n) {
 }
 
 DialogueResult RunFinishingDialogue(Finishing &f) {
+  // What each state does, in the order of DialogueState; Finish ends it.
+  using Step = DialogueState (*)(Finishing &);
+  static constexpr Step kSteps[] = {FirstView, Change, Undo, Effect, AfterEffect, Check, FinishWait};
+  static_assert(std::size(kSteps) == static_cast<size_t>(DialogueState::Finish));
   f.state = DialogueState::FirstView;
-  for (;;) {
-    switch (f.state) {
-    case DialogueState::FirstView:
-      f.state = FirstView(f);
-      break;
-    case DialogueState::Change:
-      f.state = Change(f);
-      break;
-    case DialogueState::Undo:
-      f.state = Undo(f);
-      break;
-    case DialogueState::Effect:
-      f.state = Effect(f);
-      break;
-    case DialogueState::AfterEffect:
-      f.state = AfterEffect(f);
-      break;
-    case DialogueState::Check:
-      f.state = Check(f);
-      break;
-    case DialogueState::FinishWait:
-      f.state = FinishWait(f);
-      break;
-    case DialogueState::Finish:
-      return Finish(f);
-    }
-  }
+  while (f.state != DialogueState::Finish)
+    f.state = kSteps[static_cast<int>(f.state)](f);
+  return Finish(f);
 }
 
 } // namespace zolvo

@@ -50,17 +50,7 @@ void LeavePreview(Devices &d) {
 } // namespace
 
 void RenderViewport(GraphicsScreen &screen, const Canvas &canvas, PreviewOrigin origin) {
-  // The eight colours of every byte value, flag 1 (the leftmost pixel) first.
-  static const auto kColours = [] {
-    std::array<std::array<uint8_t, 8>, 256> colours{};
-    uint8_t flags[8];
-    for (int b = 0; b < 256; ++b) {
-      ByteToBits(static_cast<uint8_t>(b), flags);
-      for (int i = 0; i < 8; ++i)
-        colours[b][i] = flags[i] ? kInkColour : kPaperColour;
-    }
-    return colours;
-  }();
+  static const ByteExpansion kColours = ExpandBytes(kInkColour, kPaperColour);
   uint8_t row[kGraphicsWidth];
   for (int y = origin.row; y <= origin.row + kGraphicsHeight - 1; ++y) {
     for (int c = origin.column; c <= origin.column + kGraphicsWidth / 8 - 1; ++c)

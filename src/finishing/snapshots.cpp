@@ -118,48 +118,31 @@ std::vector<int> SnapshotsOnDisk(const SnapshotStore &store) {
 std::string SnapshotProblemText(const SnapshotResult &result, int n) {
   const std::string name = SnapshotFileName(n);
   const std::string number = std::to_string(n);
-  std::string text;
+  const std::string_view kept = "; печать и снимки оставлены как были."_cp866;
+  auto join = [](std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts)
+      text += part;
+    return text;
+  };
   switch (result.status) {
   case SnapshotStatus::Done:
     break;
   case SnapshotStatus::ForeignFile:
-    text += "Файл "_cp866;
-    text += name;
-    text += " был до запуска и оставлен как есть; снимок "_cp866;
-    text += number;
-    text += " не сохранен."_cp866;
-    break;
+    return join({"Файл "_cp866, name, " был до запуска и оставлен как есть; снимок "_cp866, number,
+                 " не сохранен."_cp866});
   case SnapshotStatus::Failed:
-    text += "Снимок "_cp866;
-    text += number;
-    text += " ("_cp866;
-    text += name;
-    text += ") не сохранен: "_cp866;
-    text += FileErrorText(result.error);
-    break;
+    return join(
+        {"Снимок "_cp866, number, " ("_cp866, name, ") не сохранен: "_cp866, FileErrorText(result.error)});
   case SnapshotStatus::Missing:
-    text += "Снимка "_cp866;
-    text += number;
-    text += " нет (файл "_cp866;
-    text += name;
-    text += " не сохранялся); печать и снимки оставлены как были."_cp866;
-    break;
+    return join({"Снимка "_cp866, number, " нет (файл "_cp866, name, " не сохранялся)"_cp866, kept});
   case SnapshotStatus::Unreadable:
-    text += "Снимок "_cp866;
-    text += number;
-    text += " ("_cp866;
-    text += name;
-    text += ") не прочитан: "_cp866;
-    text += FileErrorText(result.error, FileAccess::Read);
-    text += "; печать и снимки оставлены как были."_cp866;
-    break;
+    return join({"Снимок "_cp866, number, " ("_cp866, name, ") не прочитан: "_cp866,
+                 FileErrorText(result.error, FileAccess::Read), kept});
   case SnapshotStatus::Short:
-    text += "Файл "_cp866;
-    text += name;
-    text += " короче снимка; печать и снимки оставлены как были."_cp866;
-    break;
+    return join({"Файл "_cp866, name, " короче снимка"_cp866, kept});
   }
-  return text;
+  return {};
 }
 
 } // namespace zolvo
