@@ -5,12 +5,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iconv.h>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "driver/messages.h"
+#include "engine/code_page.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/input_stream.h"
@@ -323,8 +325,8 @@ struct Job {
 // The queue between the reader and the workers, and the jobs not yet told.
 struct Pipeline {
   std::mutex mutex;
-  std::condition_variable workWaiting; // the workers wait here for a job
-  std::condition_variable jobDone;     // the reader waits here for a job to be done
+  std::condition_variable workWaiting;      // the workers wait here for a job
+  std::condition_variable jobDone;          // the reader waits here for a job to be done
   std::deque<Job *> waiting;                // read, not yet taken by a worker
   std::deque<std::unique_ptr<Job>> inOrder; // every job not yet told, in record order
   bool closed = false;                      // no more jobs will come
@@ -433,6 +435,11 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     return b;
   };
   const bool csv = EndsWithCsv(file);
+
+  // One converter to the classic font's code page held open for the whole
+  // run keeps iconv's module for it loaded, rather than loaded and dropped
+  // again for every line of every seal.
+  const iconv_t keepLoaded = iconv_open(kFontCodePage, "UTF-8");
 
   FontShelf shelf;
   shelf.dataDir = env.dataDir;
@@ -576,6 +583,8 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     }
   }
   finish();
+  if (keepLoaded != reinterpret_cast<iconv_t>(-1))
+    iconv_close(keepLoaded);
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 #include "platform/fd_write.h"
@@ -108,7 +109,12 @@ void InstallSignalCleanup() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+// Threads that write files at once (a batch) add and remove cleanups side
+// by side; the signal handler only reads the slots.
+std::mutex gCleanupSlots;
+
 int AddCleanup(CleanupFunction function, void *data) {
+  const std::lock_guard<std::mutex> lock(gCleanupSlots);
   for (int i = 0; i < kSlots; ++i) {
     if (!gCleanups[i].function) {
       gCleanups[i].data = data;
@@ -120,6 +126,7 @@ int AddCleanup(CleanupFunction function, void *data) {
 }
 
 void RemoveCleanup(int slot) {
+  const std::lock_guard<std::mutex> lock(gCleanupSlots);
   if (slot >= 0 && slot < kSlots)
     gCleanups[slot].function = nullptr;
 }
