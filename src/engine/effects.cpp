@@ -1,5 +1,6 @@
 #include "engine/effects.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,22 +25,33 @@ struct WalkPoint {
   uint8_t mask;
 };
 
-WalkPoint PointAt(Canvas &canvas, int x, int y, uint8_t &offCanvas) {
+// Where row y (1..768) of byte-column 0 lies in the two halves taken as one
+// run of bytes, and the bit of each x mod 8.
+constexpr auto kRowOffset = [] {
+  std::array<int32_t, kCanvasSize + 1> offsets{};
+  for (int y = 1; y <= kCanvasSize; ++y)
+    offsets[static_cast<size_t>(y)] = y <= kHalfRows ? y - 1 : kHalfBytes + y - kHalfRows - 1;
+  return offsets;
+}();
+constexpr uint8_t kBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+
+WalkPoint PointAt(uint8_t *canvasBytes, int x, int y, uint8_t &offCanvas) {
   if (!InCanvas(x, y))
     return {&offCanvas, 0};
-  return {CanvasBytePointer(canvas, x, y), PixelMask(x)};
+  return {canvasBytes + kRowOffset[static_cast<size_t>(y)] + (x >> 3) * kHalfRows, kBit[x & 7]};
 }
 
 // The steps of a walk: n + 1 of them, the minor coordinate moving where e is
-// not negative. Each point reached is given as the coordinates SetPixel,
-// ClearPixel and GetPixel would be given (16-bit), so every point off the
-// canvas is passed over alike, also where a 16-bit value would wrap round.
+// not negative. SetPixel, ClearPixel and GetPixel would be given the points'
+// low 16 bits; a walk's coordinates stay within one step of its 16-bit
+// endpoints, so the only values that differ are -32769 and 32768, which lie
+// off the canvas either way.
 template <bool kXMajor> struct WalkSteps {
   int x, y, e, straight, diagonal, sx, sy;
   WalkSteps(int x1, int y1, int major, int minor, int sx_, int sy_)
       : x(x1), y(y1), e(2 * minor - major), straight(2 * minor), diagonal(2 * minor - 2 * major), sx(sx_),
         sy(sy_) {}
-  WalkPoint Next(Canvas &canvas, uint8_t &offCanvas) {
+  WalkPoint Next(uint8_t *canvasBytes, uint8_t &offCanvas) {
     // All ones where e >= 0 (the minor coordinate moves), else 0; masks
     // rather than branches, which the steps' pattern would defeat.
     const int moves = ~(e >> 31);
@@ -51,15 +63,16 @@ template <bool kXMajor> struct WalkSteps {
       x += sx & moves;
       y += sy;
     }
-    return PointAt(canvas, static_cast<int16_t>(x), static_cast<int16_t>(y), offCanvas);
+    return PointAt(canvasBytes, x, y, offCanvas);
   }
 };
 
 // Knock-out: every point reached is cleared.
 template <bool kXMajor> void KnockOutWalk(Canvas &canvas, WalkSteps<kXMajor> steps, int n) {
   uint8_t offCanvas = 0;
+  uint8_t *bytes = CanvasBytes(canvas);
   for (int step = 0; step <= n; ++step) {
-    const WalkPoint cur = steps.Next(canvas, offCanvas);
+    const WalkPoint cur = steps.Next(bytes, offCanvas);
     *cur.byte = static_cast<uint8_t>(*cur.byte & ~cur.mask);
   }
 }
@@ -69,9 +82,10 @@ template <bool kXMajor> void KnockOutWalk(Canvas &canvas, WalkSteps<kXMajor> ste
 template <bool kXMajor>
 void SmearWalk(Canvas &canvas, WalkSteps<kXMajor> steps, int n, uint8_t tolerance, WalkPoint prev) {
   uint8_t offCanvas = 0;
+  uint8_t *bytes = CanvasBytes(canvas);
   int carry = 0;
   for (int step = 0; step <= n; ++step) {
-    const WalkPoint cur = steps.Next(canvas, offCanvas);
+    const WalkPoint cur = steps.Next(bytes, offCanvas);
     const bool ink = (*cur.byte & cur.mask) != 0;
     if (carry > 0 || ink)
       *prev.byte = static_cast<uint8_t>(*prev.byte | prev.mask);
@@ -148,7 +162,7 @@ void WalkLine(Canvas &canvas, int16_t x1, int16_t y1, int16_t x2, int16_t y2, ui
   const int dx = std::abs(x2 - x1), sx = x2 < x1 ? -1 : 1;
   const int dy = std::abs(y2 - y1), sy = y2 < y1 ? -1 : 1;
   uint8_t offCanvas = 0;
-  const WalkPoint start = PointAt(canvas, x1, y1, offCanvas);
+  const WalkPoint start = PointAt(CanvasBytes(canvas), x1, y1, offCanvas);
   if (dx > dy) {
     const WalkSteps<true> steps(x1, y1, dx, dy, sx, sy);
     smear ? SmearWalk(canvas, steps, dx, tolerance, start) : KnockOutWalk(canvas, steps, dx);
