@@ -37,10 +37,12 @@ void DrawRing(Canvas &canvas, int32_t cx, int32_t cy, int32_t r) {
   if (r <= 0)
     return;
   const int64_t rr = static_cast<int64_t>(r) * r;
+  // A column's right-edge height is the next column's left-edge height.
+  int32_t b = RoundedRoot(rr - static_cast<int64_t>(r) * r);
   for (int32_t x = cx - r; x <= cx + r - 1; ++x) {
     const int64_t d = x - cx;
-    const int32_t a = RoundedRoot(rr - d * d);
-    const int32_t b = RoundedRoot(rr - (d + 1) * (d + 1));
+    const int32_t a = b;
+    b = RoundedRoot(rr - (d + 1) * (d + 1));
     // What is passed on are the low 16 bits of each value.
     DrawColumnSpan(canvas, static_cast<int16_t>(x), static_cast<int16_t>(cy + a),
                    static_cast<int16_t>(cy + b));

@@ -44,14 +44,15 @@ void DrawDots(Canvas &canvas, const CentreScale &scale, const EmblemScratch &scr
   // Every dot is a disc of radius d - 1, drawn from one shape where it is
   // held.
   const DiskShape disc = MakeDiskShape(scale.dotRadius - 1);
+  // The canvas row of each bitmap row; a column's x is the same expression.
+  int rowY[kEmblemSide];
+  for (int r = 0; r < kEmblemSide; ++r)
+    rowY[r] = kSealCentre + static_cast<int>(std::round((r - kBoxCentre) * scale.s));
   for (int c = 0; c < kEmblemSide; ++c) {
-    for (int r = 0; r < kEmblemSide; ++r) {
-      if (scratch.pixels[kEmblemSide * r + c] < kPaper) {
-        const int x = kSealCentre + static_cast<int>(std::round((c - kBoxCentre) * scale.s));
-        const int y = kSealCentre + static_cast<int>(std::round((r - kBoxCentre) * scale.s));
-        DrawDot(canvas, scale, disc, x, y);
-      }
-    }
+    const int x = kSealCentre + static_cast<int>(std::round((c - kBoxCentre) * scale.s));
+    for (int r = 0; r < kEmblemSide; ++r)
+      if (scratch.pixels[kEmblemSide * r + c] < kPaper)
+        DrawDot(canvas, scale, disc, x, rowY[r]);
     if (percent)
       percent(c / 2 + 38);
   }
