@@ -439,7 +439,13 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   // One converter to the classic font's code page held open for the whole
   // run keeps iconv's module for it loaded, rather than loaded and dropped
   // again for every line of every seal.
-  const iconv_t keepLoaded = iconv_open(kFontCodePage, "UTF-8");
+  struct HeldConverter {
+    iconv_t cd = iconv_open(kFontCodePage, "UTF-8");
+    ~HeldConverter() {
+      if (cd != reinterpret_cast<iconv_t>(-1))
+        iconv_close(cd);
+    }
+  } keepLoaded;
 
   FontShelf shelf;
   shelf.dataDir = env.dataDir;
@@ -583,8 +589,6 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     }
   }
   finish();
-  if (keepLoaded != reinterpret_cast<iconv_t>(-1))
-    iconv_close(keepLoaded);
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) {
