@@ -179,8 +179,9 @@ function UpdateFontMessage() {
   if ($('font-kind').value === 'file') {
     if (!f) text = T('fontNone');
     else if (f.refused) text = T('fontRefused', f.refused.name, f.refused.reason);
-    else text = f.outline ? T('fontOpened', [f.family, f.style].filter(Boolean).join(' ') || f.name, f.faces) : T('fontClassic');
+    else text = f.outline ? T('fontOpened', [f.family, f.style].filter(Boolean).join(' ') || f.name, f.face, f.faces) : T('fontClassic');
   }
+  $('font-face-block').hidden = !(f && (f.faces > 1 || $('font-face').value !== '0'));
   $('font-message').textContent = text;
   $('font-message').classList.toggle('error', Boolean(f && f.refused));
 }
@@ -371,6 +372,7 @@ function UpdateCommand(form) {
   const font = $('font-kind').value === 'file' && state.font && state.font.loaded ? state.font : null;
   $('command-line').value = CommandLine(form, {
     fontName: font ? font.loaded : null,
+    fontIndex: font ? font.face : 0,
     allowMissing: Boolean(font && font.outline && AnyMissing(form)),
     pictureName: state.picture && state.picture.status === 'drawn' ? state.picture.name : null,
     seed: Seed(),
@@ -457,10 +459,11 @@ async function ChoosePicture() {
 // choice goes back and forth).
 async function ChooseFont() {
   const file = $('font-file').files[0];
-  if ($('font-kind').value === 'file' && file && (!state.font || state.font.file !== file)) {
-    const opened = state.session.loadLetteringFont(new Uint8Array(await file.arrayBuffer()));
+  const face = WholeNumber('font-face', 0, 0x7fffffff) ?? 0;
+  if ($('font-kind').value === 'file' && file && (!state.font || state.font.file !== file || state.font.face !== face)) {
+    const opened = state.session.loadLetteringFont(new Uint8Array(await file.arrayBuffer()), face);
     if (opened.ok) {
-      state.font = { file, name: file.name, loaded: file.name, outline: opened.outline, family: opened.family, style: opened.style, faces: opened.faces };
+      state.font = { file, face, name: file.name, loaded: file.name, outline: opened.outline, family: opened.family, style: opened.style, faces: opened.faces };
     } else {
       const previous = state.font && !state.font.refused ? state.font : null;
       state.font = { ...(previous || {}), file, refused: { name: file.name, reason: opened.reason } };
@@ -469,7 +472,7 @@ async function ChooseFont() {
   } else if ($('font-kind').value === 'bundled') {
     state.session.useBundledFont();
   } else if (state.font && state.font.loaded && !state.font.refused) {
-    state.session.loadLetteringFont(new Uint8Array(await state.font.file.arrayBuffer()));
+    state.session.loadLetteringFont(new Uint8Array(await state.font.file.arrayBuffer()), state.font.face);
   }
   state.encoded.clear();
   Render();
@@ -576,6 +579,7 @@ function Wire() {
   $('picture').addEventListener('change', ChoosePicture);
   $('font-file').addEventListener('change', ChooseFont);
   $('font-kind').addEventListener('change', ChooseFont);
+  $('font-face').addEventListener('change', ChooseFont);
   $('effect-apply').addEventListener('click', ApplyNewEffect);
   $('undo').addEventListener('click', Undo);
   $('redo').addEventListener('click', Redo);

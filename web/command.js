@@ -14,6 +14,7 @@ function Diameter(mm) {
 export function CommandLine(form, extra) {
   const args = ['zolvo'];
   if (extra.fontName) args.push('--font', ShellQuote(extra.fontName));
+  if (extra.fontName && extra.fontIndex) args.push('--font-index', String(extra.fontIndex));
   if (extra.allowMissing) args.push('--allow-missing');
   for (const line of form.clockwise) args.push('--line', ShellQuote(line));
   for (const line of form.counterClockwise) args.push('--ccw-line', ShellQuote(line));

@@ -112,23 +112,25 @@ public:
     return static_cast<int>(GlyphFontFromBytes(bundled_, data).bytesRead);
   }
 
-  // A font file for the lettering, as the command line's --font takes it: a
-  // TrueType or OpenType font (its first face; the text is then Unicode), or
-  // a classic glyph font of 57375 bytes. Returns {ok, outline, reason,
-  // family, style, faces}; when not ok the font in use stays as it was.
-  val LoadLetteringFont(const val &bytes) {
+  // A font file for the lettering, as the command line's --font and
+  // --font-index take it: face faceIndex of a TrueType or OpenType font (the
+  // text is then Unicode), or a classic glyph font of 57375 bytes. Returns
+  // {ok, outline, reason, family, style, faces}; when not ok the font in use
+  // stays as it was.
+  val LoadLetteringFont(const val &bytes, int faceIndex) {
     std::vector<uint8_t> data = BytesFrom(bytes);
     const size_t size = data.size();
     std::vector<uint8_t> classic;
     if (size == static_cast<size_t>(kGlyphFontBytes))
       classic = data;
     OutlineFont font;
-    const OutlineFontOpening opening = OpenOutlineFont(std::move(data), 0, kBundledFitting, font);
+    const OutlineFontOpening opening = OpenOutlineFont(std::move(data), faceIndex, kBundledFitting, font);
     val out = val::object();
     out.set("faces", static_cast<double>(opening.faceCount));
     if (opening.status == OutlineFontStatus::Opened) {
       outline_ = std::move(font);
       store_.glyphs.clear();
+      cells_.clear();
       store_.fonts = {&outline_};
       kind_ = FontKind::Outline;
       out.set("ok", true);
@@ -137,7 +139,7 @@ public:
       out.set("style", outline_.style);
       return out;
     }
-    if (opening.status == OutlineFontStatus::NotAFont && !classic.empty()) {
+    if (opening.status == OutlineFontStatus::NotAFont && !classic.empty() && faceIndex == 0) {
       GlyphFontFromBytes(uploaded_, classic);
       kind_ = FontKind::UploadedClassic;
       out.set("ok", true);

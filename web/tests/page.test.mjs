@@ -325,6 +325,25 @@ describe('fonts', () => {
     await session.context.close();
   });
 
+  const collection = '/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc';
+  it('a face of a font collection, as --font-index picks it', { skip: !fs.existsSync(collection) && 'no Noto CJK' }, async () => {
+    const session = await Open();
+    const { page } = session;
+    await Type(page, 'line-cw-1', '中华人民共和国 * 北京 * ');
+    await Select(page, 'font-kind', 'file');
+    await (await page.$('[data-testid=font-file]')).uploadFile(collection);
+    await page.waitForFunction(() => window.zolvoPage.state.font && window.zolvoPage.state.font.loaded);
+    await Type(page, 'font-face', '2');
+    await page.$eval('[data-testid=font-face]', (el) => el.dispatchEvent(new Event('change', { bubbles: true })));
+    await page.waitForFunction(() => window.zolvoPage.state.font.face === 2);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /--font NotoSansCJK-Regular\.ttc --font-index 2 /);
+    const png = await Download(session, 'download-png', 'seal.png');
+    const files = { 'NotoSansCJK-Regular.ttc': fs.readFileSync(collection) };
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files })));
+    await session.context.close();
+  });
+
   it('a file that is no font is refused with its reason and the letters stay', async () => {
     const session = await Open();
     const { page } = session;
