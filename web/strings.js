@@ -81,7 +81,7 @@ export const STRINGS = {
     loading: 'Loading the engine…',
     working: 'Working…',
     composed: (ms) => `composed in ${ms.toFixed(1)} ms`,
-    effected: (ms) => `effects in ${ms.toFixed(0)} ms`,
+    effected: (ms) => `effects in ${ms.toFixed(1)} ms`,
     historyItem: (r) =>
       r.kind === 'smear'
         ? `smear: ${r.lines} lines, tolerance ${r.tolerance}, pattern ${r.pattern}`
@@ -183,7 +183,7 @@ export const STRINGS = {
     loading: 'Загружается движок…',
     working: 'Работаю…',
     composed: (ms) => `нарисовано за ${ms.toFixed(1)} мс`,
-    effected: (ms) => `эффекты за ${ms.toFixed(0)} мс`,
+    effected: (ms) => `эффекты за ${ms.toFixed(1)} мс`,
     historyItem: (r) =>
       r.kind === 'smear'
         ? `размазать: ${r.lines} линий, допуск ${r.tolerance}, способ ${r.pattern}`
