@@ -75,19 +75,18 @@ void MakeColumnMasks(const GlyphOffsets &o, bool turned, ColumnMasks &m) {
 #if defined(__SSE2__)
 // X and Y side by side in one register: {x0 cos a, x0 sin a} + {-(y0 sin a),
 // y0 cos a} (adding the negated product is the subtraction, to the bit),
-// then + {cx, cy}, then rounded halves away from zero: the truncation, plus
-// one where the fraction is at least a half, minus one where it is at most
-// minus a half.
+// then + {cx, cy}, then rounded halves away from zero: the truncation t plus
+// the truncation of twice the fraction v - t. Both the fraction and its
+// double are exact, and twice a fraction truncates to 1 where the fraction
+// is at least a half, to -1 where it is at most minus a half, else to 0.
 struct LetterTurn {
   __m128d columnTerm[kGlyphColumns];
-  __m128d origin, half, minusHalf, rowTerm;
+  __m128d origin, rowTerm;
 
   LetterTurn(const GlyphOffsets &o, double cosA, double sinA, int16_t cx, int16_t cy) {
     for (int i = 0; i < o.xCount; ++i)
       columnTerm[i] = _mm_set_pd(o.x[i] * sinA, o.x[i] * cosA);
     origin = _mm_set_pd(cy, cx);
-    half = _mm_set1_pd(0.5);
-    minusHalf = _mm_set1_pd(-0.5);
     rowTerm = _mm_setzero_pd();
   }
   void StartRow(double y0, double cosA, double sinA) { rowTerm = _mm_set_pd(y0 * cosA, -(y0 * sinA)); }
@@ -96,13 +95,7 @@ struct LetterTurn {
     const __m128d v = _mm_add_pd(origin, _mm_add_pd(columnTerm[i], rowTerm));
     const __m128i whole = _mm_cvttpd_epi32(v);
     const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
-    // The comparisons give all ones (-1) in 64-bit lanes; lanes 0 and 2 are
-    // moved to 32-bit lanes 0 and 1.
-    const __m128i up =
-        _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, half)), _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128i down =
-        _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, minusHalf)), _MM_SHUFFLE(3, 1, 2, 0));
-    return _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return _mm_add_epi32(whole, _mm_cvttpd_epi32(_mm_add_pd(fraction, fraction)));
   }
   CanvasPoint At(int i) const {
     const __m128i rounded = Rounded(i);
@@ -164,7 +157,7 @@ struct LetterTurn {
   static int16_t Round(double v) {
     const auto whole = static_cast<int32_t>(v);
     const double fraction = v - static_cast<double>(whole);
-    return static_cast<int16_t>(whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0));
+    return static_cast<int16_t>(whole + static_cast<int32_t>(fraction + fraction));
   }
   CanvasPoint At(int i) const {
     return {Round(originX + (xCos[i] - ySin)), Round(originY + (xSin[i] + yCos))};
