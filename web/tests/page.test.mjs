@@ -439,7 +439,7 @@ describe('page', () => {
     await session.context.close();
   });
 
-  it('works with no network once loaded', async () => {
+  it('can be installed and works with no network once loaded', async () => {
     const session = await Open();
     const { page } = session;
     await page.evaluate(async () => {
@@ -447,6 +447,11 @@ describe('page', () => {
       if (!navigator.serviceWorker.controller)
         await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
     });
+    const cdp = await page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    // The tests' browser contexts are private windows, where nothing installs.
+    assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), []);
+    assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
     await page.setOfflineMode(true);
     await page.reload();
     await page.evaluate(() => window.zolvoPage.ready);
