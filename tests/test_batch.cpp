@@ -236,6 +236,30 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
   EXPECT_EQ(missing.err, "zolvo: none.jsonl: cannot read the batch: No such file or directory\n");
 }
 
+TEST(Batch, AProgressBarOnlyOnATerminal) {
+  if (Shell("command -v script >/dev/null").code != 0)
+    GTEST_SKIP() << "script (util-linux) is not installed";
+  TempDir dir;
+  std::string records;
+  for (int i = 1; i <= 300; ++i)
+    records += "{\"line\": \"BAR " + std::to_string(i) + "\", \"smear\": 3000, \"output\": \"b.png\"}\n";
+  dir.Write("seals.jsonl", records);
+  // standard error a terminal: the bar, rewritten in place, wiped before the summary
+  const test::ShellResult tty =
+      Shell("cd " + Quote(dir.path.string()) +
+            " && script -qec \"'" ZOLVO_BINARY "' --batch seals.jsonl --jobs 2\" /dev/null </dev/null");
+  EXPECT_EQ(tty.code, 0) << tty.out;
+  EXPECT_NE(tty.out.find("\rzolvo: ["), std::string::npos) << tty.out;
+  EXPECT_NE(tty.out.find("% "), std::string::npos) << tty.out;
+  const size_t summary = tty.out.find("zolvo: seals.jsonl: 300 seals made, 0 failed");
+  ASSERT_NE(summary, std::string::npos) << tty.out;
+  EXPECT_EQ(tty.out[summary - 1], '\r') << "the bar is wiped before the summary";
+  // not a terminal: the summary alone
+  const Outcome plain = Zolvo(dir, "--batch seals.jsonl --jobs 2");
+  EXPECT_EQ(plain.err.find('['), std::string::npos) << plain.err;
+  EXPECT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
+}
+
 TEST(Batch, CsvFollowsRfc4180) {
   // Quotes, doubled quotes, commas and line ends inside quotes, CR LF and
   // LF, blank lines between records, a last record without a line end.
