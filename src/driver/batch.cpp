@@ -106,11 +106,14 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
   ordered_json object;
   try {
     object = ordered_json::parse(line);
-  } catch (const ordered_json::parse_error &e) {
+  } catch (const ordered_json::exception &e) { // a syntax error, a number out of range
     // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
     std::string what = e.what();
-    const size_t at = what.find("column ");
-    record.error = Format(Tr("not JSON (%s)"), at == std::string::npos ? what.c_str() : what.c_str() + at);
+    if (const size_t bracket = what.find("] "); what.starts_with("[") && bracket != std::string::npos)
+      what.erase(0, bracket + 2);
+    if (const size_t at = what.find("column "); at != std::string::npos)
+      what.erase(0, at);
+    record.error = Format(Tr("not JSON (%s)"), what.c_str());
     return record;
   }
   if (!object.is_object()) {
