@@ -194,6 +194,31 @@ TEST(GroundTruth, EveryGlyphsInkDrawnAloneHasItsBox) {
   }
 }
 
+TEST(GroundTruth, AnglesAreTheGlyphsTurnFromUpright) {
+  Glyphs g;
+  SealRequest r;
+  r.clockwise = {Wide("ABCD")};
+  r.counterClockwise = {Wide("EFGH")};
+  r.centre = {Wide("I")};
+  r.centreKind = CentreKind::Text;
+  r.glyphs = GlyphSet{g.classic.get(), nullptr};
+  SealLayout layout;
+  Compose(r, &layout);
+  // Clockwise from 6 o'clock: on its head, then 9 o'clock (turned a quarter
+  // further), upright at 12 and on at 3; counter-clockwise upright at 6, then
+  // 3, 12 (on its head) and 9; the centre upright.
+  std::vector<int> angles;
+  for (const GlyphPlacement &p : layout.glyphs)
+    angles.push_back(p.angle);
+  EXPECT_EQ(angles, (std::vector<int>{0, 180, 270, 0, 90, 0, 270, 180, 90}));
+  // The cell's x axis points the way the angle says.
+  for (const GlyphPlacement &p : layout.glyphs) {
+    const double rad = p.angle * 3.14159265358979323846 / 180;
+    EXPECT_NEAR(p.cell.xx / 0.8 * (p.group == LineGroup::Centre ? 0.8 : 1), std::cos(rad), 1e-9);
+    EXPECT_NEAR(p.cell.yx / 0.8 * (p.group == LineGroup::Centre ? 0.8 : 1), std::sin(rad), 1e-9);
+  }
+}
+
 TEST(GroundTruth, TheGlyphBoxesCoverAllLetteringInk) {
   for (const Case &c : Cases()) {
     Glyphs g;

@@ -83,8 +83,8 @@ void AppendArc(std::vector<ImagePoint> &out, ImagePoint centre, ImagePoint p, Im
   out.push_back(q);
 }
 
-// A line round the circle: the outer edges of its cells (spaces included) in
-// reading order, joined along the arc, then the inner edges back.
+// A line round the circle: the top edges of its cells (spaces included) in
+// reading order, joined along the arc, then the bottom edges back.
 void DescribeArcLine(SealLayout &layout, const AngleTables &tables, std::u32string_view line, LineGroup group,
                      int g, bool reversed) {
   LineLayout out;

@@ -25,9 +25,10 @@ struct LineLayout {
   std::u32string text;
   int radius = 0; // round the circle: the inner edge of the glyph band
   PixelBox box;   // centre lines: their glyph cells, held to the image
-  // The text region in reading order: round the circle the outer edge of
-  // the glyph cells from the first to the last, then the inner edge back;
-  // a centre line its box's corners.
+  // The text region in reading order: round the circle the top edge of the
+  // glyph cells (as the letters stand: the outer edge for a clockwise line,
+  // the inner for a counter-clockwise one) from the first to the last, then
+  // their bottom edge back; a centre line its box's corners.
   std::vector<ImagePoint> polygon;
 };
 

@@ -252,8 +252,10 @@ void DrawArcLine(ArcPen &pen, std::u32string_view line, int16_t radius, int16_t 
     if (ink) {
       placement.index = static_cast<int>(i);
       placement.c = c;
-      placement.angle = ReduceAngle(angle);
-      placement.cell = ArcCellMapping(pen.tables, placement.angle, radius, s, cx, cy, reversed);
+      // A clockwise line's glyph stands on its head at angle 0 (6 o'clock); a
+      // counter-clockwise line's is turned once more and stands upright there.
+      placement.angle = ReduceAngle(reversed ? angle : angle + 180);
+      placement.cell = ArcCellMapping(pen.tables, ReduceAngle(angle), radius, s, cx, cy, reversed);
       (*pen.placements)(placement);
     }
     StepLetterProgress(pen.progress, pen.percent);

@@ -59,7 +59,7 @@ struct GlyphPlacement {
   int line = 1;  // 1..5 within its group
   int index = 0; // position in the line, from 0
   char32_t c = 0;
-  int angle = 0; // degrees turned from upright, clockwise as seen, 0..359
+  int angle = 0; // degrees the glyph is turned from upright, clockwise as seen, 0..359
   GlyphDrawing drawing = GlyphDrawing::Glyph;
   // The cell's place. Round the circle each glyph pixel is set twice, at
   // its turned place and one pixel to the right; the mapping gives the
