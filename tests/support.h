@@ -229,9 +229,10 @@ public:
   std::string Screen() { return Run("capture-pane -p -t run").out; }
   // The alternate-screen and mouse-reporting flags of the pane, as "00".."11".
   std::string Flags() { return Run("display -p -t run '#{alternate_on}#{mouse_any_flag}'").out; }
-  // Waits (up to 5 s) until the screen holds text at least times times.
+  // Waits (up to 20 s: a sanitizer build on a loaded machine starts slowly)
+  // until the screen holds text at least times times.
   bool WaitFor(const std::string &text, int times = 1) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
       const std::string s = Screen();
       int n = 0;
       for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1))
