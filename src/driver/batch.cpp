@@ -457,8 +457,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   ModernOptions base = options;
   base.batchFile.reset();
 
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
+  const int jobs = options.jobs > 0 ? options.jobs : UsableProcessors();
   const size_t inFlightLimit = static_cast<size_t>(jobs) * 4;
   const bool quiet = options.verbosity == Verbosity::Quiet;
   ProgressBar bar(env.errFd, env.errIsTerminal && !quiet && !env.say,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,15 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
 void RemoveFile(const char *name) { ::unlink(name); }
 
 bool IsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
+
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return CPU_COUNT(&set);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
 
 long long RegularFileSize(const std::string &path) {
   struct stat st {};

@@ -66,6 +66,9 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
 void RemoveFile(const char *name);
 
 bool IsTerminal(int fd);
+// The processors this process may run on (its affinity mask, as taskset or
+// a container's cpuset leaves it); at least 1.
+int UsableProcessors();
 // The size of a regular file in bytes; -1 for anything else (a pipe, a
 // terminal, a file that is not there).
 long long RegularFileSize(const std::string &path);
