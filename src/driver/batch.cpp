@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "driver/messages.h"
@@ -454,6 +455,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   shelf.dataDir = env.dataDir;
   ModernEnvironment jobEnv = env;
   jobEnv.fonts = &shelf;
+  jobEnv.flushEachFile = false; // the directories written to are flushed once, at the end
   ModernOptions base = options;
   base.batchFile.reset();
 
@@ -469,6 +471,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     workers.emplace_back(Work, std::ref(pipe), std::cref(jobEnv));
 
   long made = 0, failed = 0, records = 0, taken = 0;
+  std::set<std::string> directories; // of the files written, to flush at the end
   const auto start = std::chrono::steady_clock::now();
   // Tells the jobs at the front that are done, in record order; with all,
   // waits for every job.
@@ -499,6 +502,11 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
                               options.labelsFile->c_str(), std::strerror(error)));
           job->code = kExitWriteError;
         }
+      }
+      if (job->code == 0) {
+        directories.insert(DirectoryOfPath(job->options.output));
+        if (job->options.jsonOut)
+          directories.insert(DirectoryOfPath(*job->options.jsonOut));
       }
       (job->code == 0 ? made : failed) += 1;
       bar.Show(bytesRead, made, failed);
@@ -591,6 +599,15 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     }
   }
   finish();
+  // The files are on the disk before the batch says they are made.
+  for (const std::string &directory : directories) {
+    int error = 0;
+    if (!FlushFileSystemOf(directory, error)) {
+      SayLine(env, Format(Tr("%s: cannot write the files to the disk: %s"), directory.c_str(),
+                          std::strerror(error)));
+      return kExitWriteError;
+    }
+  }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) {

@@ -278,7 +278,7 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
   // A signal while the image is written removes the file half written.
   PendingFile pending;
   const int slot = AddCleanup(RemovePartialFile, &pending);
-  const FileWriteResult written = ReplaceFile(options.output, bytes, &pending);
+  const FileWriteResult written = ReplaceFile(options.output, bytes, &pending, env.flushEachFile);
   RemoveCleanup(slot);
   if (!written.written) {
     if (!written.created) {
@@ -292,12 +292,11 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
   }
 }
 
-// Writes a file beside the image (the ground truth), or fails as WriteImage
-// does.
 // Writes the ground truth beside the image, or fails as WriteImage does.
 void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, const std::string &text) {
-  const FileWriteResult written = ReplaceFile(
-      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+  const FileWriteResult written =
+      ReplaceFile(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()),
+                  nullptr, env.flushEachFile);
   if (!written.written) {
     SayLine(env, Format(written.created ? Tr("%s: cannot write the ground truth: %s")
                                         : Tr("%s: cannot create the ground truth: %s"),

@@ -25,6 +25,9 @@ struct ModernEnvironment {
   FontShelf *fonts = nullptr;
   std::function<void(const std::string &)> say;
   std::string *labelLine = nullptr; // the label line is kept here rather than appended to --labels
+  // Each file flushed to the disk before it takes its name; a batch flushes
+  // all its files once at the end instead.
+  bool flushEachFile = true;
 };
 
 // Makes one seal; returns the exit code (0, or a sysexits code after a

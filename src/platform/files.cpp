@@ -74,10 +74,10 @@ mode_t CurrentUmask() {
 }
 
 // Writes the bytes into fd with the mode, flushed to the disk, and closes it.
-bool WriteWhole(int fd, std::span<const uint8_t> bytes, mode_t mode, int &error) {
+bool WriteWhole(int fd, std::span<const uint8_t> bytes, mode_t mode, int &error, bool flush = true) {
   bool ok = fchmod(fd, mode) == 0;
   ok = ok && WriteAll(fd, bytes.data(), bytes.size());
-  ok = ok && fsync(fd) == 0;
+  ok = ok && (!flush || fsync(fd) == 0);
   error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -136,7 +136,8 @@ int CreateUnique(std::string &name, int suffixLength, PendingFile *pending, int 
 
 } // namespace
 
-FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, PendingFile *pending) {
+FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, PendingFile *pending,
+                            bool flush) {
   FileWriteResult result;
   // The file replaced keeps its mode, as an editor keeps it.
   mode_t mode = 0666 & ~CurrentUmask();
@@ -148,7 +149,7 @@ FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> by
   if (fd < 0)
     return result;
   result.created = true;
-  bool ok = WriteWhole(fd, bytes, mode, result.error);
+  bool ok = WriteWhole(fd, bytes, mode, result.error, flush);
   if (ok) {
     HoldSignals(); // renamed and marked as one step
     ok = std::rename(temp.c_str(), path.c_str()) == 0;
@@ -231,6 +232,23 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
 }
 
 void RemoveFile(const char *name) { ::unlink(name); }
+
+std::string DirectoryOfPath(const std::string &path) {
+  const std::string dir = DirectoryOf(path);
+  return dir.empty() ? "." : dir;
+}
+
+bool FlushFileSystemOf(const std::string &path, int &error) {
+  const int fd = ::open(DirectoryOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  const bool ok = syncfs(fd) == 0;
+  error = ok ? 0 : errno;
+  ::close(fd);
+  return ok;
+}
 
 bool IsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 

@@ -43,8 +43,16 @@ struct FileWriteResult {
 // no partial file stays behind. A file replaced keeps its permission bits; a
 // new one gets 0666 less the umask. Signals are held while the temporary
 // file's name is noted in pending and while it is renamed.
+// flush: the bytes are on the disk before the rename (each file on its own);
+// without it, the caller flushes a whole run of files later with
+// FlushFileSystemOf.
 FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes,
-                            PendingFile *pending = nullptr);
+                            PendingFile *pending = nullptr, bool flush = true);
+// Writes everything written to the file system holding path's directory to
+// the disk; false with error set when that fails.
+bool FlushFileSystemOf(const std::string &path, int &error);
+// The directory of a path ("." for a bare name).
+std::string DirectoryOfPath(const std::string &path);
 // Writes bytes under a free name directory/prefixXXXXXXsuffix.
 FileWriteResult WriteNewFile(const std::string &directory, const std::string &prefix,
                              const std::string &suffix, std::span<const uint8_t> bytes,
