@@ -17,12 +17,14 @@
 namespace zolvo {
 
 // sysexits codes.
-inline constexpr int kExitUsage = 64;
-inline constexpr int kExitDataError = 65;
-inline constexpr int kExitNoInput = 66;
-inline constexpr int kExitSoftware = 70;
-inline constexpr int kExitCannotCreate = 73;
-inline constexpr int kExitWriteError = 74;
+enum SysExit : int {
+  kExitUsage = 64,        // the command line is wrong
+  kExitDataError = 65,    // a text, picture, font or record cannot be used
+  kExitNoInput = 66,      // an input cannot be read
+  kExitSoftware = 70,     // out of memory while encoding
+  kExitCannotCreate = 73, // an output cannot be created
+  kExitWriteError = 74,   // an output cannot be written
+};
 
 inline constexpr int kDefaultSmearTolerance = 3;
 

@@ -145,24 +145,43 @@ TextOutcome AddOptionLines(const ModernOptions &options, SealLines &lines) {
   return {};
 }
 
-TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const std::string &localeCharset,
-                             FontText &text) {
+namespace {
+
+// A line given as an option is in the locale's character set, a line of a
+// file in UTF-8: the line as UTF-8, or the failure.
+TextOutcome LineAsUtf8(const SourcedLine &line, const std::string &localeCharset, std::string &utf8) {
   const bool localeUtf8 = localeCharset.empty() || localeCharset == "UTF-8" || localeCharset == "utf8" ||
                           localeCharset == "ANSI_X3.4-1968";
+  utf8 = line.bytes;
+  if (line.inFile || localeUtf8)
+    return {};
+  std::optional<std::string> converted = ConvertCharset(line.bytes, localeCharset.c_str(), "UTF-8");
+  if (!converted)
+    return Failure(kExitDataError, Format(Tr("%s: not text in the locale's character set %s"),
+                                          line.where.c_str(), localeCharset.c_str()));
+  utf8 = *converted;
+  return {};
+}
+
+// A line longer than a glyph line holds.
+TextOutcome TooLong(const SourcedLine &line, size_t length) {
+  return Failure(kExitDataError, Format(Tr("%s: %zu characters; a line holds at most %d"), line.where.c_str(),
+                                        length, kMaxLineLength));
+}
+
+} // namespace
+
+TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const std::string &localeCharset,
+                             FontText &text) {
   for (int group = kClockwise; group <= kCentre; ++group) {
     for (const SourcedLine &line : lines[group]) {
       std::string bytes;
       if (line.codePage) {
         bytes = line.bytes;
       } else {
-        std::string utf8 = line.bytes;
-        if (!line.inFile && !localeUtf8) {
-          std::optional<std::string> converted = ConvertCharset(line.bytes, localeCharset.c_str(), "UTF-8");
-          if (!converted)
-            return Failure(kExitDataError, Format(Tr("%s: not text in the locale's character set %s"),
-                                                  line.where.c_str(), localeCharset.c_str()));
-          utf8 = *converted;
-        }
+        std::string utf8;
+        if (TextOutcome asUtf8 = LineAsUtf8(line, localeCharset, utf8); !asUtf8.ok)
+          return asUtf8;
         const CodePageText converted = Utf8ToCodePage(utf8, transliterate);
         if (converted.problem) {
           const CodePageProblem &p = *converted.problem;
@@ -183,8 +202,7 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const s
         bytes = converted.bytes;
       }
       if (bytes.size() > static_cast<size_t>(kMaxLineLength))
-        return Failure(kExitDataError, Format(Tr("%s: %zu characters; a line holds at most %d"),
-                                              line.where.c_str(), bytes.size(), kMaxLineLength));
+        return TooLong(line, bytes.size());
       std::u32string characters;
       for (char b : bytes)
         characters.push_back(static_cast<unsigned char>(b));
@@ -195,8 +213,6 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const s
 }
 
 TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCharset, FontText &text) {
-  const bool localeUtf8 = localeCharset.empty() || localeCharset == "UTF-8" || localeCharset == "utf8" ||
-                          localeCharset == "ANSI_X3.4-1968";
   for (int group = kClockwise; group <= kCentre; ++group) {
     for (const SourcedLine &line : lines[group]) {
       std::u32string characters;
@@ -204,14 +220,9 @@ TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCha
         for (char b : line.bytes)
           characters.push_back(Cp866CodePoint(static_cast<uint8_t>(b)));
       } else {
-        std::string utf8 = line.bytes;
-        if (!line.inFile && !localeUtf8) {
-          std::optional<std::string> converted = ConvertCharset(line.bytes, localeCharset.c_str(), "UTF-8");
-          if (!converted)
-            return Failure(kExitDataError, Format(Tr("%s: not text in the locale's character set %s"),
-                                                  line.where.c_str(), localeCharset.c_str()));
-          utf8 = *converted;
-        }
+        std::string utf8;
+        if (TextOutcome asUtf8 = LineAsUtf8(line, localeCharset, utf8); !asUtf8.ok)
+          return asUtf8;
         int bad = 0;
         std::optional<std::u32string> decoded = DecodeUtf8(utf8, &bad);
         if (!decoded)
@@ -221,8 +232,7 @@ TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCha
         characters = std::move(*decoded);
       }
       if (characters.size() > static_cast<size_t>(kMaxLineLength))
-        return Failure(kExitDataError, Format(Tr("%s: %zu characters; a line holds at most %d"),
-                                              line.where.c_str(), characters.size(), kMaxLineLength));
+        return TooLong(line, characters.size());
       text.groups[group].push_back(std::move(characters));
     }
   }

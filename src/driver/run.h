@@ -14,10 +14,12 @@
 namespace zolvo {
 
 // Exit codes.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitNotBmp = 1;
-inline constexpr int kExitImageNotSaved = 2;
-inline constexpr int kExitNoMemory = 203;
+enum ClassicExit : int {
+  kExitOk = 0,
+  kExitNotBmp = 1,        // the picture cannot be used
+  kExitImageNotSaved = 2, // zolvo.bmp could not be written
+  kExitNoMemory = 203,    // the records of the run could not be reserved
+};
 
 struct RunEnvironment {
   Console &console;
