@@ -169,6 +169,7 @@ function UpdateNotes(form) {
   $('picture-block').hidden = form.centreKind !== 'picture';
   $('tolerance-block').hidden = $('effect-kind').value !== 'smear';
   $('font-block').hidden = $('font-kind').value !== 'file';
+  $('font-bundled-hint').hidden = $('font-kind').value !== 'bundled';
   UpdateFontMessage();
   UpdatePictureMessage(form);
 }
@@ -204,6 +205,7 @@ function UpdatePictureMessage(form) {
     else if (p.status === 'not-bmp') text = T('pictureNotImage', p.name);
     else if (p.status === 'negative-width') text = T('pictureNegative', p.name);
     else if (p.status === 'bad-png') text = T('pictureBadPng', p.name, p.error);
+    else if (p.status === 'bad-bmp') text = T('pictureBadBmp', p.name, T('bmpFlaw', p));
   }
   $('picture-message').textContent = text;
 }
@@ -362,8 +364,15 @@ function UpdateHistory() {
     item.textContent = T('historyItem', run);
     list.append(item);
   }
+  const focused = document.activeElement;
   $('undo').disabled = !state.history.length;
   $('redo').disabled = !state.redo.length;
+  // A button that has just turned itself off would drop the keyboard's
+  // place to the page's start: it moves to the other one, or to Apply.
+  if (focused && focused.disabled && (focused.id === 'undo' || focused.id === 'redo')) {
+    const other = $(focused.id === 'undo' ? 'redo' : 'undo');
+    (other.disabled ? $('effect-apply') : other).focus();
+  }
 }
 
 // ---- downloads and the command line -------------------------------------
@@ -448,8 +457,11 @@ async function ChoosePicture() {
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const read = state.session.setPicture(bytes);
-  // A BMP is judged when the seal is composed; a PNG when it is decoded.
-  state.picture = { name: file.name, status: read.ok ? null : 'bad-png', error: read.error };
+  // A BMP the centre can read is judged when the seal is composed; a PNG,
+  // and a BMP of another kind, when the file is read.
+  let status = null;
+  if (!read.ok) status = read.png ? 'bad-png' : 'bad-bmp';
+  state.picture = { name: file.name, status, error: read.error, flaw: read.flaw, bits: read.bits, rows: read.rows, rowsInFile: read.rowsInFile };
   Render();
 }
 

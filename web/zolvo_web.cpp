@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/ground_truth.h"
 #include "engine/picture_png.h"
+#include "layout/picture.h"
 #include "lettering/glyph_cells.h"
 #include "lettering/outline_font.h"
 
@@ -174,9 +175,12 @@ public:
     return out;
   }
 
-  // The picture file's bytes: a BMP as it stands (composing judges it), a
-  // PNG turned into the BMP of its ink as the command line does. Returns
-  // {png, ok, error}: ok is false, with libpng's words, for a broken PNG.
+  // The picture file's bytes as the command line takes them: a PNG turned
+  // into the BMP of its ink, a BMP stored top down turned upright, any other
+  // BMP as it stands (composing judges a file that is none). Returns {png,
+  // ok, error} and, for a BMP the centre cannot read, {flaw: "top-down" |
+  // "bits" | "compressed" | "truncated", bits, rows, rowsInFile}: ok is false
+  // then, and for a broken PNG (with libpng's words in error).
   val SetPicture(const val &bytes) {
     std::vector<uint8_t> data = BytesFrom(bytes);
     val out = val::object();
@@ -188,6 +192,26 @@ public:
       out.set("ok", picture.ok);
       out.set("error", picture.error);
       data = picture.ok ? std::move(picture.bmp) : std::vector<uint8_t>{};
+    } else if (data.size() >= 14 && data[0] == 'B' && data[1] == 'M') {
+      if (InspectPicture(data).topDown) {
+        std::vector<uint8_t> upright = UprightPicture(data);
+        if (!upright.empty())
+          data = std::move(upright);
+      }
+      const PictureFlaws flaws = InspectPicture(data);
+      const char *flaw = flaws.topDown             ? "top-down"
+                         : flaws.bitsPerPixel != 8 ? "bits"
+                         : flaws.compression != 0  ? "compressed"
+                         : flaws.truncated         ? "truncated"
+                                                   : nullptr;
+      if (flaw) {
+        out.set("ok", false);
+        out.set("flaw", std::string(flaw));
+        out.set("bits", flaws.bitsPerPixel);
+        out.set("rows", static_cast<double>(flaws.rows));
+        out.set("rowsInFile", static_cast<double>(flaws.rowsInFile));
+        data.clear();
+      }
     }
     picture_ = std::move(data);
     request_.picture = picture_;

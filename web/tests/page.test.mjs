@@ -236,6 +236,41 @@ describe('picture', () => {
     assert.deepEqual(session.problems, []);
     await session.context.close();
   });
+
+  it('a BMP the command line refuses is refused with its reason; one stored top down is drawn upright', async () => {
+    const session = await Open();
+    const { page } = session;
+    const dir = Scratch();
+    const checks = (x, y) => ((x >> 3) + (y >> 3)) % 2;
+    const deep = PaletteBmp(32, 32, checks);
+    deep.writeUInt16LE(24, 28);
+    const upright = PaletteBmp(48, 32, (x, y) => (y < 8 ? 0 : checks(x, y)));
+    // The same picture with its rows stored top first and a negative height.
+    const topDown = Buffer.from(upright);
+    const offset = topDown.readUInt32LE(10);
+    for (let y = 0; y < 32; ++y) upright.copy(topDown, offset + y * 48, offset + (31 - y) * 48, offset + (32 - y) * 48);
+    topDown.writeInt32LE(-32, 22);
+    fs.writeFileSync(path.join(dir, 'deep.bmp'), deep);
+    fs.writeFileSync(path.join(dir, 'top.bmp'), topDown);
+    await Type(page, 'line-cw-1', 'BMP');
+    await Select(page, 'centre-kind', 'picture');
+    const input = await page.$('[data-testid=picture]');
+    await input.uploadFile(path.join(dir, 'deep.bmp'));
+    await page.waitForFunction(() => document.querySelector('[data-testid=picture-message]').textContent !== '');
+    assert.match(await page.$eval('[data-testid=picture-message]', (el) => el.textContent), /deep\.bmp: .*24 bits per pixel, not 8/);
+    assert.match(await page.$eval('[data-testid=command-line]', (el) => el.value), /--centre none/);
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['BMP'], centre: [] }), 'without the refused picture');
+    await input.uploadFile(path.join(dir, 'top.bmp'));
+    await page.waitForFunction(() => window.zolvoPage.state.picture.status === 'drawn');
+    assert.equal(await page.$eval('[data-testid=picture-message]', (el) => el.textContent), '');
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /--picture top\.bmp/);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'top.bmp': topDown } })), 'the top-down BMP as the command line draws it');
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['BMP'], switches: ['/pup.bmp'], files: { 'up.bmp': upright } }), 'the top-down BMP upright');
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
 });
 
 describe('files and the command line', () => {
@@ -408,6 +443,21 @@ describe('page', () => {
     assert.ok(boxes.preview.width <= 390 && boxes.preview.width > 300, `the seal fills the width (${boxes.preview.width})`);
     const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(scrollWidth <= 390, `no sideways scrolling (${scrollWidth})`);
+    // A choice shows its whole text in its box, in either language.
+    for (const lang of ['en', 'ru']) {
+      await Click(page, `lang-${lang}`);
+      const cut = await page.evaluate(() => {
+        const measure = document.createElement('canvas').getContext('2d');
+        return [...document.querySelectorAll('select')].flatMap((select) => {
+          const style = getComputedStyle(select);
+          measure.font = style.font;
+          // The room left of the arrow: the box less its padding and the arrow's.
+          const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+          return [...select.options].filter((o) => measure.measureText(o.text).width > room).map((o) => `${select.id}: ${o.text}`);
+        });
+      });
+      assert.deepEqual(cut, [], `${lang}: options wider than their box`);
+    }
     await session.context.close();
   });
 
@@ -436,6 +486,15 @@ describe('page', () => {
     await page.focus('[data-testid=effect-apply]');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.zolvoPage.state.history.length === 1 && !document.body.hasAttribute('aria-busy'));
+    // Undo and Redo turn themselves off at the ends of the history; the
+    // keyboard's place stays on a button.
+    await page.focus('[data-testid=undo]');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.zolvoPage.state.redo.length === 1);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'redo');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 1 && !document.body.hasAttribute('aria-busy'));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'undo');
     await session.context.close();
   });
 
