@@ -628,6 +628,25 @@ TEST(ModernCli, TransliterationSaysWhatItWrote) {
   EXPECT_TRUE(Zolvo(dir, "-q --translit --line 'Café' -o t.bmp").err.empty());
 }
 
+TEST(ModernCli, AllowMissingDrawsWhatTheCodePageLacksBlank) {
+  TempDir dir;
+  const Outcome r = Zolvo(dir, "--allow-missing --line 'ООО «РОМАШКА»' --line 'x 日' -o m.bmp");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "zolvo: warning: --line 1, column 5: '«' (U+00AB): not in the font, drawn blank\n"
+                   "zolvo: warning: --line 1, column 13: '»' (U+00BB): not in the font, drawn blank\n"
+                   "zolvo: warning: --line 2, column 3: '日' (U+65E5): not in the font, drawn blank\n");
+  // A blank cell in its place, as a space would leave.
+  ASSERT_EQ(Zolvo(dir, "--line 'ООО  РОМАШКА ' --line 'x  ' -o spaces.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "m.bmp"), ReadBytes(dir.path / "spaces.bmp"));
+  // With --translit only what has no transliteration is left blank.
+  const Outcome t = Zolvo(dir, "--allow-missing --translit --line 'Café 日' -o t.bmp");
+  EXPECT_EQ(t.code, 0);
+  EXPECT_EQ(t.err, "zolvo: --line 1, column 4: 'é' (U+00E9) written as 'e'\n"
+                   "zolvo: warning: --line 1, column 6: '日' (U+65E5): not in the font, drawn blank\n");
+  ASSERT_EQ(Zolvo(dir, "--line 'Cafe  ' -o cafe.bmp").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "t.bmp"), ReadBytes(dir.path / "cafe.bmp"));
+}
+
 // The examples of the README and the manual page, run as they are written
 // (the program found on PATH), each in a fresh directory.
 std::vector<std::string> ExampleCommands(const std::string &text, const std::string &begin,

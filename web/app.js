@@ -382,7 +382,7 @@ function UpdateCommand(form) {
   $('command-line').value = CommandLine(form, {
     fontName: font ? font.loaded : null,
     fontIndex: font ? font.face : 0,
-    allowMissing: Boolean(font && font.outline && AnyMissing(form)),
+    allowMissing: AnyMissing(form),
     pictureName: state.picture && state.picture.status === 'drawn' ? state.picture.name : null,
     seed: Seed(),
     effects: state.history,

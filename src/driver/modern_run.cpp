@@ -174,7 +174,7 @@ FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env,
                      const SealFont *font) {
   FontText text;
   if (!font || !font->outline) {
-    Check(env, ConvertSealLines(lines, options.transliterate, env.localeCharset, text));
+    Check(env, ConvertSealLines(lines, options.transliterate, options.allowMissing, env.localeCharset, text));
     if (options.verbosity != Verbosity::Quiet)
       for (const std::string &note : text.notes)
         SayLine(env, note);

@@ -169,10 +169,43 @@ TextOutcome TooLong(const SourcedLine &line, size_t length) {
                                         length, kMaxLineLength));
 }
 
+// The note on a character transliterated.
+std::string MappedNote(const SourcedLine &line, const CodePageMapping &m) {
+  return Format(Tr("%s: '%s' (%s) written as '%s'"), Position(line, m.column).c_str(),
+                Utf8Of(m.character).c_str(), CodePointName(m.character).c_str(),
+                CodePageToUtf8(m.replacement).c_str());
+}
+
+// A line with characters the code page lacks, each such character as
+// code 0, which has no glyph: it keeps its place and is drawn blank. Notes
+// in the order of the line: a warning for each, and the note for each
+// character transliterated.
+CodePageText BlankMissing(const std::string &utf8, bool transliterate, const SourcedLine &line,
+                          std::vector<std::string> &notes) {
+  CodePageText out;
+  int column = 0;
+  for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
+    ++column;
+    const CodePageText one = Utf8ToCodePage(Utf8Of(c), transliterate);
+    if (one.problem) {
+      out.bytes.push_back('\0');
+      notes.push_back(Format(Tr("warning: %s: '%s' (%s): not in the font, drawn blank"),
+                             Position(line, column).c_str(), Utf8Of(c).c_str(), CodePointName(c).c_str()));
+      continue;
+    }
+    out.bytes += one.bytes;
+    for (CodePageMapping m : one.mapped) {
+      m.column = column;
+      notes.push_back(MappedNote(line, m));
+    }
+  }
+  return out;
+}
+
 } // namespace
 
-TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const std::string &localeCharset,
-                             FontText &text) {
+TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool allowMissing,
+                             const std::string &localeCharset, FontText &text) {
   for (int group = kClockwise; group <= kCentre; ++group) {
     for (const SourcedLine &line : lines[group]) {
       std::string bytes;
@@ -182,7 +215,9 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const s
         std::string utf8;
         if (TextOutcome asUtf8 = LineAsUtf8(line, localeCharset, utf8); !asUtf8.ok)
           return asUtf8;
-        const CodePageText converted = Utf8ToCodePage(utf8, transliterate);
+        CodePageText converted = Utf8ToCodePage(utf8, transliterate);
+        if (converted.problem && converted.problem->kind == CodePageProblem::Missing && allowMissing)
+          converted = BlankMissing(utf8, transliterate, line, text.notes);
         if (converted.problem) {
           const CodePageProblem &p = *converted.problem;
           if (p.kind == CodePageProblem::NotUtf8)
@@ -196,9 +231,7 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const s
                      CodePointName(p.character).c_str()));
         }
         for (const CodePageMapping &m : converted.mapped)
-          text.notes.push_back(Format(Tr("%s: '%s' (%s) written as '%s'"), Position(line, m.column).c_str(),
-                                      Utf8Of(m.character).c_str(), CodePointName(m.character).c_str(),
-                                      CodePageToUtf8(m.replacement).c_str()));
+          text.notes.push_back(MappedNote(line, m));
         bytes = converted.bytes;
       }
       if (bytes.size() > static_cast<size_t>(kMaxLineLength))

@@ -58,10 +58,11 @@ struct FontText {
 
 // Converts every line (the options' lines from the locale's character set
 // localeCharset, "" or a UTF-8 one meaning UTF-8). A character the code
-// page lacks, text that is not UTF-8 and a line longer than 255 characters
-// are errors (exit 65) naming the line and column.
-TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, const std::string &localeCharset,
-                             FontText &text);
+// page lacks (unless allowMissing: then it is code 0, drawn blank, with a
+// warning in the notes), text that is not UTF-8 and a line longer than 255
+// characters are errors (exit 65) naming the line and column.
+TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool allowMissing,
+                             const std::string &localeCharset, FontText &text);
 
 // The same for an outline font: the lines as Unicode code points (the
 // bytes of a code page 866 file as the characters they stand for). Text

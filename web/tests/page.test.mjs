@@ -415,6 +415,11 @@ describe('page', () => {
     const note = await page.$eval('#note-line-cw-2', (el) => el.textContent);
     assert.match(note, /✓/);
     assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), '');
+    // The copied command draws them blank as the page does.
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /--allow-missing/);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
     await session.context.close();
   });
 
