@@ -16,6 +16,8 @@ const GROUPS = [
 const ARC_RADIUS = (g) => 383 - 55 * g;
 const LETTER_WIDTH = 33;
 const CENTRE_LINE_FITS = 19;
+// The largest print size the command line's --diameter takes, in mm.
+const MAX_DIAMETER = 10000;
 
 const $ = (id) => document.getElementById(id);
 
@@ -112,7 +114,8 @@ function ReadForm() {
     doubleFrame: $('double-frame').checked,
     ink: $('ink').value.toLowerCase(),
     background: $('background').value,
-    diameter: diameter !== null && Number.isFinite(diameter) && diameter > 0 ? diameter : null,
+    diameter: diameter !== null && Number.isFinite(diameter) && diameter > 0 && diameter <= MAX_DIAMETER ? diameter : null,
+    diameterRefused: diameter !== null && !(Number.isFinite(diameter) && diameter > 0 && diameter <= MAX_DIAMETER),
   };
 }
 
@@ -163,6 +166,8 @@ function UpdateNotes(form) {
     const note = $(`note-line-${dropped.group}-5`);
     note.textContent = [note.textContent, T('noteTooMany', dropped.count)].filter(Boolean).join(' ');
   }
+  SetNote('note-diameter', form.diameterRefused ? T('noteDiameter', MAX_DIAMETER) : '');
+  $('diameter').setAttribute('aria-invalid', String(form.diameterRefused));
   if (form.counterClockwise.length) $('ccw-block').open = true;
   SetNote('note-centre-kind', form.centreKind === 'emblem' && form.clockwise.length >= 5 ? T('noteEmblemGone') : '');
   $('centre-text-block').hidden = form.centreKind !== 'text';

@@ -5,8 +5,10 @@ export function ShellQuote(text) {
   return `'${text.replace(/'/g, `'\\''`)}'`;
 }
 
+// The shortest text that reads back as the same number: the size the page
+// writes into its files.
 function Diameter(mm) {
-  return String(Math.round(mm * 1000) / 1000);
+  return String(mm);
 }
 
 // form: the page's fields (see ReadForm); extra: {pictureName, seed,

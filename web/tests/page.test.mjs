@@ -423,6 +423,24 @@ describe('page', () => {
     await session.context.close();
   });
 
+  it('notes a diameter the command line would refuse and writes none; any other reaches the file as typed', async () => {
+    const session = await Open();
+    const { page } = session;
+    await Type(page, 'line-cw-1', 'SIZE');
+    for (const refused of ['20000', '-5', '0']) {
+      await Type(page, 'diameter', refused);
+      assert.match(await page.$eval('#note-diameter', (el) => el.textContent), /10000/, refused);
+      assert.doesNotMatch(await page.$eval('[data-testid=command-line]', (el) => el.value), /--diameter/, refused);
+    }
+    await Type(page, 'diameter', '38.12345');
+    assert.equal(await page.$eval('#note-diameter', (el) => el.textContent), '');
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    assert.match(command, /--diameter 38\.12345 /);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
+    await session.context.close();
+  });
+
   it('spreads pasted lines over the fields and notes those left out', async () => {
     const session = await Open();
     const { page } = session;
