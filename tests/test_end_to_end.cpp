@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -107,10 +108,13 @@ TEST(EndToEnd, AnImageThatCannotBeSavedEndsWithCodeTwo) {
   dir.Write("seal.txt", "0\r\n");
   fs::create_directory(dir.path / "zolvo.bmp"); // a name that cannot be replaced by a file
   dir.Write("zolvo.bmp/keep", "x");
-  Result r = Zolvo(dir, "/fseal.txt");
+  fs::create_directory(dir.path / "tmp"); // where the copy goes, not the machine's /tmp
+  Result r = Shell("cd '" + dir.path.string() +
+                   "' && TMPDIR=\"$PWD/tmp\" LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt </dev/null 2>&1");
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("Не удалось записать zolvo.bmp"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(dir.path / "zolvo.bmp/keep"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "tmp"), fs::directory_iterator{}), 1) << r.out;
 }
 
 TEST(EndToEnd, CodePage866Locale) {
