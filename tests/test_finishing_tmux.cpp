@@ -146,6 +146,29 @@ TEST(Terminal, ASmallTerminalSaysSoAtTheTopAndGetsTheScreenAsLines) {
   EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp").size(), 590902u);
 }
 
+// A terminal made smaller than 80 x 25 during the run: the prompts below its
+// last row would be out of sight, so the screen goes on as lines from then on,
+// after the same note as at start.
+TEST(Terminal, ATerminalMadeSmallDuringTheRunGoesOnAsLines) {
+  if (!test::Tmux::Available())
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
+  Tmux tmux(dir.path, 100, 30);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  tmux.Run("resize-window -t run -x 70 -y 10");
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+  const std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("До новых встреч! Возможно еще увидимся..."), std::string::npos) << screen;
+  tmux.Run("resize-window -t run -x 100 -y 30");
+  const std::string all = tmux.Run("capture-pane -p -S -100 -t run").out;
+  EXPECT_NE(all.find("Окно терминала меньше 80x25 (сейчас 70x10): экран идет строками."), std::string::npos)
+      << all;
+}
+
 TEST(Terminal, OShowsTheWholeSealAndBack) {
   if (!test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";

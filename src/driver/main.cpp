@@ -21,6 +21,14 @@ std::string DataDir() {
   return data && *data ? std::string(data) : zolvo::DataDirectory(ZOLVO_DATA_FROM_BIN);
 }
 
+// A terminal smaller than the 80 x 25 screen gets it as lines, after this.
+std::string SmallTerminalNote(int columns, int rows) {
+  using zolvo::operator""_cp866;
+  return std::string("Окно терминала меньше 80x25 (сейчас "_cp866) + std::to_string(columns) + "x" +
+         std::to_string(rows) +
+         std::string("): экран идет строками. Для обычного вида нужно окно не меньше 80x25."_cp866);
+}
+
 std::string LocaleDir() {
   const std::string fromBin = ZOLVO_LOCALE_FROM_BIN;
   return fromBin[0] == '/' ? fromBin : zolvo::ExecutableDirectory() + "/" + fromBin;
@@ -46,16 +54,14 @@ int main(int argc, char **argv) {
   config.fd = 1;
   config.sink = IsTerminal(1) ? ScreenSink::Terminal : ScreenSink::Transcript;
   // A terminal too small for the 80 x 25 screen gets it as lines, after a
-  // word of how large it should be.
+  // word of how large it should be; so does one made that small later.
   const TerminalCells cells = TerminalSize(1);
   const bool small = cells.columns < kScreenColumns || cells.rows < kScreenRows;
   if (config.sink == ScreenSink::Terminal && small)
     config.sink = ScreenSink::Lines;
+  config.smallTerminalNote = SmallTerminalNote;
   OpenConsole(*console, config);
-  WriteConsoleNote(*console, std::string("Окно терминала меньше 80x25 (сейчас "_cp866) +
-                                 std::to_string(cells.columns) + "x" + std::to_string(cells.rows) +
-                                 std::string("): экран идет строками. Для обычного вида нужно окно не "
-                                             "меньше 80x25."_cp866));
+  WriteConsoleNote(*console, SmallTerminalNote(cells.columns, cells.rows));
   if (config.sink != ScreenSink::Transcript)
     AddCleanup(ResetTerminalTextCleanup, console.get());
   // Ctrl-Z on the program's own terminal gives it back as it was and takes

@@ -167,6 +167,21 @@ void PresentNow(Console &console) {
     console.lastPresent = std::chrono::steady_clock::now();
     return;
   }
+  const TerminalCells size = TerminalSize(console.config.fd);
+  if (console.config.smallTerminalNote && !console.covered &&
+      (size.columns < kScreenColumns || size.rows < kScreenRows)) {
+    // Made too small for the screen: rows below its last would be out of
+    // sight. Lines from here on, starting with the whole screen as it is.
+    std::string out(kClearScreen.data(), kClearScreen.size());
+    AppendInCharset(console.charset, console.config.smallTerminalNote(size.columns, size.rows), out);
+    out += "\r\n";
+    Emit(console, out);
+    console.config.sink = ScreenSink::Lines;
+    console.linesSent = 0;
+    console.lineShown.clear();
+    PresentNow(console);
+    return;
+  }
   const TerminalCells cells = ScreenCells(console);
   const bool redrawAll = console.redrawAll && !console.covered;
   if (redrawAll)
