@@ -29,6 +29,7 @@ const state = {
   picture: null, // {name, bytes, status}
   history: [], // effect runs applied, in order
   redo: [], // runs taken back, the latest last
+  seed: 0, // the seed of the effects: the last the seed field held
   zoomed: false,
   lastCompose: null,
   renders: 0,
@@ -249,8 +250,18 @@ function EffectRuns() {
   return state.history.map((r) => ({ ...r }));
 }
 
-function Seed() {
+// The seed field's number, or null while it holds none.
+function FieldSeed() {
   return WholeNumber('seed', 0, 4294967295);
+}
+
+// The seed the effects use: the field's, or while the field holds no seed
+// the last one it held, so that the preview, the files and the command line
+// keep showing the same worn seal.
+function Seed() {
+  const seed = FieldSeed();
+  if (seed !== null) state.seed = seed;
+  return state.seed;
 }
 
 // Composes the seal from the fields, applies the effect history and paints
@@ -270,8 +281,7 @@ function Render(started) {
     state.picture.status = 'drawn';
   }
   let effectMs = 0;
-  const seed = Seed();
-  if (state.history.length && seed !== null) effectMs = state.session.applyEffects(seed, EffectRuns()).milliseconds;
+  if (state.history.length) effectMs = state.session.applyEffects(Seed(), EffectRuns()).milliseconds;
   Paint(form);
   state.lastCompose = result;
   state.renders += 1;
@@ -295,10 +305,8 @@ function ShowStatus(composeMs, effectMs) {
 // Effects alone changed (undo, redo, a new run): the composed seal stands.
 function RenderEffects() {
   const form = ReadForm();
-  const seed = Seed();
-  let ms = 0;
-  if (seed !== null) ms = state.session.applyEffects(seed, EffectRuns()).milliseconds;
-  SetNote('note-effect', seed === null ? T('noteSeed') : '');
+  const ms = state.session.applyEffects(Seed(), EffectRuns()).milliseconds;
+  SetNote('note-effect', FieldSeed() === null ? T('noteSeedKept', state.seed) : '');
   Paint(form);
   state.renders += 1;
   ShowStatus(state.lastCompose ? state.lastCompose.milliseconds : 0, ms);
@@ -316,7 +324,7 @@ function ReadEffect() {
   const notes = [];
   if (lines === null) notes.push(T('noteEffectLines'));
   if (tolerance === null) notes.push(T('noteTolerance'));
-  if (Seed() === null) notes.push(T('noteSeed'));
+  if (FieldSeed() === null) notes.push(T('noteSeed'));
   SetNote('note-effect', notes.join(' '));
   if (notes.length) return null;
   return { kind, lines, tolerance, pattern };
@@ -632,6 +640,7 @@ async function Start() {
   }
   ApplyLanguage(lang === 'ru' || lang === 'en' ? lang : DefaultLanguage(navigator.languages));
   $('seed').value = String(RandomSeed());
+  state.seed = FieldSeed();
   $('preview-status').textContent = T('loading');
   Wire();
   UpdateHistory();

@@ -195,6 +195,15 @@ describe('effects', () => {
     await Type(page, 'line-cw-1', 'LATER');
     const classic = ClassicRun({ clockwise: ['LATER'], keys: 'N Y 2 300\n0\nN N\n', seed: 11 });
     await AssertSameSeal(session, classic, 'knock-out then typing');
+    // A seed field left without a seed: the effects keep the last seed, in
+    // the preview, the files and the command line alike.
+    await Type(page, 'seed', '');
+    assert.match(await page.$eval('#note-effect', (el) => el.textContent), /\b11\b/);
+    await AssertSameSeal(session, classic, 'the seed field emptied');
+    await Type(page, 'line-cw-2', 'X');
+    await Type(page, 'line-cw-2', '');
+    await AssertSameSeal(session, classic, 'typing with the seed field empty');
+    assert.match(await page.$eval('[data-testid=command-line]', (el) => el.value), /--seed 11 /);
     await session.context.close();
   });
 });
