@@ -102,7 +102,7 @@ TEST(FontsCli, UnusableFontsAreRefusedWithTheReasonAndNoImage) {
   };
   const Case cases[] = {
       {(corpus / "not-a-font.txt").string(), "0", 65, "not a usable font: it is not a font file"},
-      {(corpus / "empty.bin").string(), "0", 65, "the file is empty"},
+      {(corpus / "empty.bin").string(), "0", 65, "not a usable font: the file is empty\n"},
       {(corpus / "cut-half.ttf").string(), "0", 65, "not a usable font: the file ends at byte 410"},
       {(corpus / "bitmap-only.bdf").string(), "0", 65, "bitmaps only, no outlines"},
       {(corpus / "sample.ttc").string(), "2", 65, "--font-index 2: the file holds 2 faces, numbered 0 to 1"},

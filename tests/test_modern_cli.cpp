@@ -443,6 +443,25 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
   }
 }
 
+// The ground truth and the labels beside the image: what cannot be made at
+// all is 73, as for the image.
+TEST(ModernCli, SideFilesThatCannotBeMadeAreCode73) {
+  const Failure cases[] = {
+      {"--json-out no/dir/s.json", 73,
+       "zolvo: no/dir/s.json: cannot create the ground truth: No such file or directory"},
+      {"--json-out .", 73, "zolvo: .: cannot create the ground truth: Is a directory"},
+      {"--labels no/dir/l.txt", 73,
+       "zolvo: no/dir/l.txt: cannot append the labels: No such file or directory"},
+      {"--labels .", 73, "zolvo: .: cannot append the labels: Is a directory"},
+  };
+  for (const Failure &c : cases) {
+    TempDir dir;
+    const Outcome r = Zolvo(dir, "--line AB -o seal.png " + std::string(c.args));
+    EXPECT_EQ(r.code, c.code) << c.args;
+    EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.args;
+  }
+}
+
 TEST(ModernCli, StandardOutputTakesThePngAndAFullDiskIsAWriteError) {
   TempDir dir;
   ASSERT_EQ(Zolvo(dir, "--line PIPE -o file.png").code, 0);
@@ -654,6 +673,7 @@ std::vector<std::string> ExampleCommands(const std::string &text, const std::str
   std::vector<std::string> commands;
   bool in = false;
   std::string pending;
+  std::string prefix;
   for (std::string line : zolvo::test::Lines(text)) {
     if (line.find(begin) != std::string::npos) {
       in = true;
@@ -676,14 +696,23 @@ std::vector<std::string> ExampleCommands(const std::string &text, const std::str
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos)
       continue;
-    if (pending.empty() && line.compare(first, 6, "zolvo ") != 0 && line.compare(first, 7, "printf ") != 0)
+    // A variable set on a line of its own (D=/usr/share/...) holds for the
+    // commands after it.
+    if (pending.empty() && first == 0 && line.find('=') != std::string::npos &&
+        line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") == line.find('=') &&
+        line.find(' ') == std::string::npos) {
+      prefix += line + "; ";
+      continue;
+    }
+    if (pending.empty() && line.compare(first, 6, "zolvo ") != 0 && line.compare(first, 7, "printf ") != 0 &&
+        line.compare(first, 6, "mkdir ") != 0)
       continue;
     pending += line.substr(pending.empty() ? first : 0);
     if (!pending.empty() && pending.back() == '\\') {
       pending.pop_back();
       continue;
     }
-    commands.push_back(pending);
+    commands.push_back(prefix + pending);
     pending.clear();
   }
   return commands;
@@ -699,12 +728,27 @@ TEST(ModernCli, TheExamplesRunAsWritten) {
   } sources[] = {
       {ExampleCommands(std::string(readme.begin(), readme.end()), "## Quick start", "## ", false), "README"},
       {ExampleCommands(std::string(manual.begin(), manual.end()), ".SH EXAMPLES", ".SH", true), "zolvo.1"},
+      {ExampleCommands(std::string(readme.begin(), readme.end()), "## Fonts and scripts", "## Batches",
+                       false),
+       "README fonts"},
+      {ExampleCommands(std::string(readme.begin(), readme.end()), "## Batches", "`--shard", false),
+       "README batches"},
   };
+  const bool fonts = fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf") &&
+                     fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
   for (const Source &source : sources) {
-    EXPECT_GE(source.commands.size(), 3u) << source.name;
+    EXPECT_GE(source.commands.size(), std::string(source.name) == "README batches" ? 2u : 3u) << source.name;
+    if (!fonts && std::string(source.name).find(' ') != std::string::npos)
+      continue; // the fonts of these examples are not installed
     TempDir dir;
     fs::create_directory(dir.path / "examples");
     fs::copy_file(ZOLVO_SOURCE_DIR "/examples/seal.txt", dir.path / "examples/seal.txt");
+    // The batch file is the records the README shows.
+    std::string records;
+    for (const std::string &line : zolvo::test::Lines(std::string(readme.begin(), readme.end())))
+      if (line.rfind("    {\"line\"", 0) == 0)
+        records += line.substr(4) + "\n";
+    dir.Write("seals.jsonl", records);
     for (const std::string &command : source.commands) {
       const zolvo::test::ShellResult r =
           Shell("cd " + Quote(dir.path.string()) + " && PATH=" + Quote(bin) +

@@ -449,12 +449,13 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   } else if (options.labelsFile) {
     const std::string label = PaddleOcrLabel(layout, options.output, truth.codePage866);
     int error = 0;
+    bool opened = false;
     if (!AppendToFile(*options.labelsFile,
                       std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()),
-                      error)) {
+                      error, &opened)) {
       SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
                           Reason(error).c_str()));
-      throw Failed{kExitWriteError};
+      throw Failed{opened ? kExitWriteError : kExitCannotCreate};
     }
   }
   if (options.verbosity == Verbosity::Verbose) {

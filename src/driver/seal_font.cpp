@@ -64,7 +64,7 @@ FontOutcome OpenNamed(const std::string &path, long faceIndex, SealFont &font) {
     GlyphFontFromBytes(*font.classic, classicBytes);
     return {&font, 0, ""};
   }
-  if (opening.status == OutlineFontStatus::NotAFont)
+  if (opening.status == OutlineFontStatus::NotAFont && size > 0)
     return Failure(kExitDataError,
                    Format(Tr("%s: not a usable font: %s, nor a classic glyph font of %d bytes (it has %zu)"),
                           path.c_str(), opening.reason.c_str(), kGlyphFontBytes, size));

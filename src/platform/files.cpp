@@ -134,6 +134,27 @@ int CreateUnique(std::string &name, int suffixLength, PendingFile *pending, int 
   return fd;
 }
 
+// Writes the bytes into what path names as it is, without a temporary file.
+FileWriteResult WriteInPlace(const std::string &path, std::span<const uint8_t> bytes) {
+  FileWriteResult result;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  result.created = true;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  result.error = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    result.error = errno;
+  }
+  result.written = ok;
+  if (ok)
+    result.path = path;
+  return result;
+}
+
 } // namespace
 
 FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, PendingFile *pending,
@@ -142,8 +163,17 @@ FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> by
   // The file replaced keeps its mode, as an editor keeps it.
   mode_t mode = 0666 & ~CurrentUmask();
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+  if (::stat(path.c_str(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) {
+      result.error = EISDIR;
+      return result;
+    }
+    // A device or a FIFO (/dev/stdout, a named pipe) takes the bytes as it
+    // stands: a file renamed over it would put a plain file in its place.
+    if (!S_ISREG(old.st_mode))
+      return WriteInPlace(path, bytes);
     mode = old.st_mode & 07777;
+  }
   std::string temp = DirectoryOf(path) + "." + BaseOf(path) + ".XXXXXX";
   const int fd = CreateUnique(temp, 0, pending, result.error);
   if (fd < 0)
@@ -215,8 +245,10 @@ bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int 
   return ok;
 }
 
-bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error) {
+bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error, bool *opened) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (opened)
+    *opened = fd >= 0;
   if (fd < 0) {
     error = errno;
     return false;

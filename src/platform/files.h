@@ -45,7 +45,8 @@ struct FileWriteResult {
 // file's name is noted in pending and while it is renamed.
 // flush: the bytes are on the disk before the rename (each file on its own);
 // without it, the caller flushes a whole run of files later with
-// FlushFileSystemOf.
+// FlushFileSystemOf. A device or a FIFO at path is written into as it
+// stands; a directory there is an error (EISDIR, nothing created).
 FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes,
                             PendingFile *pending = nullptr, bool flush = true);
 // Writes everything written to the file system holding path's directory to
@@ -68,8 +69,10 @@ int CreateFileForWriting(const char *name, bool exclusive, int &error);
 bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int &error);
 // Appends the bytes to a file (made, 0666 less the umask, when missing) with
 // one write, so that lines appended by several programs at once stay whole.
-// False with error set on failure.
-bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error);
+// False with error set on failure; opened (when given) tells whether the
+// file could be opened or made at all.
+bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error,
+                  bool *opened = nullptr);
 // Removes a file; safe in a signal handler.
 void RemoveFile(const char *name);
 

@@ -1,0 +1,62 @@
+// Replacing a file: what stands at the name decides how the bytes get there.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+using zolvo::test::TempDir;
+
+std::vector<std::string> Files(const TempDir &dir) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::span<const uint8_t> AsBytes(const std::string &text) {
+  return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+}
+
+TEST(ReplaceFile, AFifoTakesTheBytesAndStaysAFifo) {
+  TempDir dir;
+  const std::string fifo = (dir.path / "labels.json").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader holds the other end open, so the writer does not wait.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string text = "{\"glyphs\": []}\n";
+  const zolvo::FileWriteResult written = zolvo::ReplaceFile(fifo, AsBytes(text));
+  EXPECT_TRUE(written.written) << written.error;
+  char buffer[64] = {};
+  const ssize_t n = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), text);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Files(dir), std::vector<std::string>{"labels.json"});
+}
+
+TEST(ReplaceFile, ADirectoryIsNotReplaced) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path / "out");
+  const zolvo::FileWriteResult written = zolvo::ReplaceFile((dir.path / "out").string(), AsBytes("x"));
+  EXPECT_FALSE(written.written);
+  EXPECT_FALSE(written.created);
+  EXPECT_EQ(written.error, EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "out"));
+  EXPECT_EQ(Files(dir), std::vector<std::string>{"out"});
+}
+
+} // namespace
