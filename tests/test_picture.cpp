@@ -339,6 +339,8 @@ TEST(Picture, ProgramSaysWhyAPictureCannotBeUsedAndEndsWithExitCode1) {
       {"text file", "just some text\n", "pic.bmp", 1, "Файл картинки pic.bmp не является BMP-файлом!"},
       {"13 bytes", "BM" + std::string(11, '\0'), "pic.bmp", 1,
        "Файл картинки pic.bmp не является BMP-файлом! (В нем всего 13 байт.)"},
+      {"2 bytes", "BM", "pic.bmp", 1, "Файл картинки pic.bmp не является BMP-файлом! (В нем всего 2 байта.)"},
+      {"1 byte", "B", "pic.bmp", 1, "Файл картинки pic.bmp не является BMP-файлом! (В нем всего 1 байт.)"},
       {"empty", "", "pic.bmp", 1, "Файл картинки pic.bmp не является BMP-файлом! (Файл пуст.)"},
       {"missing", "", "nothere.bmp", 1, "Файл картинки nothere.bmp не прочитан: нет такого файла."},
       {"a directory", "", "folder", 1, "Файл картинки folder не прочитан: это каталог."},

@@ -104,9 +104,12 @@ std::string PictureRefusal(const std::string &name, const FileBytes &file, Pictu
       std::string("Файл картинки "_cp866) + shown + std::string(" не является BMP-файлом!"_cp866);
   if (file.bytes.empty())
     line += std::string(" (Файл пуст.)"_cp866);
-  else if (file.bytes.size() < 14)
-    line += std::string(" (В нем всего "_cp866) + std::to_string(file.bytes.size()) +
-            std::string(" байт.)"_cp866);
+  else if (file.bytes.size() < 14) {
+    // 1 байт, 2..4 байта, 5..13 байт.
+    const size_t n = file.bytes.size();
+    line += std::string(" (В нем всего "_cp866) + std::to_string(n) +
+            std::string(n >= 2 && n <= 4 ? " байта.)"_cp866 : " байт.)"_cp866);
+  }
   return line;
 }
 
