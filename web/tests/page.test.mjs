@@ -475,8 +475,10 @@ describe('page', () => {
     assert.ok(boxes.preview.width <= 390 && boxes.preview.width > 300, `the seal fills the width (${boxes.preview.width})`);
     const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(scrollWidth <= 390, `no sideways scrolling (${scrollWidth})`);
-    // A choice shows its whole text in its box, in either language.
-    for (const lang of ['en', 'ru']) {
+    // A choice shows its whole text in its box, in either language, on a
+    // phone and in a window just wide enough for two columns.
+    for (const [lang, width] of [['en', 390], ['ru', 390], ['en', 720], ['ru', 720]]) {
+      await page.setViewport({ width, height: 844 });
       await Click(page, `lang-${lang}`);
       const cut = await page.evaluate(() => {
         const measure = document.createElement('canvas').getContext('2d');
@@ -488,7 +490,7 @@ describe('page', () => {
           return [...select.options].filter((o) => measure.measureText(o.text).width > room).map((o) => `${select.id}: ${o.text}`);
         });
       });
-      assert.deepEqual(cut, [], `${lang}: options wider than their box`);
+      assert.deepEqual(cut, [], `${lang} at ${width} px: options wider than their box`);
     }
     await session.context.close();
   });
