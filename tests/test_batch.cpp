@@ -234,6 +234,13 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
   const Outcome missing = Zolvo(dir, "--batch none.jsonl");
   EXPECT_EQ(missing.code, 66);
   EXPECT_EQ(missing.err, "zolvo: none.jsonl: cannot read the batch: No such file or directory\n");
+  const Outcome directory = Zolvo(dir, "--batch .");
+  EXPECT_EQ(directory.code, 66);
+  EXPECT_EQ(directory.err, "zolvo: .: cannot read the batch: Is a directory\n");
+  // A label file that cannot be made stops the batch once, before any seal.
+  const Outcome labels = Zolvo(dir, "--batch seals.jsonl --labels no/dir/train.txt");
+  EXPECT_EQ(labels.code, 73);
+  EXPECT_EQ(labels.err, "zolvo: no/dir/train.txt: cannot append the labels: No such file or directory\n");
 }
 
 TEST(Batch, AProgressBarOnlyOnATerminal) {

@@ -432,6 +432,17 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
             Format(Tr("%s: cannot read the batch: %s"), name.c_str(), std::strerror(errno ? errno : ENOENT)));
     return kExitNoInput;
   }
+  // A label file that cannot be opened at all would fail every record alike:
+  // it is told once, before any seal is made.
+  if (options.labelsFile) {
+    int error = 0;
+    bool opened = false;
+    if (!AppendToFile(*options.labelsFile, {}, error, &opened) && !opened) {
+      SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
+                          std::strerror(error)));
+      return kExitCannotCreate;
+    }
+  }
   long long bytesRead = 0;
   const std::function<int()> next = [&]() {
     const int b = ReadByte(*input);

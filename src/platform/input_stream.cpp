@@ -38,7 +38,9 @@ bool OpenInputFile(InputStream &stream, const char *path) {
     return false;
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = error;
     return false;
   }
   AttachInputFd(stream, fd);

@@ -19,8 +19,8 @@ struct InputStream {
   uint8_t buffer[65536];
 };
 
-// Opens a file for reading; false when it cannot be opened (a directory
-// counts as unreadable).
+// Opens a file for reading; false with errno set when it cannot be opened
+// (a directory counts as unreadable: EISDIR).
 bool OpenInputFile(InputStream &stream, const char *path);
 void AttachInputFd(InputStream &stream, int fd);
 void CloseInput(InputStream &stream);
