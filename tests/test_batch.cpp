@@ -292,5 +292,32 @@ TEST(Batch, CsvFollowsRfc4180) {
   EXPECT_FALSE(ReadCsvRecord(reader, next, cells, line, error));
 }
 
+TEST(Batch, CsvStartingWithAByteOrderMarkReadsAsWithout) {
+  // Spreadsheets save "CSV UTF-8" with EF BB BF in front; a first byte that
+  // only begins like it is kept.
+  const struct {
+    std::string text;
+    std::vector<std::string> first;
+  } cases[] = {
+      {"\xEF\xBB\xBF\"line1\",output\n", {"line1", "output"}},
+      {"\xEF\xBB\xBFline1\n", {"line1"}},
+      {"\xEF\xBBx,y\n", {"\xEF\xBBx", "y"}},
+      {"\xEF", {"\xEF"}},
+  };
+  for (const auto &c : cases) {
+    size_t at = 0;
+    const std::function<int()> next = [&]() {
+      return at < c.text.size() ? static_cast<unsigned char>(c.text[at++]) : -1;
+    };
+    CsvReader reader;
+    std::vector<std::string> cells;
+    long line = 0;
+    std::string error;
+    ASSERT_TRUE(ReadCsvRecord(reader, next, cells, line, error));
+    EXPECT_EQ(cells, c.first);
+    EXPECT_EQ(error, "");
+  }
+}
+
 } // namespace
 } // namespace zolvo

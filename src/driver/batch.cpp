@@ -245,12 +245,32 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
   return true;
 }
 
-bool ReadCsvRecord(CsvReader &reader, const std::function<int()> &next, std::vector<std::string> &cells,
+bool ReadCsvRecord(CsvReader &reader, const std::function<int()> &nextByte, std::vector<std::string> &cells,
                    long &line, std::string &error) {
   cells.clear();
   error.clear();
   if (reader.ended)
     return false;
+  if (!reader.started) {
+    reader.started = true;
+    static const char kMark[] = "\xEF\xBB\xBF";
+    for (int i = 0; i < 3; ++i) {
+      const int b = nextByte();
+      if (b >= 0)
+        reader.ahead += static_cast<char>(b);
+      if (b != static_cast<unsigned char>(kMark[i]))
+        break;
+    }
+    if (reader.ahead == kMark)
+      reader.ahead.clear();
+  }
+  const auto next = [&]() -> int {
+    if (reader.ahead.empty())
+      return nextByte();
+    const int b = static_cast<unsigned char>(reader.ahead.front());
+    reader.ahead.erase(0, 1);
+    return b;
+  };
   // Blank lines between records are skipped.
   int c = next();
   while (c == '\r' || c == '\n') {

@@ -51,10 +51,13 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
 // Splits CSV text (RFC 4180: commas, fields in double quotes with "" for a
 // quote and line ends inside them, CR LF or LF between records) one record
 // at a time: next() gives the next byte or -1. False at the end. line is
-// the line the record starts on.
+// the line the record starts on. A UTF-8 byte order mark in front of the
+// first record is skipped.
 struct CsvReader {
   long line = 1;
   bool ended = false;
+  bool started = false;
+  std::string ahead; // bytes read while looking for the byte order mark
 };
 bool ReadCsvRecord(CsvReader &reader, const std::function<int()> &next, std::vector<std::string> &cells,
                    long &line, std::string &error);
