@@ -384,8 +384,9 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
        "zolvo: --line 1, column 8: the font has no '日' (U+65E5); --translit writes the nearest letters it "
        "has"},
       {"--translit --line A --line 'x 日'", 65,
-       "zolvo: --line 2, column 3: the font has no '日' (U+65E5); --translit writes the nearest letters it "
-       "has"},
+       "zolvo: --line 2, column 3: the font has no '日' (U+65E5), nor letters to write it as; "
+       "--allow-missing "
+       "draws it blank"},
       {"-i notutf8.txt", 65,
        "zolvo: notutf8.txt:2:3: not UTF-8 text (--encoding cp866 reads a classic file)"},
       {"-i six.txt", 65, "zolvo: six.txt:1: 6 clockwise lines; a group holds at most 5"},

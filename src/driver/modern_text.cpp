@@ -226,7 +226,10 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool al
                                   Position(line, p.column).c_str()));
           return Failure(
               kExitDataError,
-              Format(Tr("%s: the font has no '%s' (%s); --translit writes the nearest letters it has"),
+              Format(transliterate
+                         ? Tr("%s: the font has no '%s' (%s), nor letters to write it as; --allow-missing "
+                              "draws it blank")
+                         : Tr("%s: the font has no '%s' (%s); --translit writes the nearest letters it has"),
                      Position(line, p.column).c_str(), Utf8Of(p.character).c_str(),
                      CodePointName(p.character).c_str()));
         }
