@@ -185,6 +185,30 @@ TEST_F(Pty, TextScreenDrawnAgainOnceUncovered) {
   CloseConsole(console);
 }
 
+// Made small just before the end: the last rows go out as lines after the
+// note, and the shell's prompt follows them (no cursor sent back up into
+// them).
+TEST_F(Pty, ATerminalMadeSmallAtTheEndGetsTheRestAsLines) {
+  Console console;
+  OpenConsole(console, ConsoleConfig{.fd = slave,
+                                     .sink = ScreenSink::Terminal,
+                                     .charset = "UTF-8",
+                                     .smallTerminalNote = +[](int columns, int rows) {
+                                       return "small " + std::to_string(columns) + "x" + std::to_string(rows);
+                                     }});
+  GotoXY(console, 1, 2);
+  WriteLine(console, "До новых встреч!"_cp866);
+  PresentNow(console);
+  Sent();
+  SetSize(70, 10);
+  CloseConsole(console);
+  std::string out = Sent();
+  std::erase(out, '\r'); // the terminal's own line ends too
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << out;
+  EXPECT_TRUE(Has(out, "small 70x10\n\nДо новых встреч!\n")) << out;
+  EXPECT_FALSE(Has(out, "\x1b[3;1H")) << out;
+}
+
 TEST_F(Pty, GraphicsScreenSentWholeAfterAResume) {
   SetSize(20, 10); // a small frame: the buffer never fills
   TerminalModes modes;

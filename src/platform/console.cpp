@@ -70,12 +70,14 @@ void FinishLines(Console &console) {
 void CloseConsole(Console &console) {
   if (!console.open)
     return;
+  // On a terminal made small by now this turns to lines.
+  if (console.config.sink == ScreenSink::Terminal)
+    PresentNow(console);
   if (console.config.sink == ScreenSink::Transcript) {
     EmitTranscriptRows(console, LastUsedRow(console.screen));
   } else if (console.config.sink == ScreenSink::Lines) {
     FinishLines(console);
   } else {
-    PresentNow(console);
     // Leave the shell's prompt below the text, never inside it.
     const TerminalCells cells = ScreenCells(console);
     const int row = console.screen.column == 1 ? console.screen.row : console.screen.row + 1;
