@@ -32,6 +32,7 @@ std::string Quote(const std::string &s) {
 struct Outcome {
   int code = -1;
   std::string err;
+  std::string out;
 };
 
 Outcome Zolvo(const TempDir &dir, const std::string &args) {
@@ -41,6 +42,7 @@ Outcome Zolvo(const TempDir &dir, const std::string &args) {
             " </dev/null 2>" + Quote(errFile));
   Outcome r;
   r.code = s.code;
+  r.out = s.out;
   const std::vector<uint8_t> err = ReadBytes(errFile);
   r.err.assign(err.begin(), err.end());
   fs::remove(errFile);
@@ -265,6 +267,23 @@ TEST(Batch, AProgressBarOnlyOnATerminal) {
   const Outcome plain = Zolvo(dir, "--batch seals.jsonl --jobs 2");
   EXPECT_EQ(plain.err.find('['), std::string::npos) << plain.err;
   EXPECT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
+}
+
+TEST(Batch, LabelsToStandardOutputAndNoGroundTruthThere) {
+  TempDir dir;
+  dir.Write("seals.jsonl", "{\"line\": \"ONE\", \"output\": \"1.png\"}\n"
+                           "{\"line\": \"TWO\", \"output\": \"2.png\", \"json_out\": \"-\"}\n"
+                           "{\"line\": \"THREE\", \"output\": \"3.png\"}\n");
+  const Outcome file = Zolvo(dir, "--batch seals.jsonl --labels train.txt -q");
+  EXPECT_EQ(file.code, 65);
+  EXPECT_EQ(file.err,
+            "zolvo: seals.jsonl:2: json_out: a batch cannot write its ground truth to standard output\n");
+  const Outcome piped = Zolvo(dir, "--batch seals.jsonl --labels - -q");
+  EXPECT_EQ(piped.code, 65);
+  const std::vector<uint8_t> labels = ReadBytes(dir.path / "train.txt");
+  EXPECT_EQ(piped.out, std::string(labels.begin(), labels.end()));
+  EXPECT_EQ(std::count(piped.out.begin(), piped.out.end(), '\n'), 2);
+  EXPECT_FALSE(fs::exists(dir.path / "-"));
 }
 
 TEST(Batch, CsvFollowsRfc4180) {

@@ -475,6 +475,32 @@ TEST(ModernCli, StandardOutputTakesThePngAndAFullDiskIsAWriteError) {
   EXPECT_EQ(full.err, "zolvo: standard output: cannot write the image: No space left on device\n");
 }
 
+// The ground truth or the labels go to standard output under the name -, as
+// the image does; two of them there at once is refused.
+TEST(ModernCli, GroundTruthAndLabelsToStandardOutput) {
+  TempDir dir;
+  ASSERT_EQ(Zolvo(dir, "--line PIPE -o file.png --json-out file.json --labels file.txt").code, 0);
+  const Outcome json = Zolvo(dir, "--line PIPE -o file.png --json-out -");
+  ASSERT_EQ(json.code, 0) << json.err;
+  const std::vector<uint8_t> truth = ReadBytes(dir.path / "file.json");
+  EXPECT_EQ(json.out, std::string(truth.begin(), truth.end()));
+  const Outcome labels = Zolvo(dir, "--line PIPE -o file.png --labels -");
+  ASSERT_EQ(labels.code, 0) << labels.err;
+  const std::vector<uint8_t> line = ReadBytes(dir.path / "file.txt");
+  EXPECT_EQ(labels.out, std::string(line.begin(), line.end()));
+  EXPECT_FALSE(fs::exists(dir.path / "-"));
+  for (const char *both : {"-o - --json-out -", "-o - --labels -", "-o a.png --json-out - --labels -"}) {
+    const Outcome r = Zolvo(dir, std::string("--line PIPE ") + both);
+    EXPECT_EQ(r.code, 64) << both;
+    EXPECT_EQ(r.err, "zolvo: -o, --json-out and --labels: only one of them can be - (standard output)\n");
+    EXPECT_TRUE(r.out.empty()) << both;
+  }
+  const Outcome full = Zolvo(dir, "--line PIPE -o a.png --json-out - >/dev/full");
+  EXPECT_EQ(full.code, 74);
+  EXPECT_EQ(full.err, "zolvo: standard output: cannot write the ground truth: No space left on device\n");
+  EXPECT_FALSE(fs::exists(dir.path / "-"));
+}
+
 // Runs zolvo with one of its descriptors (1 or 2) on a pseudo-terminal;
 // returns what reached the terminal.
 std::string AtTerminal(const TempDir &dir, const std::string &args, int fd, Outcome &outcome) {

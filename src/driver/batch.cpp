@@ -230,6 +230,10 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
     error = Tr("output: a batch cannot write its images to standard output");
     return false;
   }
+  if (state.options.jsonOut && *state.options.jsonOut == "-") {
+    error = Tr("json_out: a batch cannot write its ground truth to standard output");
+    return false;
+  }
   ModernOptions &o = state.options;
   if (o.dpi && o.diameterMm) {
     error = Tr("dpi and diameter both set the print size; give one of them");
@@ -454,7 +458,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   }
   // A label file that cannot be opened at all would fail every record alike:
   // it is told once, before any seal is made.
-  if (options.labelsFile) {
+  if (options.labelsFile && *options.labelsFile != "-") {
     int error = 0;
     bool opened = false;
     if (!AppendToFile(*options.labelsFile, {}, error, &opened) && !opened) {
@@ -524,13 +528,17 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
         SayLine(env, Format("%s:%ld: %s", name.c_str(), job->line, message.c_str()));
       if (job->code == 0 && !job->label.empty()) {
         int error = 0;
-        if (!AppendToFile(*options.labelsFile,
-                          std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(job->label.data()),
-                                                   job->label.size()),
-                          error)) {
+        const std::span<const uint8_t> label(reinterpret_cast<const uint8_t *>(job->label.data()),
+                                             job->label.size());
+        const bool toStdout = *options.labelsFile == "-";
+        if (toStdout ? !WriteAll(env.outFd, label.data(), label.size())
+                     : !AppendToFile(*options.labelsFile, label, error)) {
+          if (toStdout)
+            error = errno;
           bar.Clear();
           SayLine(env, Format(Tr("%s:%ld: %s: cannot append the labels: %s"), name.c_str(), job->line,
-                              options.labelsFile->c_str(), std::strerror(error)));
+                              toStdout ? Tr("standard output") : options.labelsFile->c_str(),
+                              std::strerror(error)));
           job->code = kExitWriteError;
         }
       }

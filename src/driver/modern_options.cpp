@@ -391,10 +391,12 @@ const ModernOption kOptions[] = {
      N_("write the print resolution at which the outer ring measures MM millimetres across"), TakeDiameter},
     {"json-out", 0, "FILE", OptionGroup::Output,
      N_("write the ground truth beside the image: every ring, line and glyph as drawn, as JSON "
-        "(docs/ground-truth.schema.json)"),
+        "(docs/ground-truth.schema.json); - is standard output"),
      TakeJsonOut},
     {"labels", 0, "FILE", OptionGroup::Output,
-     N_("append the image's text regions to FILE as one line of PaddleOCR's detection labels"), TakeLabels},
+     N_("append the image's text regions to FILE as one line of PaddleOCR's detection labels; - is "
+        "standard output"),
+     TakeLabels},
     {"svg-effects", 0, "HOW", OptionGroup::Output,
      N_("effects with an .svg output: raster carries the worn pixels as an embedded mask"), TakeSvgEffects},
     {"batch", 0, "FILE", OptionGroup::Batch,

@@ -107,6 +107,12 @@ struct Output {
 
 Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) {
   Output out;
+  const int toStdout = (options.output == "-") + (options.jsonOut && *options.jsonOut == "-") +
+                       (options.labelsFile && *options.labelsFile == "-");
+  if (toStdout > 1) {
+    SayLine(env, Tr("-o, --json-out and --labels: only one of them can be - (standard output)"));
+    throw Failed{kExitUsage};
+  }
   if (options.output == "-") {
     if (env.outIsTerminal) {
       SayLine(env,
@@ -294,6 +300,14 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
 
 // Writes the ground truth beside the image, or fails as WriteImage does.
 void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, const std::string &text) {
+  if (path == "-") {
+    if (!WriteAll(env.outFd, text.data(), text.size())) {
+      SayLine(env, Format(Tr("%s: cannot write the ground truth: %s"), Tr("standard output"),
+                          Reason(errno).c_str()));
+      throw Failed{kExitWriteError};
+    }
+    return;
+  }
   const FileWriteResult written =
       ReplaceFile(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()),
                   nullptr, env.flushEachFile);
@@ -448,14 +462,23 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     *env.labelLine = PaddleOcrLabel(layout, options.output, truth.codePage866);
   } else if (options.labelsFile) {
     const std::string label = PaddleOcrLabel(layout, options.output, truth.codePage866);
-    int error = 0;
-    bool opened = false;
-    if (!AppendToFile(*options.labelsFile,
-                      std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()),
-                      error, &opened)) {
-      SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
-                          Reason(error).c_str()));
-      throw Failed{opened ? kExitWriteError : kExitCannotCreate};
+    if (*options.labelsFile == "-") {
+      if (!WriteAll(env.outFd, label.data(), label.size())) {
+        SayLine(env,
+                Format(Tr("%s: cannot append the labels: %s"), Tr("standard output"), Reason(errno).c_str()));
+        throw Failed{kExitWriteError};
+      }
+    } else {
+      int error = 0;
+      bool opened = false;
+      if (!AppendToFile(
+              *options.labelsFile,
+              std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()), error,
+              &opened)) {
+        SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
+                            Reason(error).c_str()));
+        throw Failed{opened ? kExitWriteError : kExitCannotCreate};
+      }
     }
   }
   if (options.verbosity == Verbosity::Verbose) {
