@@ -372,6 +372,8 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
        "zolvo: --dpi and --diameter both set the print size; give one of them"},
       {"--picture p.bmp --centre none", 64,
        "zolvo: --picture and --centre both choose the centre; give one of them"},
+      {"--jobs 2", 64, "zolvo: --jobs: only a batch (--batch FILE) has records to share out"},
+      {"--shard 0/2", 64, "zolvo: --shard: only a batch (--batch FILE) has records to share out"},
       {"--encoding koi8-r", 64,
        "zolvo: --encoding: 'koi8-r' is not an encoding zolvo reads; use utf-8 or cp866"},
       {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6", 64,

@@ -616,6 +616,11 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv) {
     result.error = Tr("--picture and --centre both choose the centre; give one of them");
     return result;
   }
+  if (!o.batchFile && (o.jobs != 0 || o.shardCount != 1) && o.action == Action::Run) {
+    result.error = Format(Tr("%s: only a batch (--batch FILE) has records to share out"),
+                          o.jobs != 0 ? "--jobs" : "--shard");
+    return result;
+  }
   result.options = std::move(state.options);
   result.ok = true;
   return result;
