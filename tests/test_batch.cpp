@@ -3,6 +3,8 @@
 // bad records are told by line and the others still run.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -284,6 +286,49 @@ TEST(Batch, LabelsToStandardOutputAndNoGroundTruthThere) {
   EXPECT_EQ(piped.out, std::string(labels.begin(), labels.end()));
   EXPECT_EQ(std::count(piped.out.begin(), piped.out.end(), '\n'), 2);
   EXPECT_FALSE(fs::exists(dir.path / "-"));
+}
+
+// Ctrl-C in the middle of a batch: the files made so far stay whole, and
+// no file half written is left under its temporary name.
+TEST(Batch, AnInterruptLeavesNoTemporaryFiles) {
+  TempDir dir;
+  fs::create_directory(dir.path / "out");
+  std::string records;
+  for (int i = 1; i <= 400; ++i)
+    records += "{\"line\": \"SEAL " + std::to_string(i) + "\", \"knock_out\": 20000, \"output\": \"out/" +
+               std::to_string(i) + ".png\", \"json_out\": \"out/" + std::to_string(i) + ".json\"}\n";
+  dir.Write("seals.jsonl", records);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.path.c_str()) != 0)
+        _exit(127);
+      const int devnull = ::open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(devnull, 2);
+      execl(ZOLVO_BINARY, ZOLVO_BINARY, "--batch", "seals.jsonl", "--jobs", "16", "--seed", "1",
+            static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    // Interrupted once the files are being written, at a different moment
+    // each round.
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; !fs::exists(dir.path / "out" / "1.json") && waited < 20000 && !ended; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
+      kill(pid, SIGINT);
+      waitpid(pid, &status, 0);
+    }
+    for (const auto &entry : fs::directory_iterator(dir.path / "out"))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "round " << round << ": " << entry.path();
+    fs::remove_all(dir.path / "out");
+    fs::create_directory(dir.path / "out");
+  }
 }
 
 TEST(Batch, CsvFollowsRfc4180) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/shutdown.h"
 
 namespace {
 
@@ -57,6 +58,19 @@ TEST(ReplaceFile, ADirectoryIsNotReplaced) {
   EXPECT_EQ(written.error, EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(dir.path / "out"));
   EXPECT_EQ(Files(dir), std::vector<std::string>{"out"});
+}
+
+// The largest batch has 4096 jobs, each with a file being written at once:
+// every one of them gets its cleanup.
+TEST(Cleanups, OneForEveryJobOfTheLargestBatch) {
+  zolvo::ResetCleanups();
+  static int ran = 0;
+  ran = 0;
+  for (int i = 0; i < 4096 + 8; ++i)
+    ASSERT_GE(zolvo::AddCleanup([](void *) { ++ran; }, nullptr), 0) << i;
+  zolvo::RunCleanups();
+  EXPECT_EQ(ran, 4096 + 8);
+  zolvo::ResetCleanups();
 }
 
 } // namespace

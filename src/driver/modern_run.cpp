@@ -308,9 +308,13 @@ void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, con
     }
     return;
   }
+  // A signal while the document is written removes the file half written.
+  PendingFile pending;
+  const int slot = AddCleanup(RemovePartialFile, &pending);
   const FileWriteResult written =
       ReplaceFile(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()),
-                  nullptr, env.flushEachFile);
+                  &pending, env.flushEachFile);
+  RemoveCleanup(slot);
   if (!written.written) {
     SayLine(env, Format(written.created ? Tr("%s: cannot write the ground truth: %s")
                                         : Tr("%s: cannot create the ground truth: %s"),

@@ -126,10 +126,22 @@ int CreateUnique(std::string &name, int suffixLength, PendingFile *pending, int 
     return -1;
   }
   HoldSignals(); // the file's name is known to the cleanup before it exists
-  const int fd = mkstemps(name.data(), suffixLength);
+  if (!BeginFileCreation()) {
+    ReleaseSignals();
+    error = EINTR;
+    return -1;
+  }
+  int fd = mkstemps(name.data(), suffixLength);
   error = errno;
   if (fd >= 0)
     NotePartial(pending, name);
+  if (EndFileCreation() && fd >= 0) {
+    // A signal in another thread is ending the run.
+    DropPartial(pending, name);
+    ::close(fd);
+    fd = -1;
+    error = EINTR;
+  }
   ReleaseSignals();
   return fd;
 }

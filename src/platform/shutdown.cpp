@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 namespace zolvo {
 namespace {
 
-constexpr int kSlots = 16;
+// Enough for a batch's every job (at most 4096) to have its file being
+// written at once, beside the program's own cleanups.
+constexpr int kSlots = 4096 + 64;
+constexpr int kStopSlots = 16;
 
 struct Cleanup {
   CleanupFunction function;
@@ -28,14 +32,26 @@ struct StopHook {
 // The tables a signal handler can reach; ResetCleanups empties them.
 volatile sig_atomic_t gRunning = 0;
 Cleanup gCleanups[kSlots];
-StopHook gStopHooks[kSlots];
+StopHook gStopHooks[kStopSlots];
 char gNote[kSignalNoteBytes];
 volatile sig_atomic_t gNoteSize = 0;
+
+// Files being made by other threads at this moment (see BeginFileCreation),
+// and whether a signal is ending the run.
+std::atomic<int> gCreating{0};
+std::atomic<bool> gEnding{false};
 
 void OnSignal(int signal) {
   if (!gRunning) {
     gRunning = 1;
+    gEnding.store(true);
     RunCleanups();
+    // A file another thread was making as the cleanups ran is removed by
+    // that thread; wait for it (a second at most).
+    for (int i = 0; i < 1000 && gCreating.load() > 0; ++i) {
+      const timespec pause{0, 1000000};
+      nanosleep(&pause, nullptr);
+    }
     if (gNoteSize > 0)
       WriteAll(2, gNote, static_cast<size_t>(gNoteSize));
   }
@@ -142,6 +158,8 @@ void RunCleanups() {
 }
 
 void ResetCleanups() {
+  gEnding = false;
+  gCreating = 0;
   for (Cleanup &c : gCleanups)
     c.function = nullptr;
   for (StopHook &h : gStopHooks)
@@ -166,6 +184,21 @@ size_t SignalNote(const char **bytes) {
   return static_cast<size_t>(gNoteSize);
 }
 
+bool BeginFileCreation() {
+  gCreating.fetch_add(1);
+  if (gEnding.load()) {
+    gCreating.fetch_sub(1);
+    return false;
+  }
+  return true;
+}
+
+bool EndFileCreation() {
+  const bool ending = gEnding.load();
+  gCreating.fetch_sub(1);
+  return ending;
+}
+
 void HoldSignals() { ChangeHold(SIG_BLOCK); }
 void ReleaseSignals() { ChangeHold(SIG_UNBLOCK); }
 
@@ -177,7 +210,7 @@ void InstallStopHandler() {
 int AddStopHook(CleanupFunction suspend, CleanupFunction resume, void *data) {
   if (!suspend && !resume)
     return -1;
-  for (int i = 0; i < kSlots; ++i) {
+  for (int i = 0; i < kStopSlots; ++i) {
     StopHook &h = gStopHooks[i];
     if (!h.suspend && !h.resume) {
       // Resume first: a stop in between never suspends what it cannot resume.
@@ -192,12 +225,12 @@ int AddStopHook(CleanupFunction suspend, CleanupFunction resume, void *data) {
 }
 
 void RemoveStopHook(int slot) {
-  if (slot >= 0 && slot < kSlots)
+  if (slot >= 0 && slot < kStopSlots)
     gStopHooks[slot].suspend = gStopHooks[slot].resume = nullptr;
 }
 
 void RunSuspendHooks() {
-  for (int i = kSlots - 1; i >= 0; --i) {
+  for (int i = kStopSlots - 1; i >= 0; --i) {
     CleanupFunction f = gStopHooks[i].suspend;
     if (f)
       f(gStopHooks[i].data);
@@ -205,7 +238,7 @@ void RunSuspendHooks() {
 }
 
 void RunResumeHooks() {
-  for (int i = 0; i < kSlots; ++i) {
+  for (int i = 0; i < kStopSlots; ++i) {
     CleanupFunction f = gStopHooks[i].resume;
     if (f)
       f(gStopHooks[i].data);

@@ -36,6 +36,14 @@ void SetSignalNote(const char *bytes, size_t size);
 // The note now set (for tests).
 size_t SignalNote(const char **bytes);
 
+// A file made while other threads may take a signal: BeginFileCreation
+// before it is made (false: a signal is ending the run, make nothing), and
+// EndFileCreation once its name is where the cleanups see it (true: a
+// signal is ending the run and its cleanups may have missed the file, so the
+// caller removes it). The signal's cleanup waits for files being made.
+bool BeginFileCreation();
+bool EndFileCreation();
+
 // Holds SIGINT, SIGTERM and SIGHUP back until ReleaseSignals, for a step
 // that must not be cut in two; a signal that came meanwhile is then taken.
 void HoldSignals();
