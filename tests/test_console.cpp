@@ -128,6 +128,30 @@ TEST(Console, LineFormShowsEachRowOnceAndTheOpenRowInPlace) {
   EXPECT_EQ(out, "\r\n");
 }
 
+// Back from Ctrl-Z the shell has written below the open row: it goes out
+// again in full where the terminal now stands, the rows before it not.
+TEST(Console, LineFormSendsTheOpenRowAgainAfterAStop) {
+  std::string out;
+  Console console;
+  OpenConsole(console, {.fd = -1, .sink = ScreenSink::Lines, .charset = "UTF-8", .capture = &out});
+  SetTextMode(console);
+  WriteLine(console, "Heading");
+  WriteLine(console, "Question?(Y/N)");
+  PresentNow(console);
+  EXPECT_EQ(out, "Heading\r\nQuestion?(Y/N)");
+  out.clear();
+  RequestRedraw(console);
+  console.covered = true;
+  PresentNow(console);
+  EXPECT_EQ(out, "") << "the graphics screen is in front";
+  console.covered = false;
+  PresentNow(console);
+  EXPECT_EQ(out, "Question?(Y/N)");
+  out.clear();
+  PresentNow(console);
+  EXPECT_EQ(out, "") << "once";
+}
+
 TEST(TextScreen, RowsScrolledOffTheTopAreHandedOut) {
   TextScreen screen;
   ClearTextScreen(screen, false);

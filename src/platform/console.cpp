@@ -162,6 +162,12 @@ void PresentNow(Console &console) {
   if (console.config.sink == ScreenSink::Lines) {
     if (console.covered)
       return;
+    if (console.redrawAll) {
+      // Back from a stop: the shell wrote below the open row, which goes
+      // out again in full where the terminal now stands.
+      console.redrawAll = 0;
+      console.lineShown.clear();
+    }
     const std::string out =
         LineFormUpdate(console.screen, console.charset, console.linesSent, console.lineShown);
     if (!out.empty())
