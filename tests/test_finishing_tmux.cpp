@@ -169,6 +169,29 @@ TEST(Terminal, ATerminalMadeSmallDuringTheRunGoesOnAsLines) {
       << all;
 }
 
+// Keys from the terminal, the screen into a pipe: each row goes out as soon
+// as it is complete, so the question is there before the key is pressed, and
+// what comes out in the end is the transcript of a run without a terminal.
+TEST(Terminal, ThroughAPipeEachQuestionIsThereBeforeItsKey) {
+  if (!test::Tmux::Available())
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
+  const std::string plain =
+      test::Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt </dev/null")
+          .out;
+  test::Tmux tmux("cd '" + dir.path.string() +
+                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt | cat; echo RC=\\$?; sleep 60",
+                  100, 30);
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)\n")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+  const std::string screen = tmux.Screen();
+  EXPECT_EQ(screen.substr(0, screen.find("RC=0")), plain);
+}
+
 TEST(Terminal, OShowsTheWholeSealAndBack) {
   if (!test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";

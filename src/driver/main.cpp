@@ -60,6 +60,9 @@ int main(int argc, char **argv) {
   if (config.sink == ScreenSink::Terminal && small)
     config.sink = ScreenSink::Lines;
   config.smallTerminalNote = SmallTerminalNote;
+  // Answered from a terminal, the screen written to a file or a pipe: the
+  // questions must be there before their keys.
+  config.transcriptAtOnce = config.sink == ScreenSink::Transcript && IsTerminal(0);
   OpenConsole(*console, config);
   WriteConsoleNote(*console, SmallTerminalNote(cells.columns, cells.rows));
   if (config.sink != ScreenSink::Transcript)

@@ -18,9 +18,12 @@ void Emit(Console &c, const std::string &out) {
     WriteAll(c.config.fd, out.data(), out.size());
 }
 
+// Rows 1..last, less those a transcript at once has sent already; it starts
+// afresh after them.
 void EmitTranscriptRows(Console &c, int last) {
   std::string out;
-  AppendTranscriptRows(c.screen, last, c.charset, out);
+  AppendTranscriptRows(c.screen, c.linesSent + 1, last, c.charset, out);
+  c.linesSent = 0;
   Emit(c, out);
 }
 
@@ -126,8 +129,13 @@ void Write(Console &console, std::string_view cp866) {
     return;
   }
   std::string out;
-  for (size_t at = 0; at < scrolledOff.size(); at += kScreenColumns)
+  for (size_t at = 0; at < scrolledOff.size(); at += kScreenColumns) {
+    if (console.linesSent > 0) {
+      --console.linesSent; // went out before
+      continue;
+    }
     AppendTranscriptLine(std::string_view(scrolledOff).substr(at, kScreenColumns), console.charset, out);
+  }
   Emit(console, out);
 }
 
@@ -199,6 +207,16 @@ void PresentNow(Console &console) {
   if (!out.empty())
     WriteAll(console.config.fd, out.data(), out.size());
   console.lastPresent = std::chrono::steady_clock::now();
+}
+
+void PresentForInput(Console &console) {
+  if (console.config.sink == ScreenSink::Transcript && console.config.transcriptAtOnce) {
+    const std::string out = TranscriptRowsAtOnce(console.screen, console.charset, console.linesSent);
+    if (!out.empty())
+      Emit(console, out);
+    return;
+  }
+  PresentNow(console);
 }
 
 void RequestRedraw(Console &console) { console.redrawAll = 1; }

@@ -40,6 +40,10 @@ struct ConsoleConfig {
   // smaller than the screen. With it, a terminal made that small during the
   // run gets the note and the screen as lines from then on.
   std::string (*smallTerminalNote)(int columns, int rows) = nullptr;
+  // Transcript: the rows above the cursor go out before each wait for the
+  // user (PresentForInput), and not again: someone reads them while
+  // answering from a terminal.
+  bool transcriptAtOnce = false;
 };
 
 struct Console {
@@ -53,8 +57,8 @@ struct Console {
   // The graphics screen is in front; a full redraw waits until it is gone.
   bool covered = false;
   std::chrono::steady_clock::time_point lastPresent;
-  // Lines: the rows at the top already sent as whole lines, and the
-  // cursor's row as the terminal shows it.
+  // Lines (and a transcript at once): the rows at the top already sent as
+  // whole lines, and the cursor's row as the terminal shows it.
   int linesSent = 0;
   std::string lineShown;
 };
@@ -87,6 +91,9 @@ void WritePercent(Console &console, int column, int row, long value);
 // old. Transcript: nothing.
 void Present(Console &console);
 void PresentNow(Console &console);
+// PresentNow before a wait for the user's keys; a transcript at once also
+// sends the rows above the cursor's, complete by then.
+void PresentForInput(Console &console);
 // Asks PresentNow to draw the whole screen again. Async-signal-safe.
 void RequestRedraw(Console &console);
 // RequestRedraw as a stop hook (data: the Console): once the program is back

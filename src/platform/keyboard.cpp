@@ -67,7 +67,7 @@ int MillisecondsUntil(Clock::time_point t) {
 
 void Present(Keyboard &kb) {
   if (kb.console)
-    PresentNow(*kb.console);
+    PresentForInput(*kb.console);
 }
 
 } // namespace

@@ -71,16 +71,16 @@ std::string ReadScriptToken(InputStream &in) {
 // Escape sequences (arrows, function keys) are read and dropped.
 std::string ReadTerminalLine(Keyboard &kb, Console &console) {
   std::string line;
-  PresentNow(console);
+  PresentForInput(console);
   for (;;) {
     // Shows a redraw asked for while waiting (after a stop).
     while (!InputReady(*kb.input, 250))
-      PresentNow(console);
+      PresentForInput(console);
     if (PeekByte(*kb.input) == 0x1B) {
       KeyEvent ignored;
       ReadKeyEvent(*kb.input, true, ignored);
       NoteTerminalReply(kb, ignored);
-      PresentNow(console);
+      PresentForInput(console);
       continue;
     }
     int b = ReadByte(*kb.input);
@@ -88,7 +88,7 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
       return line;
     if (b == '\r' || b == '\n') {
       WriteLine(console);
-      PresentNow(console);
+      PresentForInput(console);
       if (!FirstToken(line).empty())
         return line;
       line.clear();
@@ -110,7 +110,7 @@ std::string ReadTerminalLine(Keyboard &kb, Console &console) {
         Write(console, std::string_view(&shown, 1));
       }
     }
-    PresentNow(console);
+    PresentForInput(console);
   }
 }
 

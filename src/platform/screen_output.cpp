@@ -12,9 +12,9 @@ void AppendTranscriptLine(std::string_view cells, const OutputCharset &charset, 
   out += '\n';
 }
 
-void AppendTranscriptRows(const TextScreen &screen, int lastRow, const OutputCharset &charset,
+void AppendTranscriptRows(const TextScreen &screen, int firstRow, int lastRow, const OutputCharset &charset,
                           std::string &out) {
-  for (int r = 1; r <= lastRow; ++r)
+  for (int r = firstRow; r <= lastRow; ++r)
     AppendTranscriptLine(
         std::string_view(reinterpret_cast<const char *>(screen.cells[r - 1]), kScreenColumns), charset, out);
 }
@@ -98,6 +98,15 @@ std::string LineFormUpdate(const TextScreen &screen, const OutputCharset &charse
   if (live == sent + 1)
     AppendInPlace(ScreenRowText(screen, live), shown, charset, out);
   // Otherwise the open row went out already.
+  return out;
+}
+
+std::string TranscriptRowsAtOnce(const TextScreen &screen, const OutputCharset &charset, int &sent) {
+  std::string out;
+  if (screen.row - 1 > sent) {
+    AppendTranscriptRows(screen, sent + 1, screen.row - 1, charset, out);
+    sent = screen.row - 1;
+  }
   return out;
 }
 

@@ -14,8 +14,8 @@ namespace zolvo {
 // One row of cells as a transcript line: trailing blanks (and NUL bytes)
 // trimmed, a line feed after it.
 void AppendTranscriptLine(std::string_view cells, const OutputCharset &charset, std::string &out);
-// Rows 1..lastRow as transcript lines.
-void AppendTranscriptRows(const TextScreen &screen, int lastRow, const OutputCharset &charset,
+// Rows firstRow..lastRow as transcript lines.
+void AppendTranscriptRows(const TextScreen &screen, int firstRow, int lastRow, const OutputCharset &charset,
                           std::string &out);
 
 // What brings a terminal of rows x columns cells (at most 80 x 25) up to
@@ -38,6 +38,9 @@ std::string LineFormUpdate(const TextScreen &screen, const OutputCharset &charse
 // not sent yet go out as whole lines; sent and shown are updated.
 std::string LineFormScrolled(std::string_view scrolledOff, const OutputCharset &charset, int &sent,
                              std::string &shown);
+// A transcript that goes out as it is made: the rows above the cursor's not
+// yet sent (after the first `sent`), as transcript lines; sent is updated.
+std::string TranscriptRowsAtOnce(const TextScreen &screen, const OutputCharset &charset, int &sent);
 // Every row not sent yet goes out as a whole line, and the line form starts
 // afresh (the screen is cleared or closed).
 std::string LineFormFinish(const TextScreen &screen, const OutputCharset &charset, int &sent,
