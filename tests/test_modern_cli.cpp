@@ -459,9 +459,15 @@ TEST(ModernCli, SideFilesThatCannotBeMadeAreCode73) {
   };
   for (const Failure &c : cases) {
     TempDir dir;
+    dir.Write("seal.png", "the old image");
     const Outcome r = Zolvo(dir, "--line AB -o seal.png " + std::string(c.args));
     EXPECT_EQ(r.code, c.code) << c.args;
     EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.args;
+    // A ground truth that cannot be made leaves the image as it was.
+    if (std::string(c.args).find("--json-out") != std::string::npos) {
+      const std::vector<uint8_t> old = ReadBytes(dir.path / "seal.png");
+      EXPECT_EQ(std::string(old.begin(), old.end()), "the old image") << c.args;
+    }
   }
 }
 

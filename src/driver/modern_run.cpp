@@ -459,6 +459,17 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"), options.output.c_str()));
     throw Failed{kExitSoftware};
   }
+  // The ground truth's place is looked at before the image is put in its
+  // place, so that a ground truth that cannot be made leaves the image as it
+  // was.
+  if (options.jsonOut && *options.jsonOut != "-") {
+    int error = 0;
+    if (!CouldCreate(*options.jsonOut, error)) {
+      SayLine(env, Format(Tr("%s: cannot create the ground truth: %s"), options.jsonOut->c_str(),
+                          Reason(error).c_str()));
+      throw Failed{kExitCannotCreate};
+    }
+  }
   WriteImage(options, env, out, bytes);
   if (options.jsonOut)
     WriteGroundTruth(env, *options.jsonOut, GroundTruthJson(truth));

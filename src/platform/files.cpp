@@ -317,6 +317,21 @@ bool IsDirectory(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool CouldCreate(const std::string &path, int &error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+    return false;
+  }
+  const std::string dir = DirectoryOfPath(path);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+    return false;
+  }
+  error = 0;
+  return true;
+}
+
 std::string ExecutableDirectory() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

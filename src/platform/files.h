@@ -84,6 +84,10 @@ int UsableProcessors();
 // terminal, a file that is not there).
 long long RegularFileSize(const std::string &path);
 bool IsDirectory(const std::string &path);
+// Whether a file could be made or replaced at path as things stand: not a
+// directory there, and its directory one this process may write in (false
+// with error set otherwise). A later write may still fail.
+bool CouldCreate(const std::string &path, int &error);
 // The directory of the running program ("" when it cannot be told).
 std::string ExecutableDirectory();
 
