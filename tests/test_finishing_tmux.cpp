@@ -192,6 +192,31 @@ TEST(Terminal, ThroughAPipeEachQuestionIsThereBeforeItsKey) {
   EXPECT_EQ(screen.substr(0, screen.find("RC=0")), plain);
 }
 
+// "/f" alone at a terminal: a line says what to type and how to end it; once
+// the text is read the screen starts afresh, as without it.
+TEST(Terminal, TypedTextIsAskedForAndTheScreenStartsAfresh) {
+  if (!test::Tmux::Available())
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  test::Tmux tmux("cd '" + dir.path.string() +
+                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /f; echo RC=\\$?; sleep 60",
+                  100, 30);
+  ASSERT_TRUE(tmux.WaitFor("Текст печати: число строк, затем строки; Ctrl-D в начале строки - конец текста."))
+      << tmux.Screen();
+  tmux.Line("2");
+  tmux.Line("ONE");
+  tmux.Keys("C-d");
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  const std::vector<std::string> lines = test::Lines(tmux.Screen());
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[0].rfind("═══", 0), 0u) << tmux.Screen();
+  EXPECT_EQ(lines[5], "Рисуются рамки...100%");
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+}
+
 TEST(Terminal, OShowsTheWholeSealAndBack) {
   if (!test::Tmux::Available())
     GTEST_SKIP() << "tmux is not installed";

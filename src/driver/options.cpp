@@ -21,6 +21,13 @@ std::string NameFrom(std::string_view arg) { return std::string(arg.substr(2)); 
 
 } // namespace
 
+bool ReadsTextFromInput(int argc, const char *const *argv) {
+  for (int i = 1; i <= kMaxArguments && i < argc; ++i)
+    if (Is(argv[i], "/f", "/F"))
+      return true;
+  return false;
+}
+
 void ScanOptions(int argc, const char *const *argv, SealOptions &options, SealText &text,
                  InputStream &standardInput) {
   auto argument = [&](int i) -> std::string_view { return i < argc ? argv[i] : ""; };

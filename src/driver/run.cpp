@@ -273,9 +273,21 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   Canvas &canvas = env.canvas;
   SealOptions options;
   SealText text;
+  // The text typed at the terminal: a word of what to type and how to end
+  // it, where the screen is seen; it and the echoed text go once the text is
+  // read, and the screen starts afresh.
+  const bool typing = IsTerminal(env.standardInput.fd) && ReadsTextFromInput(argc, argv);
+  if (typing) {
+    static constexpr std::string_view hint =
+        "Текст печати: число строк, затем строки; Ctrl-D в начале строки - конец текста."_cp866;
+    WriteConsoleNote(console, hint); // a terminal too small: a line of its own
+    if (console.config.sink == ScreenSink::Terminal) {
+      WriteLine(console, hint);
+      PresentNow(console);
+    }
+  }
   ScanOptions(argc, argv, options, text, env.standardInput);
-  // Text typed at the terminal was echoed there; the screen starts afresh.
-  if (options.hasInputFile && options.inputFileName.empty() && IsTerminal(env.standardInput.fd))
+  if (typing)
     SetTextMode(console);
 
   Write(console, Banner());
