@@ -9,7 +9,7 @@ trap 'rm -rf "$tmp"' EXIT
 export LC_ALL=C.UTF-8
 
 cmake --install "$build" --prefix "$tmp/p" >/dev/null
-for f in bin/zolvo share/zolvo/script share/man/man1/zolvo.1 share/locale/ru/LC_MESSAGES/zolvo.mo share/doc/zolvo/LICENSE.dejavu; do
+for f in bin/zolvo share/zolvo/script share/zolvo/emblem.pbm share/man/man1/zolvo.1 share/locale/ru/LC_MESSAGES/zolvo.mo share/doc/zolvo/LICENSE.dejavu; do
   [ -f "$tmp/p/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 mkdir "$tmp/elsewhere"
@@ -45,7 +45,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
   (cd "$build" && cpack -G DEB -B "$tmp/pkg" >/dev/null)
   deb=$(ls "$tmp"/pkg/*.deb)
   listing=$(dpkg-deb -c "$deb")
-  for f in usr/bin/zolvo usr/share/zolvo/script usr/share/man/man1/zolvo.1 usr/share/locale/ru/LC_MESSAGES/zolvo.mo \
+  for f in usr/bin/zolvo usr/share/zolvo/script usr/share/zolvo/emblem.pbm usr/share/man/man1/zolvo.1 usr/share/locale/ru/LC_MESSAGES/zolvo.mo \
     usr/share/doc/zolvo/LICENSE.dejavu; do
     grep -q "\./$f\$" <<<"$listing" || { echo "not in the package: $f"; exit 1; }
   done

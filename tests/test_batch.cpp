@@ -202,6 +202,9 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
                                "\", \"output\": \"g.png\"}\n"
                                "{\"picture\": \"missing.bmp\", \"output\": \"h.png\"}\n"
                                "{\"line\": \"GOOD TWO\", \"output\": \"z.png\", \"pattern\": 3}\n"
+                               "{\"line\": [1, 2], \"output\": \"i.png\"}\n"
+                               "{\"line\": \"X\", \"output\": 5}\n"
+                               "{\"line\": \"X\", \"dpi\": \"300\", \"output\": \"k.png\"}\n"
                                "{\"line\": \"GOOD THREE\", \"output\": \"y.png\"}\n");
   const Outcome r = Zolvo(dir, "--batch seals.jsonl");
   EXPECT_EQ(r.code, 65);
@@ -221,14 +224,18 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
           ": characters without a glyph in this font: 1; --allow-missing draws them blank",
       "zolvo: seals.jsonl:12: missing.bmp: cannot read the picture: No such file or directory",
       "zolvo: seals.jsonl:13: pattern 3: the record has no smear or knock_out",
+      "zolvo: seals.jsonl:14: \"line\" must be a list of strings",
+      "zolvo: seals.jsonl:15: \"output\" must be a string",
+      "zolvo: seals.jsonl:16: \"dpi\" must be a number",
   };
   ASSERT_EQ(lines.size(), expected.size() + 1) << r.err;
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(lines[i], expected[i]);
-  EXPECT_EQ(lines.back().rfind("zolvo: seals.jsonl: 2 seals made, 11 failed, in ", 0), 0u) << lines.back();
+  EXPECT_EQ(lines.back().rfind("zolvo: seals.jsonl: 2 seals made, 14 failed, in ", 0), 0u) << lines.back();
   EXPECT_TRUE(fs::exists(dir.path / "a.png"));
   EXPECT_TRUE(fs::exists(dir.path / "y.png"));
-  for (const char *never : {"b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png", "z.png"})
+  for (const char *never :
+       {"b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png", "z.png", "i.png", "k.png", "5"})
     EXPECT_FALSE(fs::exists(dir.path / never)) << never;
   // A header naming what no option is stops the batch before any record.
   dir.Write("bad.csv", "line1,colour,output\nA,red,x.png\n");

@@ -62,6 +62,22 @@ TEST(ReplaceFile, ADirectoryIsNotReplaced) {
 
 // The largest batch has 4096 jobs, each with a file being written at once:
 // every one of them gets its cleanup.
+// A symbolic link at the name stays a link: the file it points at is
+// replaced, in its own directory.
+TEST(ReplaceFile, ALinkKeepsPointingAtTheFileReplaced) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path / "real");
+  const std::string target = dir.Write("real/seal.png", "old");
+  const std::filesystem::path link = dir.path / "seal.png";
+  std::filesystem::create_symlink(target, link);
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  const zolvo::FileWriteResult r = zolvo::ReplaceFile(link.string(), bytes);
+  ASSERT_TRUE(r.written) << r.error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(zolvo::test::ReadBytes(target), bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "real"), {}), 1);
+}
+
 TEST(Cleanups, OneForEveryJobOfTheLargestBatch) {
   zolvo::ResetCleanups();
   static int ran = 0;

@@ -64,12 +64,27 @@ bool CheckName(const std::string &field, const std::string &option, std::string 
 
 // A JSON scalar as an option's argument: a string as it stands, a number as
 // written.
-bool ScalarText(const ordered_json &v, std::string &text) {
-  if (v.is_string()) {
+// What a field's value is in JSON: text (a line, a file, a colour, a
+// word), a number, or either (a smear's "LINES:TOL", a shard's "K/N").
+enum class ValueKind { Text, Number, Either };
+
+ValueKind KindOf(const ModernOption &spec) {
+  const std::string_view argument = spec.argument;
+  if (argument == "N" || argument == "LEVEL" || argument == "MM" || argument == "LINES")
+    return ValueKind::Number;
+  if (argument == "LINES[:TOL]" || argument == "K/N")
+    return ValueKind::Either;
+  return ValueKind::Text;
+}
+
+// The value as the option's text; false when its JSON type is not the
+// field's.
+bool ScalarText(const ordered_json &v, ValueKind kind, std::string &text) {
+  if (v.is_string() && kind != ValueKind::Number) {
     text = v.get<std::string>();
     return true;
   }
-  if (v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) {
+  if ((v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) && kind != ValueKind::Text) {
     text = v.dump();
     return true;
   }
@@ -138,9 +153,10 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
     if (value.is_null())
       continue;
     std::string text;
+    const ValueKind kind = KindOf(*spec);
     if (value.is_array() && Repeatable(option)) {
       for (const ordered_json &item : value) {
-        if (!ScalarText(item, text)) {
+        if (!ScalarText(item, kind, text)) {
           record.error = Format(Tr("\"%s\" must be a list of strings"), field.c_str());
           return record;
         }
@@ -148,9 +164,11 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
       }
       continue;
     }
-    if (!ScalarText(value, text)) {
-      record.error = Format(Repeatable(option) ? Tr("\"%s\" must be a string or a list of strings")
-                                               : Tr("\"%s\" must be a string or a number"),
+    if (!ScalarText(value, kind, text)) {
+      record.error = Format(Repeatable(option)          ? Tr("\"%s\" must be a string or a list of strings")
+                            : kind == ValueKind::Text   ? Tr("\"%s\" must be a string")
+                            : kind == ValueKind::Number ? Tr("\"%s\" must be a number")
+                                                        : Tr("\"%s\" must be a string or a number"),
                             field.c_str());
       return record;
     }

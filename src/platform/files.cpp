@@ -169,9 +169,18 @@ FileWriteResult WriteInPlace(const std::string &path, std::span<const uint8_t> b
 
 } // namespace
 
-FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> bytes, PendingFile *pending,
+FileWriteResult ReplaceFile(const std::string &name, std::span<const uint8_t> bytes, PendingFile *pending,
                             bool flush) {
   FileWriteResult result;
+  // A symbolic link keeps pointing where it did: the file it names is the
+  // one replaced (a dangling link is replaced itself).
+  std::string path = name;
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(name.c_str(), resolved))
+      path = resolved;
+  }
   // The file replaced keeps its mode, as an editor keeps it.
   mode_t mode = 0666 & ~CurrentUmask();
   struct stat old {};
@@ -205,7 +214,7 @@ FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> by
     return result;
   }
   result.written = true;
-  result.path = path;
+  result.path = name;
   return result;
 }
 
