@@ -81,6 +81,48 @@ inline std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
+// A word for the shell, in single quotes.
+inline std::string Quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The files of a directory, by name.
+inline std::vector<std::string> Files(const TempDir &dir) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifdef ZOLVO_BINARY
+struct Outcome {
+  int code = -1;
+  std::string out; // standard output
+  std::string err; // standard error
+};
+
+// Runs zolvo in dir with the arguments as a shell would split them, the
+// environment words before it and the input redirection after them.
+inline Outcome ZolvoRun(const TempDir &dir, const std::string &args,
+                        const std::string &env = "LC_ALL=C.UTF-8", const std::string &input = "</dev/null",
+                        const std::string &after = "") {
+  Outcome r;
+  const std::string errFile = (dir.path / ".stderr").string();
+  const ShellResult s = Shell("cd " + Quote(dir.path.string()) + " && " + env + " '" ZOLVO_BINARY "' " +
+                              args + " " + input + " 2>" + Quote(errFile) + " " + after);
+  r.code = s.code;
+  r.out = s.out;
+  const std::vector<uint8_t> err = ReadBytes(errFile);
+  r.err.assign(err.begin(), err.end());
+  std::filesystem::remove(errFile);
+  return r;
+}
+#endif
+
 // Characters (not bytes) in a UTF-8 string.
 inline size_t Columns(const std::string &utf8) {
   size_t n = 0;

@@ -18,38 +18,14 @@ namespace zolvo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Outcome;
+using test::Quote;
 using test::ReadBytes;
 using test::Shell;
 using test::TempDir;
+using test::ZolvoRun;
 
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
-
-std::string Quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Outcome {
-  int code = -1;
-  std::string err;
-  std::string out;
-};
-
-Outcome Zolvo(const TempDir &dir, const std::string &args) {
-  const std::string errFile = (dir.path / ".stderr").string();
-  const test::ShellResult s =
-      Shell("cd " + Quote(dir.path.string()) + " && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
-            " </dev/null 2>" + Quote(errFile));
-  Outcome r;
-  r.code = s.code;
-  r.out = s.out;
-  const std::vector<uint8_t> err = ReadBytes(errFile);
-  r.err.assign(err.begin(), err.end());
-  fs::remove(errFile);
-  return r;
-}
 
 // Seal i of a varied set: as a JSON record, and as the options of a single
 // run (the seal's own seed given, as the batch gives it).
@@ -128,11 +104,11 @@ TEST(Batch, TwoHundredRecordsGiveTheFilesOfTwoHundredSingleRuns) {
   for (int i = 1; i <= 200; ++i) {
     const Seal s = SealNumber(i, 1000);
     records += s.record.dump() + "\n";
-    const Outcome one = Zolvo(single, s.args + " --labels labels.txt");
+    const Outcome one = ZolvoRun(single, s.args + " --labels labels.txt");
     ASSERT_EQ(one.code, 0) << s.args << "\n" << one.err;
   }
   batch.Write("seals.jsonl", records);
-  const Outcome r = Zolvo(batch, "--batch seals.jsonl --seed 1000 --jobs 8 --labels labels.txt");
+  const Outcome r = ZolvoRun(batch, "--batch seals.jsonl --seed 1000 --jobs 8 --labels labels.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("seals.jsonl: 200 seals made, 0 failed"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "only the summary: " << r.err;
@@ -169,12 +145,12 @@ TEST(Batch, CsvAndJsonLinesAndShardsMakeTheSameFiles) {
   jsonl.Write("seals.jsonl", records);
   csv.Write("seals.csv", table);
   shards.Write("seals.jsonl", records);
-  ASSERT_EQ(Zolvo(jsonl, "--batch seals.jsonl --seed 9 --labels l.txt").code, 0);
-  const Outcome c = Zolvo(csv, "--batch seals.csv --seed 9 --labels l.txt");
+  ASSERT_EQ(ZolvoRun(jsonl, "--batch seals.jsonl --seed 9 --labels l.txt").code, 0);
+  const Outcome c = ZolvoRun(csv, "--batch seals.csv --seed 9 --labels l.txt");
   ASSERT_EQ(c.code, 0) << c.err;
   for (int k = 0; k < 3; ++k) {
     const Outcome s =
-        Zolvo(shards, "--batch seals.jsonl --seed 9 --jobs 2 --shard " + std::to_string(k) + "/3");
+        ZolvoRun(shards, "--batch seals.jsonl --seed 9 --jobs 2 --shard " + std::to_string(k) + "/3");
     ASSERT_EQ(s.code, 0) << s.err;
     EXPECT_NE(s.err.find("; shard " + std::to_string(k) + "/3: 8 of 24 records"), std::string::npos) << s.err;
   }
@@ -206,7 +182,7 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
                                "{\"line\": \"X\", \"output\": 5}\n"
                                "{\"line\": \"X\", \"dpi\": \"300\", \"output\": \"k.png\"}\n"
                                "{\"line\": \"GOOD THREE\", \"output\": \"y.png\"}\n");
-  const Outcome r = Zolvo(dir, "--batch seals.jsonl");
+  const Outcome r = ZolvoRun(dir, "--batch seals.jsonl");
   EXPECT_EQ(r.code, 65);
   const std::vector<std::string> lines = test::Lines(r.err);
   const std::vector<std::string> expected = {
@@ -239,17 +215,17 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
     EXPECT_FALSE(fs::exists(dir.path / never)) << never;
   // A header naming what no option is stops the batch before any record.
   dir.Write("bad.csv", "line1,colour,output\nA,red,x.png\n");
-  const Outcome header = Zolvo(dir, "--batch bad.csv");
+  const Outcome header = ZolvoRun(dir, "--batch bad.csv");
   EXPECT_EQ(header.code, 65);
   EXPECT_EQ(header.err, "zolvo: bad.csv:1: the header: unknown field \"colour\"\n");
-  const Outcome missing = Zolvo(dir, "--batch none.jsonl");
+  const Outcome missing = ZolvoRun(dir, "--batch none.jsonl");
   EXPECT_EQ(missing.code, 66);
   EXPECT_EQ(missing.err, "zolvo: none.jsonl: cannot read the batch: No such file or directory\n");
-  const Outcome directory = Zolvo(dir, "--batch .");
+  const Outcome directory = ZolvoRun(dir, "--batch .");
   EXPECT_EQ(directory.code, 66);
   EXPECT_EQ(directory.err, "zolvo: .: cannot read the batch: Is a directory\n");
   // A label file that cannot be made stops the batch once, before any seal.
-  const Outcome labels = Zolvo(dir, "--batch seals.jsonl --labels no/dir/train.txt");
+  const Outcome labels = ZolvoRun(dir, "--batch seals.jsonl --labels no/dir/train.txt");
   EXPECT_EQ(labels.code, 73);
   EXPECT_EQ(labels.err, "zolvo: no/dir/train.txt: cannot append the labels: No such file or directory\n");
 }
@@ -273,7 +249,7 @@ TEST(Batch, AProgressBarOnlyOnATerminal) {
   ASSERT_NE(summary, std::string::npos) << tty.out;
   EXPECT_EQ(tty.out[summary - 1], '\r') << "the bar is wiped before the summary";
   // not a terminal: the summary alone
-  const Outcome plain = Zolvo(dir, "--batch seals.jsonl --jobs 2");
+  const Outcome plain = ZolvoRun(dir, "--batch seals.jsonl --jobs 2");
   EXPECT_EQ(plain.err.find('['), std::string::npos) << plain.err;
   EXPECT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
 }
@@ -283,11 +259,11 @@ TEST(Batch, LabelsToStandardOutputAndNoGroundTruthThere) {
   dir.Write("seals.jsonl", "{\"line\": \"ONE\", \"output\": \"1.png\"}\n"
                            "{\"line\": \"TWO\", \"output\": \"2.png\", \"json_out\": \"-\"}\n"
                            "{\"line\": \"THREE\", \"output\": \"3.png\"}\n");
-  const Outcome file = Zolvo(dir, "--batch seals.jsonl --labels train.txt -q");
+  const Outcome file = ZolvoRun(dir, "--batch seals.jsonl --labels train.txt -q");
   EXPECT_EQ(file.code, 65);
   EXPECT_EQ(file.err,
             "zolvo: seals.jsonl:2: json_out: a batch cannot write its ground truth to standard output\n");
-  const Outcome piped = Zolvo(dir, "--batch seals.jsonl --labels - -q");
+  const Outcome piped = ZolvoRun(dir, "--batch seals.jsonl --labels - -q");
   EXPECT_EQ(piped.code, 65);
   const std::vector<uint8_t> labels = ReadBytes(dir.path / "train.txt");
   EXPECT_EQ(piped.out, std::string(labels.begin(), labels.end()));

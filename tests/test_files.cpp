@@ -15,15 +15,8 @@
 
 namespace {
 
+using zolvo::test::Files;
 using zolvo::test::TempDir;
-
-std::vector<std::string> Files(const TempDir &dir) {
-  std::vector<std::string> names;
-  for (const auto &entry : std::filesystem::directory_iterator(dir.path))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::span<const uint8_t> AsBytes(const std::string &text) {
   return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};

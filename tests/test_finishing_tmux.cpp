@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,24 @@ struct Tmux : test::Tmux {
       : test::Tmux("cd '" + dir.string() +
                        "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 60",
                    columns, rows) {}
+};
+
+// A one-line seal run in a terminal: skipped where tmux is missing.
+class OneLineSeal : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::Tmux::Available())
+      GTEST_SKIP() << "tmux is not installed";
+    dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
+  }
+  // Starts the run in a window of columns x rows; true once its first
+  // question is on the screen.
+  bool Start(int columns, int rows) {
+    tmux = std::make_unique<Tmux>(dir.path, columns, rows);
+    return tmux->WaitFor("Желаете посмотреть результат?(Y/N)");
+  }
+  test::TempDir dir;
+  std::unique_ptr<Tmux> tmux;
 };
 
 TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
@@ -78,19 +97,14 @@ TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
   EXPECT_FALSE(fs::exists(dir.path / "1.und"));
 }
 
-TEST(Terminal, ASmallTerminalSaysHowLargeItNeedsToBe) {
-  if (!test::Tmux::Available())
-    GTEST_SKIP() << "tmux is not installed";
-  test::TempDir dir;
-  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
-  Tmux tmux(dir.path, 100, 30);
-  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
-  tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitFor(" Видна часть: нужно окно 160x51, сейчас 100x30.  O - вся печать, Esc - выход"))
-      << tmux.Screen();
-  tmux.Keys("Escape");
-  tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+TEST_F(OneLineSeal, ASmallTerminalSaysHowLargeItNeedsToBe) {
+  ASSERT_TRUE(Start(100, 30)) << tmux->Screen();
+  tmux->Keys("y");
+  ASSERT_TRUE(tmux->WaitFor(" Видна часть: нужно окно 160x51, сейчас 100x30.  O - вся печать, Esc - выход"))
+      << tmux->Screen();
+  tmux->Keys("Escape");
+  tmux->Keys("n");
+  ASSERT_TRUE(tmux->WaitFor("RC=0")) << tmux->Screen();
 }
 
 // Rows of a screen that show ink in braille, and the columns of the first and
@@ -122,49 +136,39 @@ BrailleInk InkOf(const std::string &screen) {
   return ink;
 }
 
-TEST(Terminal, ASmallTerminalSaysSoAtTheTopAndGetsTheScreenAsLines) {
-  if (!test::Tmux::Available())
-    GTEST_SKIP() << "tmux is not installed";
-  test::TempDir dir;
-  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
-  Tmux tmux(dir.path, 60, 20);
-  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
-  const std::vector<std::string> lines = test::Lines(tmux.Screen());
+TEST_F(OneLineSeal, ASmallTerminalSaysSoAtTheTopAndGetsTheScreenAsLines) {
+  ASSERT_TRUE(Start(60, 20)) << tmux->Screen();
+  const std::vector<std::string> lines = test::Lines(tmux->Screen());
   ASSERT_FALSE(lines.empty());
   // The note wraps at 60 columns, as the terminal wraps any long line.
   EXPECT_EQ(lines[0] + lines[1],
             "Окно терминала меньше 80x25 (сейчас 60x20): экран идет строками. Для обычного "
             "вида нужно окно не меньше 80x25.");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Рисуется центр печати...100%"), lines.end())
-      << tmux.Screen();
-  tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitFor("Желаете поиздеваться над печатью(размазать, не точность и т.\nп.)?(Y/N)"))
-      << tmux.Screen();
-  tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
-  EXPECT_NE(tmux.Screen().find("До новых встреч! Возможно еще увидимся..."), std::string::npos);
+      << tmux->Screen();
+  tmux->Keys("n");
+  ASSERT_TRUE(tmux->WaitFor("Желаете поиздеваться над печатью(размазать, не точность и т.\nп.)?(Y/N)"))
+      << tmux->Screen();
+  tmux->Keys("n");
+  ASSERT_TRUE(tmux->WaitFor("RC=0")) << tmux->Screen();
+  EXPECT_NE(tmux->Screen().find("До новых встреч! Возможно еще увидимся..."), std::string::npos);
   EXPECT_EQ(test::ReadBytes(dir.path / "zolvo.bmp").size(), 590902u);
 }
 
 // A terminal made smaller than 80 x 25 during the run: the prompts below its
 // last row would be out of sight, so the screen goes on as lines from then on,
 // after the same note as at start.
-TEST(Terminal, ATerminalMadeSmallDuringTheRunGoesOnAsLines) {
-  if (!test::Tmux::Available())
-    GTEST_SKIP() << "tmux is not installed";
-  test::TempDir dir;
-  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
-  Tmux tmux(dir.path, 100, 30);
-  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
-  tmux.Run("resize-window -t run -x 70 -y 10");
-  tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
-  tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
-  const std::string screen = tmux.Screen();
+TEST_F(OneLineSeal, ATerminalMadeSmallDuringTheRunGoesOnAsLines) {
+  ASSERT_TRUE(Start(100, 30)) << tmux->Screen();
+  tmux->Run("resize-window -t run -x 70 -y 10");
+  tmux->Keys("n");
+  ASSERT_TRUE(tmux->WaitFor("т.п.)?(Y/N)\n")) << tmux->Screen();
+  tmux->Keys("n");
+  ASSERT_TRUE(tmux->WaitFor("RC=0")) << tmux->Screen();
+  const std::string screen = tmux->Screen();
   EXPECT_NE(screen.find("До новых встреч! Возможно еще увидимся..."), std::string::npos) << screen;
-  tmux.Run("resize-window -t run -x 100 -y 30");
-  const std::string all = tmux.Run("capture-pane -p -S -100 -t run").out;
+  tmux->Run("resize-window -t run -x 100 -y 30");
+  const std::string all = tmux->Run("capture-pane -p -S -100 -t run").out;
   EXPECT_NE(all.find("Окно терминала меньше 80x25 (сейчас 70x10): экран идет строками."), std::string::npos)
       << all;
 }
@@ -217,31 +221,26 @@ TEST(Terminal, TypedTextIsAskedForAndTheScreenStartsAfresh) {
   ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
 }
 
-TEST(Terminal, OShowsTheWholeSealAndBack) {
-  if (!test::Tmux::Available())
-    GTEST_SKIP() << "tmux is not installed";
-  test::TempDir dir;
-  dir.Write("seal.txt", "1\nПЕЧАТЬ\n");
-  Tmux tmux(dir.path, 100, 30);
-  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
-  tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitFor("O - вся печать")) << tmux.Screen();
-  const std::string window = tmux.Settled();
-  tmux.Keys("o");
-  ASSERT_TRUE(tmux.WaitFor("Вся печать. O - окно 320x200, Esc - выход")) << tmux.Screen();
+TEST_F(OneLineSeal, OShowsTheWholeSealAndBack) {
+  ASSERT_TRUE(Start(100, 30)) << tmux->Screen();
+  tmux->Keys("y");
+  ASSERT_TRUE(tmux->WaitFor("O - вся печать")) << tmux->Screen();
+  const std::string window = tmux->Settled();
+  tmux->Keys("o");
+  ASSERT_TRUE(tmux->WaitFor("Вся печать. O - окно 320x200, Esc - выход")) << tmux->Screen();
   // 29 rows of cells above the hint hold 116 x 116 dots, 58 cells wide,
   // centred: the rings reach every row and both sides.
-  const BrailleInk whole = InkOf(tmux.Settled());
-  EXPECT_EQ(whole.rows, 29) << tmux.Screen();
-  EXPECT_EQ(whole.first, 21) << tmux.Screen();
-  EXPECT_EQ(whole.last, 78) << tmux.Screen();
-  tmux.Keys("o");
-  ASSERT_TRUE(tmux.WaitFor("O - вся печать")) << tmux.Screen();
-  EXPECT_EQ(tmux.Settled(), window);
-  tmux.Keys("Escape");
-  ASSERT_TRUE(tmux.WaitFor("(Y/N)\n")) << tmux.Screen();
-  tmux.Keys("n");
-  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+  const BrailleInk whole = InkOf(tmux->Settled());
+  EXPECT_EQ(whole.rows, 29) << tmux->Screen();
+  EXPECT_EQ(whole.first, 21) << tmux->Screen();
+  EXPECT_EQ(whole.last, 78) << tmux->Screen();
+  tmux->Keys("o");
+  ASSERT_TRUE(tmux->WaitFor("O - вся печать")) << tmux->Screen();
+  EXPECT_EQ(tmux->Settled(), window);
+  tmux->Keys("Escape");
+  ASSERT_TRUE(tmux->WaitFor("(Y/N)\n")) << tmux->Screen();
+  tmux->Keys("n");
+  ASSERT_TRUE(tmux->WaitFor("RC=0")) << tmux->Screen();
 }
 
 } // namespace

@@ -16,38 +16,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zolvo::test::Outcome;
+using zolvo::test::Quote;
 using zolvo::test::ReadBytes;
 using zolvo::test::Shell;
 using zolvo::test::TempDir;
+using zolvo::test::ZolvoRun;
 
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
 const std::string kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 const fs::path kSource(ZOLVO_SOURCE_DIR);
-
-struct Outcome {
-  int code = -1;
-  std::string err;
-};
-
-std::string Quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-Outcome Zolvo(const TempDir &dir, const std::string &args) {
-  const std::string errFile = (dir.path / ".stderr").string();
-  const zolvo::test::ShellResult s =
-      Shell("cd " + Quote(dir.path.string()) + " && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
-            " </dev/null 2>" + Quote(errFile));
-  Outcome r;
-  r.code = s.code;
-  const std::vector<uint8_t> err = ReadBytes(errFile);
-  r.err.assign(err.begin(), err.end());
-  fs::remove(errFile);
-  return r;
-}
 
 nlohmann::json ReadJson(const fs::path &p) {
   const std::vector<uint8_t> bytes = ReadBytes(p);
@@ -82,7 +60,7 @@ TEST(FontsCli, LatinGreekCyrillicAndCjkLetteringFromOutlineFonts) {
   for (const Case &c : cases) {
     TempDir dir;
     const Outcome r =
-        Zolvo(dir, "--font " + Quote(c.font) + " " + c.args + " -o seal.png --json-out seal.json");
+        ZolvoRun(dir, "--font " + Quote(c.font) + " " + c.args + " -o seal.png --json-out seal.json");
     ASSERT_EQ(r.code, 0) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err, "");
     const nlohmann::json truth = ReadJson(dir.path / "seal.json");
@@ -113,7 +91,7 @@ TEST(FontsCli, UnusableFontsAreRefusedWithTheReasonAndNoImage) {
   for (const Case &c : cases) {
     TempDir dir;
     const Outcome r =
-        Zolvo(dir, "--font " + Quote(c.font) + " --font-index " + c.index + " --line AB -o seal.png");
+        ZolvoRun(dir, "--font " + Quote(c.font) + " --font-index " + c.index + " --line AB -o seal.png");
     EXPECT_EQ(r.code, c.code) << c.font << ": " << r.err;
     EXPECT_NE(r.err.find("zolvo: " + c.font + ": "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -123,7 +101,7 @@ TEST(FontsCli, UnusableFontsAreRefusedWithTheReasonAndNoImage) {
   // The sample font has "A" but not "B".
   TempDir dir;
   const std::string sample = Quote((corpus / "sample.ttf").string());
-  EXPECT_EQ(Zolvo(dir, "--font " + sample + " --line AAA -o seal.png").code, 0);
+  EXPECT_EQ(ZolvoRun(dir, "--font " + sample + " --line AAA -o seal.png").code, 0);
 }
 
 TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
@@ -132,7 +110,7 @@ TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
   TempDir dir;
   dir.Write("seal.txt", "1\nAB中\n0\n1\n文 C\n");
   const std::string args = "--font " + Quote(kDejaVu) + " -i seal.txt --line 'x本y' -o seal.png";
-  const Outcome refused = Zolvo(dir, args);
+  const Outcome refused = ZolvoRun(dir, args);
   EXPECT_EQ(refused.code, 65);
   EXPECT_EQ(refused.err,
             "zolvo: seal.txt:2:3: '中' (U+4E2D): no glyph in DejaVu Sans Condensed Bold\n"
@@ -141,7 +119,7 @@ TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
             "zolvo: " +
                 kDejaVu + ": characters without a glyph in this font: 3; --allow-missing draws them blank\n");
   EXPECT_FALSE(fs::exists(dir.path / "seal.png"));
-  const Outcome allowed = Zolvo(dir, args + " --allow-missing --json-out seal.json");
+  const Outcome allowed = ZolvoRun(dir, args + " --allow-missing --json-out seal.json");
   EXPECT_EQ(allowed.code, 0) << allowed.err;
   EXPECT_NE(allowed.err.find("zolvo: warning: seal.txt:2:3: '中' (U+4E2D): no glyph in DejaVu Sans Condensed "
                              "Bold, drawn blank\n"),
@@ -160,11 +138,12 @@ TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
 TEST(FontsCli, TheClassicFontNamedByFontDrawsTheSameBytes) {
   TempDir dir;
   const std::string script = Quote((kSource / "data" / "script").string());
-  ASSERT_EQ(Zolvo(dir, "--line 'ПЕЧАТЬ * ТЕСТ' --centre-line 'ЦЕНТР' -o bundled.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line 'ПЕЧАТЬ * ТЕСТ' --centre-line 'ЦЕНТР' -o bundled.bmp").code, 0);
   ASSERT_EQ(
-      Zolvo(dir, "--font " + script + " --line 'ПЕЧАТЬ * ТЕСТ' --centre-line 'ЦЕНТР' -o named.bmp").code, 0);
+      ZolvoRun(dir, "--font " + script + " --line 'ПЕЧАТЬ * ТЕСТ' --centre-line 'ЦЕНТР' -o named.bmp").code,
+      0);
   EXPECT_EQ(ReadBytes(dir.path / "bundled.bmp"), ReadBytes(dir.path / "named.bmp"));
-  const Outcome index = Zolvo(dir, "--font " + script + " --font-index 1 --line A -o x.bmp");
+  const Outcome index = ZolvoRun(dir, "--font " + script + " --font-index 1 --line A -o x.bmp");
   EXPECT_EQ(index.code, 65);
   EXPECT_NE(index.err.find("a classic glyph font has one face"), std::string::npos) << index.err;
 }
@@ -176,8 +155,8 @@ TEST(FontsCli, GroundTruthAndLabelsBesideTheImage) {
   const std::string common =
       "--line 'ZOLVO * TRUTH' --ccw-line 'ONE' --double-frame --knock-out 200 --pattern 0 "
       "--smear 50:2 --seed 7 --labels labels.txt";
-  ASSERT_EQ(Zolvo(dir, common + " -o a.png --json-out a.json").code, 0);
-  ASSERT_EQ(Zolvo(dir, "--centre-line 'MID' --labels labels.txt -o b.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, common + " -o a.png --json-out a.json").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--centre-line 'MID' --labels labels.txt -o b.png").code, 0);
   const nlohmann::json a = ReadJson(dir.path / "a.json");
   EXPECT_EQ(a["image"]["file"], "a.png");
   EXPECT_EQ(a["rings"][0]["kind"], "outer_frame");
@@ -238,8 +217,8 @@ TEST(FontsCli, TheSvgDrawsWhatThePngShows) {
   };
   for (const std::string &seal : seals) {
     TempDir dir;
-    ASSERT_EQ(Zolvo(dir, seal + " --ink '#000000' -o s.png").code, 0) << seal;
-    const Outcome svg = Zolvo(dir, seal + " --ink '#000000' --diameter 40 -o s.svg");
+    ASSERT_EQ(ZolvoRun(dir, seal + " --ink '#000000' -o s.png").code, 0) << seal;
+    const Outcome svg = ZolvoRun(dir, seal + " --ink '#000000' --diameter 40 -o s.svg");
     ASSERT_EQ(svg.code, 0) << seal << "\n" << svg.err;
     const std::vector<uint8_t> text = ReadBytes(dir.path / "s.svg");
     const std::string s(text.begin(), text.end());
@@ -255,12 +234,12 @@ TEST(FontsCli, TheSvgDrawsWhatThePngShows) {
 TEST(FontsCli, EffectsInAnSvgOnlyAsRaster) {
   TempDir dir;
   const std::string seal = "--line 'WORN SEAL' --knock-out 800 --smear 300:4 --seed 11 --ink '#000000'";
-  const Outcome refused = Zolvo(dir, seal + " -o s.svg");
+  const Outcome refused = ZolvoRun(dir, seal + " -o s.svg");
   EXPECT_EQ(refused.code, 64);
   EXPECT_NE(refused.err.find("--svg-effects raster"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(dir.path / "s.svg"));
-  ASSERT_EQ(Zolvo(dir, seal + " --svg-effects raster -o s.svg").code, 0);
-  ASSERT_EQ(Zolvo(dir, seal + " -o s.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, seal + " --svg-effects raster -o s.svg").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, seal + " -o s.png").code, 0);
   if (Shell("command -v rsvg-convert >/dev/null && command -v compare >/dev/null").code != 0)
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) or ImageMagick is not installed";
   const double share = SvgDifference(dir, "s.svg", "s.png");

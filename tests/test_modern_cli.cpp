@@ -18,49 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zolvo::test::Files;
+using zolvo::test::Outcome;
+using zolvo::test::Quote;
 using zolvo::test::ReadBytes;
 using zolvo::test::Shell;
 using zolvo::test::TempDir;
-
-struct Outcome {
-  int code = -1;
-  std::string out; // standard output
-  std::string err; // standard error
-};
-
-std::string Quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs zolvo in dir with the arguments as a shell would split them.
-Outcome Zolvo(const TempDir &dir, const std::string &args, const std::string &env = "LC_ALL=C.UTF-8",
-              const std::string &input = "</dev/null", const std::string &after = "") {
-  Outcome r;
-  const std::string errFile = (dir.path / ".stderr").string();
-  zolvo::test::ShellResult s =
-      Shell("cd " + Quote(dir.path.string()) + " && " + env + " '" ZOLVO_BINARY "' " + args + " " + input +
-            " 2>" + Quote(errFile) + " " + after);
-  r.code = s.code;
-  r.out = s.out;
-  const std::vector<uint8_t> err = ReadBytes(errFile);
-  r.err.assign(err.begin(), err.end());
-  fs::remove(errFile);
-  return r;
-}
+using zolvo::test::ZolvoRun;
 
 std::string Cp866(const std::string &utf8) { return zolvo::Utf8ToCodePage(utf8, false).bytes; }
-
-// The files of a directory, by name.
-std::vector<std::string> Files(const TempDir &dir) {
-  std::vector<std::string> names;
-  for (const auto &entry : fs::directory_iterator(dir.path))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // An 8-bit BMP of w x h whose pixel (x, y from the top) has palette index
 // index(x, y).
@@ -229,7 +195,7 @@ TEST(ModernCli, SamePixelsAsTheClassicForm) {
     dir.Write("classic.txt", ClassicFile(s));
     dir.Write("utf8.txt", ModernFile(s, false));
     dir.Write("cp866.txt", ModernFile(s, true));
-    ASSERT_EQ(Zolvo(dir, s.classicSwitches + " /fclassic.txt").code, 0) << s.name;
+    ASSERT_EQ(ZolvoRun(dir, s.classicSwitches + " /fclassic.txt").code, 0) << s.name;
     const std::vector<uint8_t> classic = ReadBytes(dir.path / "zolvo.bmp");
     ASSERT_EQ(classic.size(), 590902u);
 
@@ -237,14 +203,14 @@ TEST(ModernCli, SamePixelsAsTheClassicForm) {
                                  "-i cp866.txt --encoding cp866 " + s.modernSwitches,
                                  "-i - " + s.modernSwitches};
     for (const std::string &form : forms) {
-      const Outcome r = Zolvo(dir, "-q " + form + " -o modern.bmp", "LC_ALL=C.UTF-8",
-                              form.find("-i -") == 0 ? "<utf8.txt" : "</dev/null");
+      const Outcome r = ZolvoRun(dir, "-q " + form + " -o modern.bmp", "LC_ALL=C.UTF-8",
+                                 form.find("-i -") == 0 ? "<utf8.txt" : "</dev/null");
       ASSERT_EQ(r.code, 0) << s.name << ": " << form << ": " << r.err;
       EXPECT_TRUE(r.err.empty()) << r.err;
       EXPECT_EQ(ReadBytes(dir.path / "modern.bmp"), classic) << s.name << ": " << form;
     }
     // The PNG holds the same pixels.
-    ASSERT_EQ(Zolvo(dir, OptionLines(s) + " " + s.modernSwitches + " -o modern.png").code, 0);
+    ASSERT_EQ(ZolvoRun(dir, OptionLines(s) + " " + s.modernSwitches + " -o modern.png").code, 0);
     const Rgba png = DecodePng(ReadBytes(dir.path / "modern.png"));
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(InkOfPng(png), InkOfBmp(classic)) << s.name;
@@ -262,12 +228,12 @@ TEST(ModernCli, PngPictureGivesTheCentreOfTheSameBmp) {
   dir.Write("picture.png", GreyPng(
                                60, 50, [&](int x, int y) { return ink(x, y) ? 40 : (x % 2 ? 250 : 20); },
                                [&](int x, int y) { return ink(x, y) ? 255 : (x % 2 ? 255 : 0); }));
-  ASSERT_EQ(Zolvo(dir, "--picture picture.bmp -o bmp.bmp").code, 0);
-  ASSERT_EQ(Zolvo(dir, "--picture picture.png -o png.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--picture picture.bmp -o bmp.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--picture picture.png -o png.bmp").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "png.bmp"), ReadBytes(dir.path / "bmp.bmp"));
   // A threshold of 30 takes none of the grey-40 ink.
-  ASSERT_EQ(Zolvo(dir, "--picture picture.png --threshold 30 -o light.bmp").code, 0);
-  ASSERT_EQ(Zolvo(dir, "--centre none -o none.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--picture picture.png --threshold 30 -o light.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--centre none -o none.bmp").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "light.bmp"), ReadBytes(dir.path / "none.bmp"));
   EXPECT_NE(ReadBytes(dir.path / "bmp.bmp"), ReadBytes(dir.path / "none.bmp"));
 }
@@ -287,15 +253,15 @@ TEST(ModernCli, TopDownPictureIsReadUpright) {
     down[22 + i] = static_cast<char>(negative >> (8 * i));
   dir.Write("up.bmp", up);
   dir.Write("down.bmp", down);
-  ASSERT_EQ(Zolvo(dir, "--picture up.bmp -o up-seal.bmp").code, 0);
-  const Outcome r = Zolvo(dir, "--picture down.bmp -o down-seal.bmp");
+  ASSERT_EQ(ZolvoRun(dir, "--picture up.bmp -o up-seal.bmp").code, 0);
+  const Outcome r = ZolvoRun(dir, "--picture down.bmp -o down-seal.bmp");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir.path / "down-seal.bmp"), ReadBytes(dir.path / "up-seal.bmp"));
-  ASSERT_EQ(Zolvo(dir, "--centre none -o none.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--centre none -o none.bmp").code, 0);
   EXPECT_NE(ReadBytes(dir.path / "down-seal.bmp"), ReadBytes(dir.path / "none.bmp"));
   // Cut short, its bottom rows are missing: refused as any cut-off picture.
   dir.Write("cut.bmp", down.substr(0, 1078 + 5 * static_cast<size_t>(row)));
-  EXPECT_EQ(Zolvo(dir, "--picture cut.bmp -o cut-seal.bmp").code, 65);
+  EXPECT_EQ(ZolvoRun(dir, "--picture cut.bmp -o cut-seal.bmp").code, 65);
 }
 
 // Effects: the modern options and the dialogue's answers for the same runs.
@@ -317,10 +283,10 @@ TEST(ModernCli, EffectsAsTheDialogueMakesThem) {
       TempDir dir;
       dir.Write("seal.txt", "2\r\n" + Cp866(kLine1) + "\r\n" + Cp866(kLine2) + "\r\n");
       dir.Write("answers", std::string("N ") + c.answers + "N N\n");
-      ASSERT_EQ(Zolvo(dir, "/fseal.txt", std::string("LC_ALL=C.UTF-8 ZOLVO_SEED=") + seed, "<answers").code,
-                0);
-      const Outcome r = Zolvo(dir, "-i seal.txt --encoding cp866 " + std::string(c.modern) + " --seed " +
-                                       seed + " -o modern.bmp");
+      ASSERT_EQ(
+          ZolvoRun(dir, "/fseal.txt", std::string("LC_ALL=C.UTF-8 ZOLVO_SEED=") + seed, "<answers").code, 0);
+      const Outcome r = ZolvoRun(dir, "-i seal.txt --encoding cp866 " + std::string(c.modern) + " --seed " +
+                                          seed + " -o modern.bmp");
       ASSERT_EQ(r.code, 0) << r.err;
       EXPECT_EQ(ReadBytes(dir.path / "modern.bmp"), ReadBytes(dir.path / "zolvo.bmp"))
           << c.modern << " seed " << seed;
@@ -330,13 +296,13 @@ TEST(ModernCli, EffectsAsTheDialogueMakesThem) {
 
 TEST(ModernCli, VerboseNamesTheFreshSeedThatRepeatsTheRun) {
   TempDir dir;
-  const Outcome first = Zolvo(dir, "-v --line WORN --knock-out 3000 -o first.png");
+  const Outcome first = ZolvoRun(dir, "-v --line WORN --knock-out 3000 -o first.png");
   ASSERT_EQ(first.code, 0) << first.err;
   const size_t at = first.err.find("--seed ");
   ASSERT_NE(at, std::string::npos) << first.err;
   const std::string seed =
       first.err.substr(at + 7, first.err.find_first_not_of("0123456789", at + 7) - at - 7);
-  ASSERT_EQ(Zolvo(dir, "--line WORN --knock-out 3000 --seed " + seed + " -o again.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line WORN --knock-out 3000 --seed " + seed + " -o again.png").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "again.png"), ReadBytes(dir.path / "first.png"));
 }
 
@@ -434,7 +400,7 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
     dir.Write("short.bmp", Bmp(10, 10, [](int, int) { return 0; }).substr(0, 1078 + 5 * 12));
     dir.Write("seal.png", "the old image");
     const std::vector<std::string> before = Files(dir);
-    const Outcome r = Zolvo(dir, "-o seal.png " + std::string(c.args));
+    const Outcome r = ZolvoRun(dir, "-o seal.png " + std::string(c.args));
     EXPECT_EQ(r.code, c.code) << c.args;
     EXPECT_EQ(r.err.substr(0, std::strlen(c.message)), c.message) << c.args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
@@ -460,7 +426,7 @@ TEST(ModernCli, SideFilesThatCannotBeMadeAreCode73) {
   for (const Failure &c : cases) {
     TempDir dir;
     dir.Write("seal.png", "the old image");
-    const Outcome r = Zolvo(dir, "--line AB -o seal.png " + std::string(c.args));
+    const Outcome r = ZolvoRun(dir, "--line AB -o seal.png " + std::string(c.args));
     EXPECT_EQ(r.code, c.code) << c.args;
     EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.args;
     // A ground truth that cannot be made leaves the image as it was.
@@ -473,12 +439,12 @@ TEST(ModernCli, SideFilesThatCannotBeMadeAreCode73) {
 
 TEST(ModernCli, StandardOutputTakesThePngAndAFullDiskIsAWriteError) {
   TempDir dir;
-  ASSERT_EQ(Zolvo(dir, "--line PIPE -o file.png").code, 0);
-  const Outcome piped = Zolvo(dir, "--line PIPE -o -");
+  ASSERT_EQ(ZolvoRun(dir, "--line PIPE -o file.png").code, 0);
+  const Outcome piped = ZolvoRun(dir, "--line PIPE -o -");
   ASSERT_EQ(piped.code, 0) << piped.err;
   const std::vector<uint8_t> file = ReadBytes(dir.path / "file.png");
   EXPECT_EQ(std::vector<uint8_t>(piped.out.begin(), piped.out.end()), file);
-  const Outcome full = Zolvo(dir, "--line PIPE -o - >/dev/full");
+  const Outcome full = ZolvoRun(dir, "--line PIPE -o - >/dev/full");
   EXPECT_EQ(full.code, 74);
   EXPECT_EQ(full.err, "zolvo: standard output: cannot write the image: No space left on device\n");
 }
@@ -487,23 +453,23 @@ TEST(ModernCli, StandardOutputTakesThePngAndAFullDiskIsAWriteError) {
 // the image does; two of them there at once is refused.
 TEST(ModernCli, GroundTruthAndLabelsToStandardOutput) {
   TempDir dir;
-  ASSERT_EQ(Zolvo(dir, "--line PIPE -o file.png --json-out file.json --labels file.txt").code, 0);
-  const Outcome json = Zolvo(dir, "--line PIPE -o file.png --json-out -");
+  ASSERT_EQ(ZolvoRun(dir, "--line PIPE -o file.png --json-out file.json --labels file.txt").code, 0);
+  const Outcome json = ZolvoRun(dir, "--line PIPE -o file.png --json-out -");
   ASSERT_EQ(json.code, 0) << json.err;
   const std::vector<uint8_t> truth = ReadBytes(dir.path / "file.json");
   EXPECT_EQ(json.out, std::string(truth.begin(), truth.end()));
-  const Outcome labels = Zolvo(dir, "--line PIPE -o file.png --labels -");
+  const Outcome labels = ZolvoRun(dir, "--line PIPE -o file.png --labels -");
   ASSERT_EQ(labels.code, 0) << labels.err;
   const std::vector<uint8_t> line = ReadBytes(dir.path / "file.txt");
   EXPECT_EQ(labels.out, std::string(line.begin(), line.end()));
   EXPECT_FALSE(fs::exists(dir.path / "-"));
   for (const char *both : {"-o - --json-out -", "-o - --labels -", "-o a.png --json-out - --labels -"}) {
-    const Outcome r = Zolvo(dir, std::string("--line PIPE ") + both);
+    const Outcome r = ZolvoRun(dir, std::string("--line PIPE ") + both);
     EXPECT_EQ(r.code, 64) << both;
     EXPECT_EQ(r.err, "zolvo: -o, --json-out and --labels: only one of them can be - (standard output)\n");
     EXPECT_TRUE(r.out.empty()) << both;
   }
-  const Outcome full = Zolvo(dir, "--line PIPE -o a.png --json-out - >/dev/full");
+  const Outcome full = ZolvoRun(dir, "--line PIPE -o a.png --json-out - >/dev/full");
   EXPECT_EQ(full.code, 74);
   EXPECT_EQ(full.err, "zolvo: standard output: cannot write the ground truth: No space left on device\n");
   EXPECT_FALSE(fs::exists(dir.path / "-"));
@@ -518,7 +484,7 @@ std::string AtTerminal(const TempDir &dir, const std::string &args, int fd, Outc
   const std::string terminal = ptsname(master);
   std::atomic<bool> done = false;
   std::thread run([&] {
-    outcome = Zolvo(dir, args, "LC_ALL=C.UTF-8", "</dev/null", std::to_string(fd) + ">" + terminal);
+    outcome = ZolvoRun(dir, args, "LC_ALL=C.UTF-8", "</dev/null", std::to_string(fd) + ">" + terminal);
     done = true;
   });
   std::string seen;
@@ -543,7 +509,7 @@ TEST(ModernCli, ProgressOnlyAtATerminalAndNoImageOnOne) {
   EXPECT_EQ(progress.back(), '\r');
   EXPECT_TRUE(AtTerminal(dir, "-q --line QUIET -o q.png", 2, r).empty());
   // Not a terminal: nothing at all.
-  const Outcome plain = Zolvo(dir, "--line 'A LINE' --smear 50 -o b.png");
+  const Outcome plain = ZolvoRun(dir, "--line 'A LINE' --smear 50 -o b.png");
   EXPECT_EQ(plain.code, 0);
   EXPECT_TRUE(plain.err.empty()) << plain.err;
 
@@ -555,7 +521,8 @@ TEST(ModernCli, ProgressOnlyAtATerminalAndNoImageOnOne) {
 
 TEST(ModernCli, TheLookOptionsReachTheFile) {
   TempDir dir;
-  ASSERT_EQ(Zolvo(dir, "--line LOOK --ink '#102030' --background '#F0E0D0' --dpi 300 -o look.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line LOOK --ink '#102030' --background '#F0E0D0' --dpi 300 -o look.png").code,
+            0);
   const Rgba png = DecodePng(ReadBytes(dir.path / "look.png"));
   ASSERT_TRUE(png.ok);
   // (384, 7) lies on the outer ring; (384, 2) outside it.
@@ -563,14 +530,14 @@ TEST(ModernCli, TheLookOptionsReachTheFile) {
             (std::vector<int>{0x10, 0x20, 0x30, 255}));
   EXPECT_EQ((std::vector<int>{png.At(384, 2, 0), png.At(384, 2, 1), png.At(384, 2, 2), png.At(384, 2, 3)}),
             (std::vector<int>{0xF0, 0xE0, 0xD0, 255}));
-  ASSERT_EQ(Zolvo(dir, "--line LOOK -o clear.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line LOOK -o clear.png").code, 0);
   const Rgba clear = DecodePng(ReadBytes(dir.path / "clear.png"));
   EXPECT_EQ(clear.At(384, 2, 3), 0);
   EXPECT_EQ(clear.At(384, 7, 2), 212);
 
   if (Shell("command -v identify >/dev/null").code == 0) {
-    ASSERT_EQ(Zolvo(dir, "--line LOOK --diameter 40 -o mm.png").code, 0);
-    ASSERT_EQ(Zolvo(dir, "--line LOOK --diameter 40 -o mm.bmp").code, 0);
+    ASSERT_EQ(ZolvoRun(dir, "--line LOOK --diameter 40 -o mm.png").code, 0);
+    ASSERT_EQ(ZolvoRun(dir, "--line LOOK --diameter 40 -o mm.bmp").code, 0);
     for (const char *name : {"look.png", "mm.png", "mm.bmp"}) {
       const double dpi =
           std::stod(Shell("identify -units PixelsPerInch -format %x " + (dir.path / name).string()).out);
@@ -587,7 +554,7 @@ TEST(ModernCli, EveryPngPassesPngcheck) {
   const char *runs[] = {"--line A", "--centre none --background white", "--picture picture.bmp --dpi 600",
                         "--double-frame --diameter 42.5 --ink '#000000' --knock-out 9000"};
   for (const char *args : runs) {
-    ASSERT_EQ(Zolvo(dir, std::string(args) + " -o check.png").code, 0) << args;
+    ASSERT_EQ(ZolvoRun(dir, std::string(args) + " -o check.png").code, 0) << args;
     const zolvo::test::ShellResult check =
         Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
     EXPECT_EQ(check.code, 0) << args << "\n" << check.out;
@@ -601,9 +568,9 @@ TEST(ModernCli, ChromiumAndImageMagickOpenThePngAndTheBmp) {
   if (!chromium && !identify)
     GTEST_SKIP() << "neither chromium nor identify is installed";
   TempDir dir;
-  ASSERT_EQ(Zolvo(dir, "--line OPENED --diameter 40 -o seal.png").code, 0);
-  ASSERT_EQ(Zolvo(dir, "--line OPENED --background white --dpi 300 -o seal.bmp").code, 0);
-  ASSERT_EQ(Zolvo(dir, "--line OPENED -o classic.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line OPENED --diameter 40 -o seal.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line OPENED --background white --dpi 300 -o seal.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line OPENED -o classic.bmp").code, 0);
   if (identify) {
     for (const char *name : {"seal.png", "seal.bmp", "classic.bmp"})
       EXPECT_EQ(Shell("identify -format %wx%h " + (dir.path / name).string()).out, "768x768") << name;
@@ -625,13 +592,13 @@ TEST(ModernCli, ChromiumAndImageMagickOpenThePngAndTheBmp) {
 
 TEST(ModernCli, HelpAndVersionOnStandardOutput) {
   TempDir dir;
-  const Outcome help = Zolvo(dir, "--help");
+  const Outcome help = ZolvoRun(dir, "--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: zolvo [OPTION]...\n", 0), 0u);
   EXPECT_NE(help.out.find("  -o, --output=FILE"), std::string::npos);
   EXPECT_TRUE(help.err.empty());
-  EXPECT_EQ(Zolvo(dir, "-h --frobnicate-later").code, 64); // every option is read before any runs
-  const Outcome version = Zolvo(dir, "--version");
+  EXPECT_EQ(ZolvoRun(dir, "-h --frobnicate-later").code, 64); // every option is read before any runs
+  const Outcome version = ZolvoRun(dir, "--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("zolvo ", 0), 0u);
   EXPECT_EQ(Files(dir), std::vector<std::string>{}); // no image, no snapshot
@@ -645,17 +612,17 @@ TEST(ModernCli, MessagesInRussianUnderARussianLocale) {
   if (!HaveLocale("ru_RU.utf8"))
     GTEST_SKIP() << "no ru_RU.UTF-8 locale";
   TempDir dir;
-  const Outcome r = Zolvo(dir, "-i missing.txt", "LC_ALL=ru_RU.UTF-8");
+  const Outcome r = ZolvoRun(dir, "-i missing.txt", "LC_ALL=ru_RU.UTF-8");
   EXPECT_EQ(r.code, 66);
   EXPECT_EQ(r.err, "zolvo: missing.txt: не читается текст печати: Нет такого файла или каталога\n");
-  const Outcome count = Zolvo(dir, "--frame", "LANG=ru_RU.UTF-8 LC_ALL=");
+  const Outcome count = ZolvoRun(dir, "--frame", "LANG=ru_RU.UTF-8 LC_ALL=");
   EXPECT_EQ(count.err, "zolvo: --frame: неизвестный параметр (список — zolvo --help)\n");
-  const Outcome help = Zolvo(dir, "--help", "LC_ALL=ru_RU.UTF-8");
+  const Outcome help = ZolvoRun(dir, "--help", "LC_ALL=ru_RU.UTF-8");
   EXPECT_EQ(help.out.rfind("Использование: zolvo", 0), 0u);
   for (const std::string &line : zolvo::test::Lines(help.out))
     EXPECT_LE(zolvo::test::Columns(line), 80u) << line;
   // English without a translation.
-  EXPECT_EQ(Zolvo(dir, "--frame", "LC_ALL=C.UTF-8").err,
+  EXPECT_EQ(ZolvoRun(dir, "--frame", "LC_ALL=C.UTF-8").err,
             "zolvo: --frame: unknown option (zolvo --help lists them)\n");
 }
 
@@ -663,41 +630,42 @@ TEST(ModernCli, OptionTextInTheLocalesCharacterSet) {
   if (!HaveLocale("ru_RU.ibm866"))
     GTEST_SKIP() << "no ru_RU.IBM866 locale";
   TempDir dir;
-  const Outcome cp866 = Zolvo(dir, "--line " + Quote(Cp866(kLine1)) + " -o cp866.bmp", "LC_ALL=ru_RU.IBM866");
+  const Outcome cp866 =
+      ZolvoRun(dir, "--line " + Quote(Cp866(kLine1)) + " -o cp866.bmp", "LC_ALL=ru_RU.IBM866");
   ASSERT_EQ(cp866.code, 0) << cp866.err;
-  ASSERT_EQ(Zolvo(dir, "--line " + Quote(kLine1) + " -o utf8.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line " + Quote(kLine1) + " -o utf8.bmp").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "cp866.bmp"), ReadBytes(dir.path / "utf8.bmp"));
   // Messages come in the locale's character set too.
-  EXPECT_EQ(Zolvo(dir, "-i missing.txt", "LC_ALL=ru_RU.IBM866").err,
+  EXPECT_EQ(ZolvoRun(dir, "-i missing.txt", "LC_ALL=ru_RU.IBM866").err,
             Cp866("zolvo: missing.txt: не читается текст печати: Нет такого файла или каталога\n"));
 }
 
 TEST(ModernCli, TransliterationSaysWhatItWrote) {
   TempDir dir;
-  const Outcome r = Zolvo(dir, "--translit --line 'Café № 5' -o t.bmp");
+  const Outcome r = ZolvoRun(dir, "--translit --line 'Café № 5' -o t.bmp");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "zolvo: --line 1, column 4: 'é' (U+00E9) written as 'e'\n");
-  ASSERT_EQ(Zolvo(dir, "--line 'Cafe № 5' -o plain.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line 'Cafe № 5' -o plain.bmp").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "t.bmp"), ReadBytes(dir.path / "plain.bmp"));
-  EXPECT_TRUE(Zolvo(dir, "-q --translit --line 'Café' -o t.bmp").err.empty());
+  EXPECT_TRUE(ZolvoRun(dir, "-q --translit --line 'Café' -o t.bmp").err.empty());
 }
 
 TEST(ModernCli, AllowMissingDrawsWhatTheCodePageLacksBlank) {
   TempDir dir;
-  const Outcome r = Zolvo(dir, "--allow-missing --line 'ООО «РОМАШКА»' --line 'x 日' -o m.bmp");
+  const Outcome r = ZolvoRun(dir, "--allow-missing --line 'ООО «РОМАШКА»' --line 'x 日' -o m.bmp");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "zolvo: warning: --line 1, column 5: '«' (U+00AB): not in the font, drawn blank\n"
                    "zolvo: warning: --line 1, column 13: '»' (U+00BB): not in the font, drawn blank\n"
                    "zolvo: warning: --line 2, column 3: '日' (U+65E5): not in the font, drawn blank\n");
   // A blank cell in its place, as a space would leave.
-  ASSERT_EQ(Zolvo(dir, "--line 'ООО  РОМАШКА ' --line 'x  ' -o spaces.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line 'ООО  РОМАШКА ' --line 'x  ' -o spaces.bmp").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "m.bmp"), ReadBytes(dir.path / "spaces.bmp"));
   // With --translit only what has no transliteration is left blank.
-  const Outcome t = Zolvo(dir, "--allow-missing --translit --line 'Café 日' -o t.bmp");
+  const Outcome t = ZolvoRun(dir, "--allow-missing --translit --line 'Café 日' -o t.bmp");
   EXPECT_EQ(t.code, 0);
   EXPECT_EQ(t.err, "zolvo: --line 1, column 4: 'é' (U+00E9) written as 'e'\n"
                    "zolvo: warning: --line 1, column 6: '日' (U+65E5): not in the font, drawn blank\n");
-  ASSERT_EQ(Zolvo(dir, "--line 'Cafe  ' -o cafe.bmp").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line 'Cafe  ' -o cafe.bmp").code, 0);
   EXPECT_EQ(ReadBytes(dir.path / "t.bmp"), ReadBytes(dir.path / "cafe.bmp"));
 }
 
