@@ -131,7 +131,7 @@ TEST(GroundTruth, DescribingASealChangesNoPixel) {
     const SealRequest r = RequestOf(c, g);
     SealLayout layout;
     const auto plain = Compose(r), described = Compose(r, &layout);
-    EXPECT_TRUE(plain->upper == described->upper && plain->lower == described->lower) << c.name;
+    EXPECT_TRUE(*plain == *described) << c.name;
   }
 }
 

@@ -42,16 +42,6 @@ std::vector<std::u32string> LinesFrom(const val &group) {
   return lines;
 }
 
-CentreKind CentreFrom(const std::string &name) {
-  if (name == "text")
-    return CentreKind::Text;
-  if (name == "picture")
-    return CentreKind::Picture;
-  if (name == "none")
-    return CentreKind::None;
-  return CentreKind::Emblem;
-}
-
 const char *PictureStatusName(PictureStatus status) {
   switch (status) {
   case PictureStatus::Drawn:
@@ -62,11 +52,6 @@ const char *PictureStatusName(PictureStatus status) {
     return "negative-width";
   }
   return "drawn";
-}
-
-bool SameRun(const EffectRun &a, const EffectRun &b) {
-  return a.kind == b.kind && a.lineCount == b.lineCount && a.tolerance == b.tolerance &&
-         a.pattern == b.pattern;
 }
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -228,7 +213,7 @@ public:
     r.clockwise = LinesFrom(request["clockwise"]);
     r.counterClockwise = LinesFrom(request["counterClockwise"]);
     r.centre = LinesFrom(request["centre"]);
-    r.centreKind = CentreFrom(request["centreKind"].as<std::string>());
+    r.centreKind = CentreKindOfName(request["centreKind"].as<std::string>());
     r.picture = picture_;
     r.secondStar = request["secondStar"].as<bool>();
     r.doubleFrame = request["doubleFrame"].as<bool>();
@@ -269,7 +254,7 @@ public:
       wanted.push_back(e);
     }
     size_t keep = 0;
-    while (keep < steps_.size() && keep < wanted.size() && SameRun(steps_[keep].run, wanted[keep]))
+    while (keep < steps_.size() && keep < wanted.size() && steps_[keep].run == wanted[keep])
       ++keep;
     steps_.resize(keep);
     for (size_t i = keep; i < wanted.size(); ++i) {

@@ -182,6 +182,27 @@ void DescribeRings(SealLayout &layout, bool doubleFrame, int innerRingRadius) {
 
 } // namespace
 
+const char *CentreKindName(CentreKind kind) {
+  switch (kind) {
+  case CentreKind::Emblem:
+    return "emblem";
+  case CentreKind::Text:
+    return "text";
+  case CentreKind::Picture:
+    return "picture";
+  case CentreKind::None:
+    return "none";
+  }
+  return "";
+}
+
+CentreKind CentreKindOfName(std::string_view name) {
+  for (const CentreKind kind : {CentreKind::Text, CentreKind::Picture, CentreKind::None})
+    if (name == CentreKindName(kind))
+      return kind;
+  return CentreKind::Emblem;
+}
+
 void ComposeRings(const SealRequest &request, Canvas &canvas, ComposeResult &result,
                   const ProgressFn &progress, SealLayout *layout) {
   const int clockwiseCount = static_cast<int>(std::min<size_t>(request.clockwise.size(), kMaxGroupLines));

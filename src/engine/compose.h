@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -23,6 +24,11 @@ enum class Stage { Rings, Centre, Lettering, Effect };
 using ProgressFn = std::function<void(Stage stage, int percent)>;
 
 enum class CentreKind { Emblem, Text, Picture, None };
+// "emblem", "text", "picture", "none": the kind as the ground truth and the
+// page name it.
+const char *CentreKindName(CentreKind kind);
+// The kind of that name; Emblem for any other.
+CentreKind CentreKindOfName(std::string_view name);
 
 struct SealRequest {
   // Up to five lines a group, outermost (or top) first. Each character picks

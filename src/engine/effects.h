@@ -18,6 +18,7 @@ struct EffectRun {
   uint16_t lineCount = 0; // lines of the run
   uint8_t tolerance = 0;  // pixels of ink carried after each ink pixel met (smear)
   uint8_t pattern = 9;    // 0..9; other values walk no line
+  bool operator==(const EffectRun &) const = default;
 };
 
 struct EffectLine {

@@ -40,20 +40,6 @@ const char *RingName(RingKind k) {
   return "";
 }
 
-const char *CentreName(CentreKind k) {
-  switch (k) {
-  case CentreKind::Emblem:
-    return "emblem";
-  case CentreKind::Text:
-    return "text";
-  case CentreKind::Picture:
-    return "picture";
-  case CentreKind::None:
-    return "none";
-  }
-  return "";
-}
-
 const char *DrawingName(GlyphDrawing d) {
   switch (d) {
   case GlyphDrawing::Glyph:
@@ -211,7 +197,7 @@ std::string GroundTruthJson(const GroundTruth &truth) {
   doc["glyphs"] = glyphList;
 
   ordered_json centre;
-  centre["kind"] = CentreName(truth.centre);
+  centre["kind"] = CentreKindName(truth.centre);
   if (truth.centre == CentreKind::Text) {
     ordered_json centreLines = ordered_json::array();
     for (size_t k : order)

@@ -150,8 +150,6 @@ void WritePercent(Console &console, int column, int row, long value) {
   GotoXY(console, column, row);
   WriteNumber(console, value);
   Write(console, "%");
-  if (console.config.percentRows)
-    console.config.percentRows->push_back(ScreenRow(console, row));
   Present(console);
 }
 

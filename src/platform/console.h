@@ -33,9 +33,6 @@ struct ConsoleConfig {
   ScreenSink sink = ScreenSink::Transcript;
   const char *charset = nullptr;  // output character set; null: the locale's
   std::string *capture = nullptr; // transcript lines go here instead of fd
-  // Each WritePercent appends its row as it then stands (code page 866), so
-  // that every percentage a stage shows can be followed, not just the last.
-  std::vector<std::string> *percentRows = nullptr;
   // Terminal: the note (code page 866) for a terminal of columns x rows,
   // smaller than the screen. With it, a terminal made that small during the
   // run gets the note and the screen as lines from then on.
