@@ -123,6 +123,17 @@ inline Outcome ZolvoRun(const TempDir &dir, const std::string &args,
 }
 #endif
 
+// What xmllint says of an SVG file checked against the SVG 1.1 DTD (Debian's
+// w3c-sgml-lib, offline): "" when it is valid.
+inline std::string SvgInvalidity(const std::filesystem::path &svg) {
+  const char *dtd = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd";
+  if (!std::filesystem::exists(dtd) || Shell("command -v xmllint >/dev/null").code != 0)
+    return "xmllint (libxml2-utils) or the SVG 1.1 DTD (w3c-sgml-lib) is not installed";
+  const ShellResult r =
+      Shell("xmllint --noout --nonet --dtdvalid " + Quote(dtd) + " " + Quote(svg.string()) + " 2>&1");
+  return r.code == 0 && r.out.empty() ? "" : r.out.empty() ? "xmllint failed" : r.out;
+}
+
 // Characters (not bytes) in a UTF-8 string.
 inline size_t Columns(const std::string &utf8) {
   size_t n = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -224,6 +225,7 @@ TEST(FontsCli, TheSvgDrawsWhatThePngShows) {
     const std::string s(text.begin(), text.end());
     EXPECT_NE(s.find("<circle"), std::string::npos);
     EXPECT_NE(s.find("mm\" height="), std::string::npos) << "the print size as millimetres";
+    EXPECT_EQ(zolvo::test::SvgInvalidity(dir.path / "s.svg"), "") << seal;
     const double share = SvgDifference(dir, "s.svg", "s.png");
     EXPECT_GE(share, 0) << seal;
     EXPECT_LT(share, 0.006) << seal;
@@ -239,12 +241,74 @@ TEST(FontsCli, EffectsInAnSvgOnlyAsRaster) {
   EXPECT_NE(refused.err.find("--svg-effects raster"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(dir.path / "s.svg"));
   ASSERT_EQ(ZolvoRun(dir, seal + " --svg-effects raster -o s.svg").code, 0);
+  EXPECT_EQ(zolvo::test::SvgInvalidity(dir.path / "s.svg"), "");
   ASSERT_EQ(ZolvoRun(dir, seal + " -o s.png").code, 0);
   if (Shell("command -v rsvg-convert >/dev/null && command -v compare >/dev/null").code != 0)
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) or ImageMagick is not installed";
   const double share = SvgDifference(dir, "s.svg", "s.png");
   EXPECT_GE(share, 0);
   EXPECT_LT(share, 0.006);
+}
+
+// The ids of the elements of an SVG, in document order, and whether each
+// group holds something.
+struct SvgIds {
+  std::vector<std::string> ids;
+  std::vector<std::string> emptyGroups;
+};
+
+SvgIds IdsOf(const std::string &svg) {
+  SvgIds out;
+  for (size_t at = 0; (at = svg.find(" id=\"", at)) != std::string::npos;) {
+    at += 5;
+    const std::string id = svg.substr(at, svg.find('"', at) - at);
+    if (id.size() > 1 && id[0] == 'g' && std::isdigit(static_cast<unsigned char>(id[1])))
+      continue; // an outline's definition
+    out.ids.push_back(id);
+    const size_t tag = svg.rfind('<', at);
+    const size_t next = svg.find('<', svg.find('>', at));
+    if (svg.compare(tag, 3, "<g ") == 0 && svg.compare(next, 4, "</g>") == 0)
+      out.emptyGroups.push_back(id);
+  }
+  return out;
+}
+
+// Every SVG is SVG 1.1 (xlink:href, so that Inkscape and other SVG 1.1
+// readers find its images) and holds each ring, line and the centre as a
+// group a designer can select.
+TEST(FontsCli, EverySvgIsSvg11WithAGroupForEachRingLineAndTheCentre) {
+  if (!Have(kDejaVu))
+    return;
+  const std::string font = "--font " + Quote(kDejaVu);
+  const std::string picture = Quote((kSource / "fuzz" / "corpus" / "picture" / "rose-palette.bmp").string());
+  struct Case {
+    std::string args;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {"--line 'ACME * LONDON' --line 'No 1' --ccw-line 'BACK' --double-frame --background white",
+       {"paper", "seal", "outer-frame", "inner-frame", "inner-ring", "centre", "line-cw-1", "line-cw-2",
+        "line-ccw-1"}},
+      {font + " --line 'ΑΘΗΝΑ * ΕΝΑ' --centre-line 'ΜΕΣΗ' --centre-line 'B' --diameter 40",
+       {"seal", "frame", "inner-ring", "centre", "line-centre-1", "line-centre-2", "line-cw-1"}},
+      {font + " --line 'Ж' --ccw-line 'Я' --picture " + picture,
+       {"seal", "frame", "inner-ring", "centre", "line-cw-1", "line-ccw-1"}},
+      {"--centre none --line 'WORN' --knock-out 300 --smear 100:3 --seed 5 --svg-effects raster",
+       {"worn", "knocked-out", "seal", "frame", "inner-ring", "line-cw-1", "added-ink"}},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    const Outcome r = ZolvoRun(dir, c.args + " -o s.svg");
+    ASSERT_EQ(r.code, 0) << c.args << "\n" << r.err;
+    EXPECT_EQ(zolvo::test::SvgInvalidity(dir.path / "s.svg"), "") << c.args;
+    const std::vector<uint8_t> bytes = ReadBytes(dir.path / "s.svg");
+    const std::string svg(bytes.begin(), bytes.end());
+    for (size_t at = 0; (at = svg.find("href=", at)) != std::string::npos; ++at)
+      EXPECT_EQ(svg.substr(at - 6, 6), "xlink:") << c.args;
+    const SvgIds ids = IdsOf(svg);
+    EXPECT_EQ(ids.ids, c.ids) << c.args;
+    EXPECT_EQ(ids.emptyGroups, std::vector<std::string>{}) << c.args;
+  }
 }
 
 } // namespace

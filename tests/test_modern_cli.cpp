@@ -765,6 +765,9 @@ TEST(ModernCli, TheExamplesRunAsWritten) {
         continue;
       const std::string name = command.substr(o + 4, command.find(' ', o + 4) - o - 4);
       EXPECT_TRUE(fs::exists(dir.path / name)) << source.name << ": " << name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".svg") {
+        EXPECT_EQ(zolvo::test::SvgInvalidity(dir.path / name), "") << source.name << ": " << name;
+      }
     }
   }
 }
