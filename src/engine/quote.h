@@ -1,0 +1,23 @@
+// Names and texts as messages show them: what a file name, an option's
+// value, a line of text or a field name holds may not reach a terminal raw.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zolvo {
+
+// The most characters of a name or text a message shows; the rest is cut
+// and "…" stands for it.
+inline constexpr std::size_t kQuoteLimit = 60;
+
+// The text as a message may show it: control characters escaped as C
+// writes them (\t, \n, \r, \a, \b, \f, \v, \e as \x1b, others as \xHH),
+// also DEL, the C1 controls U+0080..U+009F and the marks that turn the
+// writing direction (U+202A..U+202E, U+2066..U+2069, as \u202e), and bytes that are not
+// UTF-8 as \xHH; at most limit characters of the text, then "…". Anything
+// else, including a backslash, stands as it is. limit 0: no cut.
+std::string QuoteForMessage(std::string_view text, std::size_t limit = kQuoteLimit);
+
+} // namespace zolvo
