@@ -2,7 +2,7 @@
 // (zolvo_web.js and .wasm) composes; this file only gathers the fields,
 // words the notes and draws the pixels it is given.
 import { STRINGS, DefaultLanguage } from './strings.js';
-import { CommandLine } from './command.js';
+import { CommandWords } from './command.js';
 
 const SIZE = 768;
 const DEFAULT_INK = '#0404d4';
@@ -32,6 +32,7 @@ const state = {
   seed: 0, // the seed of the effects: the last the seed field held
   zoomed: false,
   lastCompose: null,
+  command: '', // the command line shown, as text
   renders: 0,
   timings: [],
   font: null, // the font file chosen: {file, name, loaded, outline, family, style, faces, refused}
@@ -103,9 +104,17 @@ function WholeNumber(id, lo, hi) {
   return ok ? Number(text) : null;
 }
 
+// A number typed with a decimal point or a decimal comma (40.5, 40,5), as
+// people write it in either language; anything else, a thousands separator
+// included (1,234.5), is no number rather than another one.
+function DecimalNumber(text) {
+  const m = /^\+?(\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?$/.exec(text);
+  return m ? Number(text.replace(',', '.')) : NaN;
+}
+
 function ReadForm() {
   const diameterText = $('diameter').value.trim();
-  const diameter = diameterText === '' ? null : Number(diameterText);
+  const diameter = diameterText === '' ? null : DecimalNumber(diameterText);
   return {
     clockwise: Lines('cw'),
     counterClockwise: Lines('ccw'),
@@ -191,6 +200,7 @@ function UpdateFontMessage() {
   $('font-face-block').hidden = !(f && (f.faces > 1 || $('font-face').value !== '0'));
   $('font-message').textContent = text;
   $('font-message').classList.toggle('error', Boolean(f && f.refused));
+  $('font-message').classList.toggle('ok', Boolean(f && !f.refused && $('font-kind').value === 'file'));
 }
 
 // Whether any line has characters the font in use lacks.
@@ -299,7 +309,8 @@ function Render(started) {
 function ShowStatus(composeMs, effectMs) {
   const parts = [T('composed', composeMs)];
   if (state.history.length) parts.push(T('effected', effectMs));
-  $('preview-status').textContent = parts.join(' · ');
+  // Cut short on a narrow screen; the whole text is its title.
+  $('preview-status').textContent = $('preview-status').title = parts.join(' · ');
 }
 
 // Effects alone changed (undo, redo, a new run): the composed seal stands.
@@ -392,7 +403,7 @@ function UpdateHistory() {
 
 function UpdateCommand(form) {
   const font = $('font-kind').value === 'file' && state.font && state.font.loaded ? state.font : null;
-  $('command-line').value = CommandLine(form, {
+  ShowCommand(CommandWords(form, {
     fontName: font ? font.loaded : null,
     fontIndex: font ? font.face : 0,
     allowMissing: AnyMissing(form),
@@ -401,6 +412,25 @@ function UpdateCommand(form) {
     effects: state.history,
     defaultInk: DEFAULT_INK,
     output: 'seal.png',
+  }));
+}
+
+// The command as text to copy, and shown word by word: the lines break only
+// between words, an option's name is never split.
+function ShowCommand(words) {
+  state.command = words.join(' ');
+  const box = $('command-line');
+  box.textContent = '';
+  words.forEach((word, i) => {
+    if (i) box.append(' ');
+    if (word.startsWith('-')) {
+      const option = document.createElement('span');
+      option.className = 'option';
+      option.textContent = word;
+      box.append(option);
+    } else {
+      box.append(word);
+    }
   });
 }
 
@@ -439,15 +469,16 @@ function DownloadGroundTruth() {
 }
 
 async function CopyCommand() {
-  const text = $('command-line').value;
+  const text = state.command;
   let ok = false;
   try {
     await navigator.clipboard.writeText(text);
     ok = true;
   } catch {
-    const area = $('command-line');
-    area.focus();
-    area.select();
+    const range = document.createRange();
+    range.selectNodeContents($('command-line'));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
     try {
       ok = document.execCommand('copy');
     } catch {
@@ -505,10 +536,25 @@ async function ChooseFont() {
 
 // ---- language, zoom, keys -----------------------------------------------
 
+// A text into its element, the names of options in it kept whole on a line.
+function ShowText(el, text) {
+  el.textContent = '';
+  text.split(/(--[a-z][a-z-]*)/).forEach((part, i) => {
+    if (i % 2 === 0) {
+      if (part) el.append(part);
+      return;
+    }
+    const option = document.createElement('span');
+    option.className = 'option';
+    option.textContent = part;
+    el.append(option);
+  });
+}
+
 function ApplyLanguage(lang) {
   state.lang = lang;
   document.documentElement.lang = lang;
-  for (const el of document.querySelectorAll('[data-i18n]')) el.textContent = T(el.dataset.i18n);
+  for (const el of document.querySelectorAll('[data-i18n]')) ShowText(el, T(el.dataset.i18n));
   for (const el of document.querySelectorAll('[data-i18n-aria]')) el.setAttribute('aria-label', T(el.dataset.i18nAria));
   for (const el of document.querySelectorAll('[data-i18n-title]')) el.title = T(el.dataset.i18nTitle);
   for (const b of document.querySelectorAll('[data-lang]')) b.setAttribute('aria-pressed', String(b.dataset.lang === lang));
@@ -639,6 +685,7 @@ async function Start() {
     lang = null;
   }
   ApplyLanguage(lang === 'ru' || lang === 'en' ? lang : DefaultLanguage(navigator.languages));
+  document.documentElement.classList.add('ready');
   $('seed').value = String(RandomSeed());
   state.seed = FieldSeed();
   $('preview-status').textContent = T('loading');

@@ -11,9 +11,9 @@ function Diameter(mm) {
   return String(mm);
 }
 
-// form: the page's fields (see ReadForm); extra: {pictureName, seed,
-// effects, defaultInk, output}.
-export function CommandLine(form, extra) {
+// The command's words, quoted for the shell: form: the page's fields (see
+// ReadForm); extra: {pictureName, seed, effects, defaultInk, output}.
+export function CommandWords(form, extra) {
   const args = ['zolvo'];
   if (extra.fontName) args.push('--font', ShellQuote(extra.fontName));
   if (extra.fontName && extra.fontIndex) args.push('--font-index', String(extra.fontIndex));
@@ -46,5 +46,9 @@ export function CommandLine(form, extra) {
     }
   }
   args.push('-o', ShellQuote(extra.output));
-  return args.join(' ');
+  return args;
+}
+
+export function CommandLine(form, extra) {
+  return CommandWords(form, extra).join(' ');
 }

@@ -1,6 +1,7 @@
 // The page in headless Chromium, against the native zolvo: what the page
 // shows and saves must be what the program writes for the same seal.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -15,6 +16,7 @@ import {
   InkOfRgba,
   LaunchBrowser,
   ModernRun,
+  NATIVE,
   OpenPage,
   PaletteBmp,
   RunCommand,
@@ -203,7 +205,7 @@ describe('effects', () => {
     await Type(page, 'line-cw-2', 'X');
     await Type(page, 'line-cw-2', '');
     await AssertSameSeal(session, classic, 'typing with the seed field empty');
-    assert.match(await page.$eval('[data-testid=command-line]', (el) => el.value), /--seed 11 /);
+    assert.match(await page.$eval('[data-testid=command-line]', (el) => el.textContent), /--seed 11 /);
     await session.context.close();
   });
 });
@@ -267,12 +269,12 @@ describe('picture', () => {
     await input.uploadFile(path.join(dir, 'deep.bmp'));
     await page.waitForFunction(() => document.querySelector('[data-testid=picture-message]').textContent !== '');
     assert.match(await page.$eval('[data-testid=picture-message]', (el) => el.textContent), /deep\.bmp: .*24 bits per pixel, not 8/);
-    assert.match(await page.$eval('[data-testid=command-line]', (el) => el.value), /--centre none/);
+    assert.match(await page.$eval('[data-testid=command-line]', (el) => el.textContent), /--centre none/);
     await AssertSameSeal(session, ClassicRun({ clockwise: ['BMP'], centre: [] }), 'without the refused picture');
     await input.uploadFile(path.join(dir, 'top.bmp'));
     await page.waitForFunction(() => window.zolvoPage.state.picture.status === 'drawn');
     assert.equal(await page.$eval('[data-testid=picture-message]', (el) => el.textContent), '');
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /--picture top\.bmp/);
     const png = await Download(session, 'download-png', 'seal.png');
     assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'top.bmp': topDown } })), 'the top-down BMP as the command line draws it');
@@ -305,7 +307,7 @@ describe('files and the command line', () => {
     await Type(page, 'effect-lines', '200');
     await Click(page, 'effect-apply');
     await page.waitForFunction(() => window.zolvoPage.state.history.length === 2 && !document.body.hasAttribute('aria-busy'));
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /^zolvo /);
     await session.context.overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     await Click(page, 'copy-command');
@@ -335,7 +337,7 @@ describe('files and the command line', () => {
     await Select(page, 'centre-kind', 'picture');
     await (await page.$('[data-testid=picture]')).uploadFile(path.join(dir, 'inner.png'));
     await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.status === 'drawn');
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /--picture inner\.png/);
     const png = await Download(session, 'download-png', 'seal.png');
     assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'inner.png': picture } })));
@@ -357,7 +359,7 @@ describe('fonts', () => {
     assert.match(await page.$eval('[data-testid=font-message]', (el) => el.textContent), /DejaVu Sans/);
     assert.match(await page.$eval('#note-line-cw-2', (el) => el.textContent), /中/);
     assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), '');
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /^zolvo --font DejaVuSans\.ttf --allow-missing /);
     const png = await Download(session, 'download-png', 'seal.png');
     const files = { 'DejaVuSans.ttf': fs.readFileSync(face) };
@@ -365,7 +367,7 @@ describe('fonts', () => {
     const svg = await Download(session, 'download-svg', 'seal.svg');
     assert.ok(svg.equals(RunCommand(command, { output: 'seal.svg', files })), 'so is the SVG, glyphs as outlines');
     await Select(page, 'font-kind', 'bundled');
-    await page.waitForFunction(() => !/--font/.test(document.querySelector('[data-testid=command-line]').value));
+    await page.waitForFunction(() => !/--font/.test(document.querySelector('[data-testid=command-line]').textContent));
     await session.context.close();
   });
 
@@ -380,7 +382,7 @@ describe('fonts', () => {
     await Type(page, 'font-face', '2');
     await page.$eval('[data-testid=font-face]', (el) => el.dispatchEvent(new Event('change', { bubbles: true })));
     await page.waitForFunction(() => window.zolvoPage.state.font.face === 2);
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /--font NotoSansCJK-Regular\.ttc --font-index 2 /);
     const png = await Download(session, 'download-png', 'seal.png');
     const files = { 'NotoSansCJK-Regular.ttc': fs.readFileSync(collection) };
@@ -425,7 +427,7 @@ describe('page', () => {
     assert.match(note, /✓/);
     assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), '');
     // The copied command draws them blank as the page does.
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /--allow-missing/);
     const png = await Download(session, 'download-png', 'seal.png');
     assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
@@ -436,17 +438,24 @@ describe('page', () => {
     const session = await Open();
     const { page } = session;
     await Type(page, 'line-cw-1', 'SIZE');
-    for (const refused of ['20000', '-5', '0']) {
+    // Never another number than the one typed: a thousands separator, two
+    // commas or a letter is refused, not read as some other size.
+    for (const refused of ['20000', '-5', '0', '1,234.5', '40,5,1', '40 5', '4O']) {
       await Type(page, 'diameter', refused);
       assert.match(await page.$eval('#note-diameter', (el) => el.textContent), /10000/, refused);
-      assert.doesNotMatch(await page.$eval('[data-testid=command-line]', (el) => el.value), /--diameter/, refused);
+      assert.doesNotMatch(await page.$eval('[data-testid=command-line]', (el) => el.textContent), /--diameter/, refused);
     }
-    await Type(page, 'diameter', '38.12345');
-    assert.equal(await page.$eval('#note-diameter', (el) => el.textContent), '');
-    const command = await page.$eval('[data-testid=command-line]', (el) => el.value);
-    assert.match(command, /--diameter 38\.12345 /);
-    const png = await Download(session, 'download-png', 'seal.png');
-    assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
+    // A decimal comma is a decimal point, in either language.
+    for (const [lang, typed, written] of [['en', '40,5', '40.5'], ['ru', '40,5', '40.5'], ['ru', '38.12345', '38.12345']]) {
+      await Click(page, `lang-${lang}`);
+      await Type(page, 'diameter', typed);
+      assert.equal(await page.$eval('#note-diameter', (el) => el.textContent), '', typed);
+      assert.equal(await page.$eval('[data-testid=diameter]', (el) => el.value), typed, 'the field keeps what was typed');
+      const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
+      assert.match(command, new RegExp(`--diameter ${written.replace('.', '\\.')} `));
+      const png = await Download(session, 'download-png', 'seal.png');
+      assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
+    }
     await session.context.close();
   });
 
@@ -464,34 +473,104 @@ describe('page', () => {
     await session.context.close();
   });
 
-  it('puts the preview above the fields in one column on a phone', async () => {
+  it('puts the preview above the fields in one column on a phone, and keeps it in view', async () => {
     const session = await Open({ width: 390, height: 844 });
     const { page } = session;
-    const boxes = await page.evaluate(() => {
-      const box = (s) => document.querySelector(s).getBoundingClientRect().toJSON();
-      return { preview: box('[data-testid=preview]'), field: box('[data-testid=line-cw-1]') };
-    });
-    assert.ok(boxes.preview.bottom <= boxes.field.top, 'the preview comes first');
-    assert.ok(boxes.preview.width <= 390 && boxes.preview.width > 300, `the seal fills the width (${boxes.preview.width})`);
+    const box = (selector) => page.$eval(selector, (el) => el.getBoundingClientRect().toJSON());
+    const preview = await box('[data-testid=preview]');
+    assert.ok(preview.bottom <= (await box('[data-testid=line-cw-1]')).top, 'the preview comes first');
+    assert.ok(preview.width <= 390 && preview.width > 300, `the seal fills the width (${preview.width})`);
     const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(scrollWidth <= 390, `no sideways scrolling (${scrollWidth})`);
-    // A choice shows its whole text in its box, in either language, on a
-    // phone and in a window just wide enough for two columns.
-    for (const [lang, width] of [['en', 390], ['ru', 390], ['en', 720], ['ru', 720]]) {
-      await page.setViewport({ width, height: 844 });
-      await Click(page, `lang-${lang}`);
-      const cut = await page.evaluate(() => {
-        const measure = document.createElement('canvas').getContext('2d');
-        return [...document.querySelectorAll('select')].flatMap((select) => {
-          const style = getComputedStyle(select);
-          measure.font = style.font;
-          // The room left of the arrow: the box less its padding and the arrow's.
-          const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
-          return [...select.options].filter((o) => measure.measureText(o.text).width > room).map((o) => `${select.id}: ${o.text}`);
+    // Down at the save buttons, the seal is still on the screen, and a field
+    // the keyboard moves to is not hidden under it.
+    await page.focus('[data-testid=seed]');
+    const seen = await box('[data-testid=preview]');
+    assert.ok(seen.top >= 0 && seen.bottom <= 844, `the preview stays in view (${seen.top}..${seen.bottom})`);
+    const seed = await box('[data-testid=seed]');
+    assert.ok(seed.top >= seen.bottom, `the focused field is below the preview (${seed.top} < ${seen.bottom})`);
+    await session.context.close();
+  });
+
+  it('lays out in both languages from a phone to a desktop', async () => {
+    const session = await Open({ width: 390, height: 844 });
+    const { page } = session;
+    for (const lang of ['en', 'ru'])
+      for (const [width, height] of [[390, 844], [720, 900], [760, 900], [800, 900], [860, 900], [1280, 900]]) {
+        await page.setViewport({ width, height });
+        await Click(page, `lang-${lang}`);
+        const where = `${lang} at ${width} px`;
+        const seal = await page.$eval('[data-testid=preview]', (c) => c.getBoundingClientRect().width);
+        if (width >= 720) assert.ok(seal >= 400, `${where}: the seal is ${seal} px wide`);
+        // A choice shows its whole text in its box.
+        const cut = await page.evaluate(() => {
+          const measure = document.createElement('canvas').getContext('2d');
+          return [...document.querySelectorAll('select')].flatMap((select) => {
+            const style = getComputedStyle(select);
+            measure.font = style.font;
+            // The room left of the arrow: the box less its padding and the arrow's.
+            const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+            return [...select.options].filter((o) => measure.measureText(o.text).width > room).map((o) => `${select.id}: ${o.text}`);
+          });
         });
-      });
-      assert.deepEqual(cut, [], `${lang} at ${width} px: options wider than their box`);
+        assert.deepEqual(cut, [], `${where}: options wider than their box`);
+        // Switches are targets a finger can hit: the box and its words.
+        const small = await page.$$eval('input[type=checkbox]', (boxes) =>
+          boxes
+            .map((b) => ({ id: b.id, own: b.getBoundingClientRect(), label: b.closest('label').getBoundingClientRect() }))
+            .filter((b) => b.own.width < 24 || b.own.height < 24 || b.label.height < 44)
+            .map((b) => `${b.id}: ${b.own.width} x ${b.own.height}, label ${b.label.height} high`),
+        );
+        assert.deepEqual(small, [], `${where}: small switches`);
+        // The command line is shown whole, and no option's name is broken.
+        const command = await page.$eval('[data-testid=command-line]', (el) => ({ scroll: el.scrollHeight, client: el.clientHeight }));
+        assert.ok(command.scroll <= command.client, `${where}: the command line is cut (${command.scroll} > ${command.client})`);
+        const broken = await page.$$eval('[data-testid=command-line] .option', (options) => options.filter((o) => o.getClientRects().length > 1).map((o) => o.textContent));
+        assert.deepEqual(broken, [], `${where}: options broken over lines`);
+      }
+    await session.context.close();
+  });
+
+  it('moves nothing while loading, nor when the status changes', async () => {
+    for (const languages of [['en-GB'], ['ru-RU']]) {
+      const session = await Open({ languages, width: 760, height: 900 });
+      const { page } = session;
+      assert.deepEqual(await page.evaluate(() => window.zolvoLayoutShifts), [], `${languages}: layout shifts at load`);
+      // The longest statuses, on a phone: the seal stays where it is.
+      await page.setViewport({ width: 390, height: 844 });
+      await TypeGroup(page, 'cw', ['ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ * РОМАШКА * ', 'МОСКВА']);
+      const offset = () => page.$eval('[data-testid=preview]', (c) => c.getBoundingClientRect().top - c.closest('section').getBoundingClientRect().top);
+      const before = await offset();
+      await Click(page, 'effect-apply');
+      await page.waitForFunction(() => window.zolvoPage.state.history.length === 1 && !document.body.hasAttribute('aria-busy'));
+      assert.equal(await offset(), before, `${languages}: the preview moved when the status changed`);
+      const status = await page.$eval('[data-testid=preview-status]', (el) => el.getClientRects().length);
+      assert.equal(status, 1, 'the status keeps to one line');
+      await session.context.close();
     }
+  });
+
+  it('names the effect patterns as --help does, and quotes a missing quotation mark plainly', async () => {
+    // The pattern option's help: "... 1 top, 2 bottom, ... 0 from a point outwards".
+    const names = (env) => {
+      const help = spawnSync(NATIVE, ['--help'], { env: { ...process.env, ...env } }).stdout.toString();
+      const option = help.slice(help.indexOf('--pattern'));
+      const text = option.slice(0, option.search(/\n\s+-/)).replace(/\s+/g, ' ');
+      const pairs = text.slice(text.indexOf(':') + 1).split(',').map((p) => /^(\d) (.+?)(?: \(.*\))?$/.exec(p.trim()));
+      return new Map(pairs.map((m) => [m[1], m[2]]));
+    };
+    const session = await Open();
+    const { page } = session;
+    for (const [lang, env] of [['en', { LANG: 'en_GB.UTF-8', LANGUAGE: 'en' }], ['ru', { LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' }]]) {
+      await Click(page, `lang-${lang}`);
+      const help = names(env);
+      const shown = await page.$$eval('[data-testid=effect-pattern] option', (options) => options.map((o) => [o.value, o.text]));
+      assert.equal(shown.length, 10);
+      for (const [value, text] of shown) assert.equal(text, `${value} — ${help.get(value)}`, `${lang}: pattern ${value}`);
+    }
+    await Click(page, 'lang-ru');
+    await Type(page, 'line-cw-1', 'ООО «РОМАШКА»');
+    assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), 'В шрифте нет „«“, „»“: на их месте пусто.');
     await session.context.close();
   });
 

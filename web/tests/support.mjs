@@ -71,6 +71,14 @@ export async function OpenPage(browser, url, { languages = ['en-GB', 'en'], widt
   await page.evaluateOnNewDocument((langs) => {
     Object.defineProperty(navigator, 'languages', { get: () => langs });
     Object.defineProperty(navigator, 'language', { get: () => langs[0] });
+    // What moved on the page, from its first paint (layout shifts that no
+    // input caused, as CLS counts them).
+    window.zolvoLayoutShifts = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries())
+        if (!e.hadRecentInput)
+          window.zolvoLayoutShifts.push({ value: e.value, sources: e.sources.map((s) => (s.node && (s.node.id || s.node.nodeName)) || '?') });
+    }).observe({ type: 'layout-shift', buffered: true });
   }, languages);
   await page.setViewport({ width, height });
   await page.goto(url);

@@ -1,0 +1,29 @@
+// Screenshots of the page at a phone's, a narrow and a desktop width, in
+// both languages, with a seal typed and two effect runs applied: for looking
+// at the layout. Usage: node web/tests/look.mjs OUT_DIR
+import path from 'node:path';
+import { Click, LaunchBrowser, OpenPage, Select, StartServer, Type } from './support.mjs';
+
+const out = path.resolve(process.argv[2] || '.');
+const server = await StartServer();
+const browser = await LaunchBrowser();
+try {
+  for (const lang of ['en', 'ru']) {
+    for (const [width, height] of [[390, 844], [760, 900], [1280, 900]]) {
+      const { page, context } = await OpenPage(browser, server.url, { languages: [lang], width, height });
+      await Type(page, 'line-cw-1', 'ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ * РОМАШКА * ');
+      await Type(page, 'line-cw-2', 'МОСКВА ✓ * ');
+      await Click(page, 'effect-apply');
+      await page.waitForFunction(() => window.zolvoPage.state.history.length === 1 && !document.body.hasAttribute('aria-busy'));
+      await page.screenshot({ path: path.join(out, `${lang}-${width}.png`) });
+      await page.evaluate(() => document.querySelector('[data-testid=effect-kind]').scrollIntoView({ block: 'start' }));
+      await page.screenshot({ path: path.join(out, `${lang}-${width}-effects.png`) });
+      await page.evaluate(() => document.querySelector('[data-testid=command-line]').scrollIntoView({ block: 'center' }));
+      await page.screenshot({ path: path.join(out, `${lang}-${width}-save.png`) });
+      await context.close();
+    }
+  }
+} finally {
+  await browser.close();
+  await server.stop();
+}
