@@ -305,5 +305,66 @@ TEST(GroundTruth, TheDocumentValidatesAgainstTheSchema) {
   EXPECT_EQ(result.out, "valid\n");
 }
 
+// A line of only spaces holds no text: no region, in the JSON or the
+// labels. A centre line wider than the image is held to it in both, and is
+// told as running over the rings.
+TEST(GroundTruth, OnlyTextIsARegionAndEveryRegionLiesInTheImage) {
+  Glyphs g;
+  Case c{"spaces and a wide centre",
+         false,
+         {Wide("   "), Wide("AB")},
+         {Wide("  ")},
+         {Wide(" "), Wide(std::string(30, 'W'))},
+         CentreKind::Text,
+         false,
+         false};
+  const SealRequest r = RequestOf(c, g);
+  SealLayout layout;
+  ComposeResult composed;
+  {
+    auto canvas = std::make_unique<Canvas>();
+    composed = ComposeSeal(r, *canvas, {}, &layout);
+  }
+  ASSERT_EQ(layout.lines.size(), 2u);
+  EXPECT_EQ(layout.lines[0].group, LineGroup::Centre);
+  EXPECT_EQ(layout.lines[0].number, 2);
+  EXPECT_EQ(layout.lines[1].group, LineGroup::Clockwise);
+  EXPECT_EQ(layout.lines[1].number, 2);
+  GroundTruth truth;
+  truth.layout = &layout;
+  truth.centre = r.centreKind;
+  truth.codePage866 = true;
+  const nlohmann::json doc = nlohmann::json::parse(GroundTruthJson(truth));
+  const nlohmann::json regions = nlohmann::json::parse(PaddleOcrLabel(layout, "s.png", true).substr(6));
+  ASSERT_EQ(doc["lines"].size(), 2u);
+  ASSERT_EQ(regions.size(), 2u);
+  const auto inside = [](const nlohmann::json &points) {
+    for (const auto &p : points)
+      if (p[0] < 0 || p[0] > kCanvasSize || p[1] < 0 || p[1] > kCanvasSize)
+        return false;
+    return true;
+  };
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(inside(doc["lines"][k]["polygon"])) << doc["lines"][k];
+    EXPECT_TRUE(inside(regions[k]["points"])) << regions[k];
+    EXPECT_EQ(regions[k]["transcription"], doc["lines"][k]["text"]);
+  }
+  // The centre line's region is its box, in both.
+  const nlohmann::json box = doc["lines"][1]["box"];
+  EXPECT_EQ(box, nlohmann::json::parse("[0, 409, 768, 454]"));
+  EXPECT_EQ(regions[1]["points"], nlohmann::json::parse("[[0, 409], [768, 409], [768, 454], [0, 454]]"));
+  // It is told as running over the rings; a line that fits is not.
+  const std::vector<CentreLineOverrun> overruns = CentreLinesOverrunning(r, composed.innerRingRadius);
+  ASSERT_EQ(overruns.size(), 1u);
+  EXPECT_EQ(overruns[0].number, 2);
+  EXPECT_EQ(overruns[0].width, 1200);
+  EXPECT_LT(overruns[0].room, 768);
+  SealRequest fits = r;
+  fits.centre = {Wide("   DOCUMENTS   "), Wide("FOR")};
+  EXPECT_TRUE(CentreLinesOverrunning(fits, composed.innerRingRadius).empty());
+  fits.clockwise = {Wide("A"), Wide("B"), Wide("C"), Wide("D")};
+  EXPECT_EQ(CentreLinesOverrunning(fits, 375 - 55 * 4).size(), 1u);
+}
+
 } // namespace
 } // namespace zolvo

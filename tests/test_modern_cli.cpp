@@ -650,6 +650,22 @@ TEST(ModernCli, TransliterationSaysWhatItWrote) {
   EXPECT_TRUE(ZolvoRun(dir, "-q --translit --line 'Café' -o t.bmp").err.empty());
 }
 
+TEST(ModernCli, ACentreLineOverTheRingsIsToldAsAWarning) {
+  TempDir dir;
+  dir.Write("seal.txt", "4\nA\nB\nC\nD\n0\n2\nFOR\nDOCUMENTS\n");
+  const Outcome r = ZolvoRun(dir, "-i seal.txt -o s.png");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "zolvo: warning: seal.txt:9: the centre line is 360 px wide, the space inside the inner ring "
+            "270 px at its height, so it runs over the rings; shorten it or give fewer lines round the "
+            "circle\n");
+  EXPECT_TRUE(fs::exists(dir.path / "s.png"));
+  EXPECT_EQ(ZolvoRun(dir, "-q -i seal.txt -o s.png").err, "");
+  // Three lines round the circle leave it room.
+  EXPECT_EQ(
+      ZolvoRun(dir, "--line A --line B --line C --centre-line FOR --centre-line DOCUMENTS -o s.png").err, "");
+}
+
 TEST(ModernCli, AllowMissingDrawsWhatTheCodePageLacksBlank) {
   TempDir dir;
   const Outcome r = ZolvoRun(dir, "--allow-missing --line 'ООО «РОМАШКА»' --line 'x 日' -o m.bmp");

@@ -400,6 +400,15 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     SayLine(env, Format(Tr("%s: the picture's header gives a negative width"), options.pictureFile->c_str()));
     throw Failed{kExitDataError};
   }
+  if (options.verbosity != Verbosity::Quiet)
+    for (const CentreLineOverrun &o : CentreLinesOverrunning(request, composed.innerRingRadius)) {
+      line.Clear();
+      SayLine(env,
+              Format(Tr("warning: %s: the centre line is %d px wide, the space inside the inner ring %d px "
+                        "at its height, so it runs over the rings; shorten it or give fewer lines round "
+                        "the circle"),
+                     lines[kCentre][static_cast<size_t>(o.number - 1)].where.c_str(), o.width, o.room));
+    }
 
   GroundTruth truth;
   truth.layout = &layout;

@@ -46,12 +46,29 @@ PixelBox ClipToImage(PixelBox box) {
   return box;
 }
 
-// Centre line g of n, of `length` characters: its cells' corners.
+// A line of text: one with a character that is not a space (a line of
+// spaces draws nothing and holds no text).
+bool HoldsText(std::u32string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char32_t c) { return c != U' '; });
+}
+
+// The top-left and bottom-right corners of the cells of characters
+// [first, last) of centre line g of n, of `length` characters.
+std::pair<ImagePoint, ImagePoint> CentreCells(size_t length, size_t first, size_t last, int g, int n) {
+  const int left = kSealCentre - 20 * static_cast<int>(length), top = kSealCentre + 50 * (g - n / 2) - 25;
+  return {MapCellPoint(CentreCellMapping(left, top), 40.0 * static_cast<double>(first), 0),
+          MapCellPoint(CentreCellMapping(left, top), 40.0 * static_cast<double>(last), 45)};
+}
+
+// Centre line g of n: its cells' box and corners, held to the image.
 void DescribeCentreLine(SealLayout &layout, std::u32string_view line, int g, int n) {
-  const int length = static_cast<int>(line.size());
-  const int left = kSealCentre - 20 * length, top = kSealCentre + 50 * (g - n / 2) - 25;
-  const ImagePoint a = MapCellPoint(CentreCellMapping(left, top), 0, 0);
-  const ImagePoint b = MapCellPoint(CentreCellMapping(left, top), 40.0 * length, 45);
+  auto [a, b] = CentreCells(line.size(), 0, line.size(), g, n);
+  const auto hold = [](ImagePoint &p) {
+    p.x = std::clamp(p.x, 0.0, static_cast<double>(kCanvasSize));
+    p.y = std::clamp(p.y, 0.0, static_cast<double>(kCanvasSize));
+  };
+  hold(a);
+  hold(b);
   LineLayout out;
   out.group = LineGroup::Centre;
   out.number = g;
@@ -128,7 +145,7 @@ void DrawTextCentre(const SealRequest &request, Canvas &canvas, const std::funct
     PlacementFn placements;
     if (layout) {
       placements = CollectPlacements(*layout, LineGroup::Centre, g);
-      if (!line.empty())
+      if (HoldsText(line))
         DescribeCentreLine(*layout, line, g, n);
     }
     DrawCentreText(canvas, request.glyphs, progress, percent, line, kSealCentre, kSealCentre, g, n,
@@ -154,7 +171,7 @@ void DrawArcLettering(const SealRequest &request, Canvas &canvas, const std::fun
       return;
     placements = CollectPlacements(*layout, group, g);
     pen.placements = &placements;
-    if (!line.empty())
+    if (HoldsText(line))
       DescribeArcLine(*layout, tables, line, group, g, reversed);
   };
   for (size_t g = 1; g <= clockwise.size(); ++g) {
@@ -253,6 +270,32 @@ ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const Prog
   if (result.complete)
     ComposeLettering(request, canvas, progress, layout);
   return result;
+}
+
+std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request, int innerRingRadius) {
+  std::vector<CentreLineOverrun> out;
+  if (request.centreKind != CentreKind::Text)
+    return out;
+  const std::vector<std::u32string_view> lines = GroupLines(request.centre);
+  const int n = static_cast<int>(lines.size());
+  // The inner ring's innermost circle has radius innerRingRadius - 2; the
+  // pixels inside it lie within half a pixel less.
+  const double room = innerRingRadius - 2.5;
+  const ImagePoint centre = SealLayout{}.centre;
+  for (int g = 1; g <= n; ++g) {
+    const std::u32string_view line = lines[static_cast<size_t>(g - 1)];
+    if (!HoldsText(line))
+      continue;
+    // The spaces at the ends of a line draw nothing.
+    const size_t first = line.find_first_not_of(U' '), last = line.find_last_not_of(U' ') + 1;
+    const auto [a, b] = CentreCells(line.size(), first, last, g, n);
+    const double dy = std::max(std::abs(a.y - centre.y), std::abs(b.y - centre.y));
+    const double chord = dy >= room ? 0 : 2 * std::sqrt(room * room - dy * dy);
+    const double width = b.x - a.x;
+    if (width > chord)
+      out.push_back({g, static_cast<int>(width), static_cast<int>(chord)});
+  }
+  return out;
 }
 
 std::vector<std::u32string> WidenLines(const std::array<std::string, kMaxGroupLines> &lines, int count) {

@@ -68,6 +68,17 @@ void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &re
 void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
                       SealLayout *layout = nullptr);
 
+// A centre line whose glyph cells (from its first to its last character
+// that is not a space) are wider than the space inside the inner ring at
+// the line's height, so that it runs over the rings: its number (from 1),
+// its width and the room there, in pixels.
+struct CentreLineOverrun {
+  int number = 0;
+  int width = 0;
+  int room = 0;
+};
+std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request, int innerRingRadius);
+
 // The classic lines of a group as characters: byte value b becomes b.
 std::vector<std::u32string> WidenLines(const std::array<std::string, kMaxGroupLines> &lines, int count);
 
