@@ -187,6 +187,59 @@ TEST(FontsCli, GroundTruthAndLabelsBesideTheImage) {
   EXPECT_EQ(nlohmann::json::parse(lines[1].substr(6))[0]["transcription"], "MID");
 }
 
+// A label line names its image as seen from the label file's directory, as
+// PaddleOCR's loaders join the two; a name the line cannot hold is refused.
+TEST(FontsCli, LabelsNameTheImageFromTheLabelFilesDirectory) {
+  TempDir dir;
+  fs::create_directories(dir.path / "out");
+  fs::create_directories(dir.path / "labels");
+  fs::create_directory_symlink(dir.path / "out", dir.path / "link");
+  struct Case {
+    std::string from; // the directory zolvo runs in, under dir
+    std::string output, labels, named;
+  };
+  const Case cases[] = {
+      {".", "out/1.png", "out/train.txt", "1.png"},
+      {".", "out/2.png", "labels/train.txt", "../out/2.png"},
+      {".", (dir.path / "out" / "3.png").string(), "labels/train.txt", "../out/3.png"},
+      {"out", "../4.png", "../labels/train.txt", "../4.png"},
+      {".", "link/5.png", "out/train.txt", "5.png"},
+      {".", "6.png", "labels/../out/train.txt", "../6.png"},
+  };
+  for (const Case &c : cases) {
+    fs::remove(dir.path / "out" / "train.txt");
+    fs::remove(dir.path / "labels" / "train.txt");
+    const Outcome r = ZolvoRun(dir, "--line A -o " + Quote(c.output) + " --labels " + Quote(c.labels),
+                               "cd " + Quote(c.from) + " && LC_ALL=C.UTF-8");
+    ASSERT_EQ(r.code, 0) << c.output << "\n" << r.err;
+    const std::vector<uint8_t> bytes = ReadBytes(dir.path / c.from / c.labels);
+    const std::string line(bytes.begin(), bytes.end());
+    EXPECT_EQ(line.substr(0, line.find('\t')), c.named) << c.output << " " << c.labels;
+  }
+  // To standard output, as seen from here.
+  const Outcome out = ZolvoRun(dir, "--line A -o out/7.png --labels -");
+  EXPECT_EQ(out.out.substr(0, 10), "out/7.png\t");
+  // A tab or a line end in the name would break the line.
+  for (const std::string name : {"a\tb.png", "a\nb.png", "a\rb.png"}) {
+    const Outcome r = ZolvoRun(dir, "--line A -o " + Quote(name) + " --labels t.txt");
+    EXPECT_EQ(r.code, 64) << name;
+    EXPECT_NE(r.err.find("would break the line of the label file (--labels)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find_first_of("\t\r"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / name));
+    EXPECT_FALSE(fs::exists(dir.path / "t.txt"));
+    EXPECT_EQ(ZolvoRun(dir, "--line A -o " + Quote(name)).code, 0) << "without labels the name is fine";
+  }
+  // So is it in a batch record, which fails alone.
+  dir.Write("b.jsonl", "{\"line\": [\"A\"], \"output\": \"out/t\\tab.png\"}\n"
+                       "{\"line\": [\"B\"], \"output\": \"out/8.png\"}\n");
+  const Outcome batch = ZolvoRun(dir, "--batch b.jsonl --labels out/b.txt");
+  EXPECT_EQ(batch.code, 65) << batch.err;
+  EXPECT_NE(batch.err.find("b.jsonl:1: out/t\\tab.png: a tab or a line end"), std::string::npos) << batch.err;
+  const std::vector<uint8_t> labels = ReadBytes(dir.path / "out" / "b.txt");
+  EXPECT_EQ(std::string(labels.begin(), labels.end()).substr(0, 6), "8.png\t");
+}
+
 // The share of pixels in which the SVG, rasterised at 768 x 768, and the PNG
 // differ (-1 when the tools are missing).
 double SvgDifference(const TempDir &dir, const std::string &svg, const std::string &png) {

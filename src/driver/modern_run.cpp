@@ -17,6 +17,7 @@
 #include "engine/encode_svg.h"
 #include "engine/ground_truth.h"
 #include "engine/picture_png.h"
+#include "engine/quote.h"
 #include "engine/random.h"
 #include "layout/picture.h"
 #include "platform/fd_write.h"
@@ -331,8 +332,26 @@ double MillimetresPerPixel(const ModernOptions &options) {
   return 0;
 }
 
+// The image as the label file names it: seen from the label file's
+// directory, which PaddleOCR's loaders join to it (from the current one
+// when the labels go to standard output). A name the label line cannot
+// hold (a tab ends the name there, a line end the line) is refused.
+std::string LabelImagePath(const ModernOptions &options, const ModernEnvironment &env) {
+  const bool seenFromHere = options.output == "-" || *options.labelsFile == "-";
+  const std::string path =
+      seenFromHere ? options.output : PathSeenFrom(options.output, DirectoryOfPath(*options.labelsFile));
+  if (path.find_first_of("\t\n\r") != std::string::npos) {
+    SayLine(env, Format(Tr("%s: a tab or a line end in the image's name would break the line of the label "
+                           "file (--labels); give a name without them"),
+                        QuoteForMessage(options.output).c_str()));
+    throw Failed{env.labelLine ? kExitDataError : kExitUsage};
+  }
+  return path;
+}
+
 int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   const Output out = ChooseOutput(options, env);
+  const std::string labelImage = options.labelsFile ? LabelImagePath(options, env) : std::string();
   const SealLines lines = ReadLines(options, env);
   const bool anyText =
       !lines[kClockwise].empty() || !lines[kCounterClockwise].empty() || !lines[kCentre].empty();
@@ -483,9 +502,9 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   if (options.jsonOut)
     WriteGroundTruth(env, *options.jsonOut, GroundTruthJson(truth));
   if (options.labelsFile && env.labelLine) {
-    *env.labelLine = PaddleOcrLabel(layout, options.output, truth.codePage866);
+    *env.labelLine = PaddleOcrLabel(layout, labelImage, truth.codePage866);
   } else if (options.labelsFile) {
-    const std::string label = PaddleOcrLabel(layout, options.output, truth.codePage866);
+    const std::string label = PaddleOcrLabel(layout, labelImage, truth.codePage866);
     if (*options.labelsFile == "-") {
       if (!WriteAll(env.outFd, label.data(), label.size())) {
         SayLine(env,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -289,6 +290,20 @@ void RemoveFile(const char *name) { ::unlink(name); }
 std::string DirectoryOfPath(const std::string &path) {
   const std::string dir = DirectoryOf(path);
   return dir.empty() ? "." : dir;
+}
+
+std::string PathSeenFrom(const std::string &file, const std::string &directory) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path f(file);
+  const fs::path where = fs::weakly_canonical(DirectoryOfPath(file), error);
+  if (error || !f.has_filename())
+    return file;
+  const fs::path from = fs::weakly_canonical(directory.empty() ? "." : directory, error);
+  if (error)
+    return file;
+  const fs::path seen = (where / f.filename()).lexically_relative(from);
+  return seen.empty() ? file : seen.string();
 }
 
 bool FlushFileSystemOf(const std::string &path, int &error) {

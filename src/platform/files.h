@@ -54,6 +54,11 @@ FileWriteResult ReplaceFile(const std::string &path, std::span<const uint8_t> by
 bool FlushFileSystemOf(const std::string &path, int &error);
 // The directory of a path ("." for a bare name).
 std::string DirectoryOfPath(const std::string &path);
+// The path of file as seen from directory: relative to it, the two
+// directories taken as they really are (symbolic links followed, as far as
+// they exist), so that directory/result names file. file as it stands when
+// the current directory cannot be told.
+std::string PathSeenFrom(const std::string &file, const std::string &directory);
 // Writes bytes under a free name directory/prefixXXXXXXsuffix.
 FileWriteResult WriteNewFile(const std::string &directory, const std::string &prefix,
                              const std::string &suffix, std::span<const uint8_t> bytes,
