@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/data_files.h"
+#include "classic/data_files.h"
 #include "engine/compose.h"
 
 namespace zolvo {

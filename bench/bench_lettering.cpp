@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/data_files.h"
+#include "classic/data_files.h"
 #include "engine/compose.h"
 #include "lettering/angles.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "formats/encode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/batch.h"
+#include "batch/batch.h"
 
 namespace {
 

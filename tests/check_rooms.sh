@@ -11,10 +11,23 @@ declare -A allowed=(
   [layout]="canvas layout"
   [lettering]="canvas layout lettering"
   [engine]="canvas layout lettering engine"
+  [formats]="canvas layout lettering engine formats"
+  [truth]="canvas layout lettering engine truth"
   [platform]="platform"
-  [finishing]="canvas layout lettering engine platform finishing"
-  [driver]="canvas layout lettering engine platform finishing driver"
+  [finishing]="canvas layout lettering engine formats platform finishing"
+  [classic]="canvas layout lettering engine formats platform finishing classic"
+  [cli]="canvas layout lettering engine formats truth platform cli"
+  [batch]="canvas layout lettering engine formats truth platform cli batch"
+  [driver]="canvas layout lettering engine formats truth platform finishing classic cli batch driver"
 )
+# Every room of src/ is in the table above.
+for dir in "$src"/*/; do
+  room=$(basename "$dir")
+  if [ -z "${allowed[$room]+set}" ]; then
+    echo "$dir: a room the table of tests/check_rooms.sh does not know"
+    status=1
+  fi
+done
 for room in "${!allowed[@]}"; do
   [ -d "$src/$room" ] || continue
   while IFS= read -r line; do

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/batch.h"
+#include "batch/batch.h"
 #include "support.h"
 
 namespace zolvo {

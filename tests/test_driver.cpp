@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/run.h"
-#include "driver/seal_text.h"
+#include "classic/options.h"
+#include "classic/run.h"
+#include "classic/seal_text.h"
 #include "platform/cp866.h"
 
 namespace zolvo {

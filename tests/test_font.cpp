@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/data_files.h"
+#include "classic/data_files.h"
 #include "lettering/glyph_font.h"
 #include "support.h"
 

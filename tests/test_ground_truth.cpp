@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/compose.h"
-#include "engine/ground_truth.h"
 #include "lettering/glyph_cells.h"
 #include "support.h"
+#include "truth/ground_truth.h"
 
 namespace zolvo {
 namespace {

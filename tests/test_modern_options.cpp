@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "driver/modern_options.h"
-#include "driver/modern_text.h"
+#include "cli/modern_options.h"
+#include "cli/modern_text.h"
 #include "engine/code_page.h"
-#include "engine/encode.h"
-#include "engine/encode_png.h"
 #include "engine/picture_png.h"
+#include "formats/encode.h"
+#include "formats/encode_png.h"
 
 namespace {
 

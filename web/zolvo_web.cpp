@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "engine/code_page.h"
-#include "engine/encode_png.h"
-#include "engine/encode_svg.h"
 #include "engine/engine.h"
-#include "engine/ground_truth.h"
 #include "engine/picture_png.h"
+#include "formats/encode_png.h"
+#include "formats/encode_svg.h"
 #include "layout/picture.h"
 #include "lettering/glyph_cells.h"
 #include "lettering/outline_font.h"
+#include "truth/ground_truth.h"
 
 namespace zolvo {
 namespace {

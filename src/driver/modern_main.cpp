@@ -5,12 +5,33 @@
 #include <libintl.h>
 #include <random>
 
-#include "driver/messages.h"
-#include "driver/modern_run.h"
+#include "batch/batch.h"
+#include "cli/messages.h"
+#include "cli/modern_options.h"
+#include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
 
 namespace zolvo {
+
+int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &env) {
+  ParseResult parsed = ParseModernCommandLine(argc, argv);
+  if (!parsed.ok) {
+    SayLine(env, parsed.error);
+    return kExitUsage;
+  }
+  if (parsed.options.action == Action::Help) {
+    const std::string usage = ModernUsage();
+    return WriteAll(env.outFd, usage.data(), usage.size()) ? 0 : kExitWriteError;
+  }
+  if (parsed.options.action == Action::Version) {
+    const std::string version = "zolvo " ZOLVO_VERSION "\n";
+    return WriteAll(env.outFd, version.data(), version.size()) ? 0 : kExitWriteError;
+  }
+  if (parsed.options.batchFile)
+    return RunBatch(parsed.options, env);
+  return RunSingleSeal(parsed.options, env);
+}
 
 int ModernMain(int argc, char **argv, const std::string &dataDir, const std::string &localeDir) {
   std::setlocale(LC_ALL, "");

@@ -3,10 +3,15 @@
 
 #include <string>
 
+#include "cli/modern_run.h"
+
 namespace zolvo {
 
 // Sets up the locale and the translations (from localeDir) and runs the
 // command line with the bundled data from dataDir; returns the exit code.
 int ModernMain(int argc, char **argv, const std::string &dataDir, const std::string &localeDir);
+
+// The whole modern command line: --help, --version, a batch or one seal.
+int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &env);
 
 } // namespace zolvo

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "canvas/canvas.h"
-#include "engine/encode.h"
 #include "finishing/file_errors.h"
+#include "formats/encode.h"
 #include "platform/console.h"
 #include "platform/files.h"
 

@@ -1,0 +1,69 @@
+// Seals in bulk: one seal for every record of a JSON Lines or CSV file,
+// composed by several threads at once in one process, the fonts opened once
+// and shared.
+//
+// A record names its options as the long options are named ("line",
+// "ccw_line", "centre_line", "font", "double_frame", "smear", "knock_out",
+// "pattern", "seed", "output", "json_out", ...; "_" or "-" between words),
+// and the options of the command line come before them. Records are read as
+// they are needed, so memory does not grow with the file; what a record says
+// (its errors, its warnings) comes out in the order of the records, each
+// with its line number, and so do the lines of --labels.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/modern_run.h"
+
+namespace zolvo {
+
+// One field of a record as an option: its long name and its argument (none
+// for a switch that is on).
+struct RecordField {
+  std::string option;
+  std::optional<std::string> value;
+};
+
+struct RecordFields {
+  std::vector<RecordField> fields;
+  std::string error; // why the record cannot be read ("" when it can)
+};
+
+// A line of JSON Lines as fields, in the order they stand.
+RecordFields FieldsOfJsonRecord(const std::string &line);
+
+// A CSV record under its header as fields: lineN, ccwN and centreN (N 1..5)
+// are lines of their group, the other columns option names; an empty cell
+// gives nothing, a switch takes true/false, yes/no or 1/0.
+RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header, const std::vector<std::string> &cells);
+
+// The options of record `number` (from 1): the command line's, then the
+// record's fields. A record without a seed of its own takes the command
+// line's seed plus its number (when the command line gives one). The
+// record's pattern, wherever it stands, is that of all its effects. False with
+// error set when a field is unknown, has a wrong value, or the record names
+// no output.
+bool RecordOptions(const ModernOptions &base, const RecordFields &record, long number, ModernOptions &out,
+                   std::string &error);
+
+// Splits CSV text (RFC 4180: commas, fields in double quotes with "" for a
+// quote and line ends inside them, CR LF or LF between records) one record
+// at a time: next() gives the next byte or -1. False at the end. line is
+// the line the record starts on. A UTF-8 byte order mark in front of the
+// first record is skipped.
+struct CsvReader {
+  long line = 1;
+  bool ended = false;
+  bool started = false;
+  std::string ahead; // bytes read while looking for the byte order mark
+};
+bool ReadCsvRecord(CsvReader &reader, const std::function<int()> &next, std::vector<std::string> &cells,
+                   long &line, std::string &error);
+
+// Runs the whole batch the options name; the exit code (65 when any record
+// failed).
+int RunBatch(const ModernOptions &options, const ModernEnvironment &env);
+
+} // namespace zolvo

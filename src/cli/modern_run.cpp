@@ -1,0 +1,526 @@
+#include "cli/modern_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "cli/messages.h"
+#include "cli/modern_text.h"
+#include "cli/progress.h"
+#include "engine/compose.h"
+#include "engine/effects.h"
+#include "engine/picture_png.h"
+#include "engine/quote.h"
+#include "engine/random.h"
+#include "formats/encode_png.h"
+#include "formats/encode_svg.h"
+#include "formats/formats.h"
+#include "layout/picture.h"
+#include "platform/fd_write.h"
+#include "platform/files.h"
+#include "platform/shutdown.h"
+#include "truth/ground_truth.h"
+
+namespace zolvo {
+namespace {
+
+// Enough for any seal text file: five lines in each of three groups, and
+// room for the lines a file may hold after them.
+constexpr size_t kTextFileLimit = 1 << 20;
+
+struct Failed {
+  int code;
+};
+
+std::string Reason(int error) { return std::strerror(error); }
+
+void RemovePartialFile(void *data) {
+  auto *pending = static_cast<PendingFile *>(data);
+  if (pending->partialExists)
+    RemoveFile(pending->partial);
+}
+
+const char *StageName(Stage stage) {
+  switch (stage) {
+  case Stage::Rings:
+    return Tr("rings");
+  case Stage::Centre:
+    return Tr("centre");
+  case Stage::Lettering:
+    return Tr("lettering");
+  case Stage::Effect:
+    return Tr("effect");
+  }
+  return "";
+}
+
+void ShowStage(ProgressPrinter &line, const std::string &stage, int percent) {
+  line.Show(Format("%s %3d%%", stage.c_str(), std::clamp(percent, 0, 100)));
+}
+
+struct Output {
+  bool toStdout = false;
+  const ImageFormatEntry *format = &FormatEntry(ImageFormat::Png);
+};
+
+// The suffixes of the image formats, as a list: ".png, .bmp or .svg".
+std::string SuffixList() {
+  std::vector<std::string> suffixes;
+  for (const ImageFormatEntry &entry : ImageFormats())
+    suffixes.insert(suffixes.end(), entry.suffixes.begin(), entry.suffixes.end());
+  std::string list = suffixes.front();
+  for (size_t i = 1; i < suffixes.size(); ++i)
+    list += (i + 1 < suffixes.size() ? std::string(", ") : std::string(Tr(" or "))) + suffixes[i];
+  return list;
+}
+
+Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) {
+  Output out;
+  const int toStdout = (options.output == "-") + (options.jsonOut && *options.jsonOut == "-") +
+                       (options.labelsFile && *options.labelsFile == "-");
+  if (toStdout > 1) {
+    SayLine(env, Tr("-o, --json-out and --labels: only one of them can be - (standard output)"));
+    throw Failed{kExitUsage};
+  }
+  if (options.output == "-") {
+    if (env.outIsTerminal) {
+      SayLine(env,
+              Tr("-o -: standard output is a terminal, and a PNG image there is noise; redirect it to a file "
+                 "or a pipe, or name a file with -o"));
+      throw Failed{kExitUsage};
+    }
+    out.toStdout = true;
+    return out;
+  }
+  out.format = FormatOfFileName(options.output);
+  if (!out.format) {
+    SayLine(env, Format(Tr("%s: cannot tell the image format from the name; end it in %s"),
+                        options.output.c_str(), SuffixList().c_str()));
+    throw Failed{kExitUsage};
+  }
+  if (out.format->vector && !options.effects.empty() && !options.svgEffectsRaster) {
+    SayLine(env,
+            Format(Tr("%s: the effects change pixels, which a vector image has none of; "
+                      "--svg-effects raster carries them in the SVG as an embedded mask, or write a .png"),
+                   options.output.c_str()));
+    throw Failed{kExitUsage};
+  }
+  return out;
+}
+
+FileBytes ReadInput(const std::string &name, size_t limit = SIZE_MAX) {
+  return ReadWholeFile(name == "-" ? "/dev/stdin" : name, limit);
+}
+
+std::string InputName(const std::string &name) { return name == "-" ? Tr("standard input") : name; }
+
+void Check(const ModernEnvironment &env, const TextOutcome &outcome) {
+  if (!outcome.ok) {
+    SayLine(env, outcome.error);
+    throw Failed{outcome.exitCode};
+  }
+}
+
+SealLines ReadLines(const ModernOptions &options, const ModernEnvironment &env) {
+  SealLines lines;
+  if (options.inputFile) {
+    const std::string name = InputName(*options.inputFile);
+    const FileBytes file = ReadInput(*options.inputFile, kTextFileLimit);
+    if (!file.ok) {
+      SayLine(env, Format(Tr("%s: cannot read the seal text: %s"), name.c_str(), Reason(file.error).c_str()));
+      throw Failed{kExitNoInput};
+    }
+    Check(env, ReadTextGroups(SplitTextLines(file.bytes, options.encoding), options.encoding, name, lines));
+  }
+  Check(env, AddOptionLines(options, lines));
+  return lines;
+}
+
+// The lines as the font's characters: code page 866 bytes for a classic
+// font, code points for an outline font, whose glyphs must all be there
+// (or are drawn blank with --allow-missing).
+FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env, const SealLines &lines,
+                     const SealFont *font) {
+  FontText text;
+  if (!font || !font->outline) {
+    Check(env, ConvertSealLines(lines, options.transliterate, options.allowMissing, env.localeCharset, text));
+    if (options.verbosity != Verbosity::Quiet)
+      for (const std::string &note : text.notes)
+        SayLine(env, note);
+    return text;
+  }
+  Check(env, DecodeSealLines(lines, env.localeCharset, text));
+  const std::vector<std::string> missing = CharactersWithoutGlyph(
+      lines, text, options.glyphStar, [&](char32_t c) { return FontHasGlyph(*font, c); });
+  if (missing.empty())
+    return text;
+  const std::string face = font->faceName.empty() ? font->file : font->faceName;
+  if (options.allowMissing) {
+    if (options.verbosity != Verbosity::Quiet)
+      for (const std::string &place : missing)
+        SayLine(env, Format(Tr("warning: %s: no glyph in %s, drawn blank"), place.c_str(), face.c_str()));
+    return text;
+  }
+  for (const std::string &place : missing)
+    SayLine(env, Format(Tr("%s: no glyph in %s"), place.c_str(), face.c_str()));
+  SayLine(env,
+          Format(Tr("%s: characters without a glyph in this font: %zu; --allow-missing draws them blank"),
+                 font->file.c_str(), missing.size()));
+  throw Failed{kExitDataError};
+}
+
+// The picture's bytes as the centre reads them: a BMP as it stands, a PNG
+// turned into one.
+std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvironment &env) {
+  const std::string name = InputName(*options.pictureFile);
+  FileBytes file = ReadInput(*options.pictureFile);
+  if (!file.ok) {
+    SayLine(env, Format(Tr("%s: cannot read the picture: %s"), name.c_str(), Reason(file.error).c_str()));
+    throw Failed{kExitNoInput};
+  }
+  if (LooksLikePng(file.bytes)) {
+    PngPicture png = PngToPictureBmp(file.bytes, options.threshold);
+    if (!png.ok) {
+      SayLine(env, Format(Tr("%s: a broken PNG picture: %s"), name.c_str(), png.error.c_str()));
+      throw Failed{kExitDataError};
+    }
+    return std::move(png.bmp);
+  }
+  if (file.bytes.size() < 14 || file.bytes[0] != 'B' || file.bytes[1] != 'M') {
+    SayLine(env, Format(Tr("%s: not a BMP or PNG picture"), name.c_str()));
+    throw Failed{kExitDataError};
+  }
+  // The centre reads one byte a pixel, bottom row first, uncompressed: a
+  // picture stored top down is turned upright; any other BMP would come out
+  // as noise.
+  if (InspectPicture(file.bytes).topDown) {
+    std::vector<uint8_t> upright = UprightPicture(file.bytes);
+    if (!upright.empty())
+      file.bytes = std::move(upright);
+  }
+  const PictureFlaws flaws = InspectPicture(file.bytes);
+  std::string flaw;
+  if (flaws.topDown)
+    flaw = Tr("its rows are stored top down (a negative height)");
+  else if (flaws.bitsPerPixel != 8)
+    flaw = Format(Tr("%d bits per pixel, not 8"), flaws.bitsPerPixel);
+  else if (flaws.compression != 0)
+    flaw = Tr("it is compressed");
+  else if (flaws.truncated)
+    flaw = Format(Tr("cut short: %lld of its %lld rows are in the file"),
+                  static_cast<long long>(flaws.rowsInFile), static_cast<long long>(flaws.rows));
+  if (!flaw.empty()) {
+    SayLine(env, Format(Tr("%s: not a BMP the centre can use: %s; give an uncompressed 8-bit BMP, or a PNG"),
+                        name.c_str(), flaw.c_str()));
+    throw Failed{kExitDataError};
+  }
+  return std::move(file.bytes);
+}
+
+ImageLook LookOf(const ModernOptions &options) {
+  ImageLook look;
+  look.ink = options.ink.value_or(kClassicInk);
+  look.transparentPaper = !options.background.has_value();
+  look.paper = options.background.value_or(kWhite);
+  if (options.dpi)
+    look.pixelsPerMetre = PixelsPerMetreForDpi(*options.dpi);
+  else if (options.diameterMm)
+    look.pixelsPerMetre = PixelsPerMetreForDiameter(options.doubleFrame, *options.diameterMm);
+  return look;
+}
+
+void WriteImage(const ModernOptions &options, const ModernEnvironment &env, const Output &out,
+                const std::vector<uint8_t> &bytes) {
+  if (out.toStdout) {
+    if (!WriteAll(env.outFd, bytes.data(), bytes.size())) {
+      SayLine(env,
+              Format(Tr("%s: cannot write the image: %s"), Tr("standard output"), Reason(errno).c_str()));
+      throw Failed{kExitWriteError};
+    }
+    return;
+  }
+  if (IsDirectory(options.output)) {
+    SayLine(env,
+            Format(Tr("%s: cannot create the image: %s"), options.output.c_str(), Reason(EISDIR).c_str()));
+    throw Failed{kExitCannotCreate};
+  }
+  // A signal while the image is written removes the file half written.
+  PendingFile pending;
+  const int slot = AddCleanup(RemovePartialFile, &pending);
+  const FileWriteResult written = ReplaceFile(options.output, bytes, &pending, env.flushEachFile);
+  RemoveCleanup(slot);
+  if (!written.written) {
+    if (!written.created) {
+      SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(),
+                          Reason(written.error).c_str()));
+      throw Failed{kExitCannotCreate};
+    }
+    SayLine(env, Format(Tr("%s: cannot write the image: %s (the file is as it was)"), options.output.c_str(),
+                        Reason(written.error).c_str()));
+    throw Failed{kExitWriteError};
+  }
+}
+
+// Writes the ground truth beside the image, or fails as WriteImage does.
+void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, const std::string &text) {
+  if (path == "-") {
+    if (!WriteAll(env.outFd, text.data(), text.size())) {
+      SayLine(env, Format(Tr("%s: cannot write the ground truth: %s"), Tr("standard output"),
+                          Reason(errno).c_str()));
+      throw Failed{kExitWriteError};
+    }
+    return;
+  }
+  // A signal while the document is written removes the file half written.
+  PendingFile pending;
+  const int slot = AddCleanup(RemovePartialFile, &pending);
+  const FileWriteResult written =
+      ReplaceFile(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()),
+                  &pending, env.flushEachFile);
+  RemoveCleanup(slot);
+  if (!written.written) {
+    SayLine(env, Format(written.created ? Tr("%s: cannot write the ground truth: %s")
+                                        : Tr("%s: cannot create the ground truth: %s"),
+                        path.c_str(), Reason(written.error).c_str()));
+    throw Failed{written.created ? kExitWriteError : kExitCannotCreate};
+  }
+}
+
+double MillimetresPerPixel(const ModernOptions &options) {
+  if (options.dpi)
+    return 25.4 / *options.dpi;
+  if (options.diameterMm)
+    return *options.diameterMm / OuterDiameterPixels(options.doubleFrame);
+  return 0;
+}
+
+// The image as the label file names it: seen from the label file's
+// directory, which PaddleOCR's loaders join to it (from the current one
+// when the labels go to standard output). A name the label line cannot
+// hold (a tab ends the name there, a line end the line) is refused.
+std::string LabelImagePath(const ModernOptions &options, const ModernEnvironment &env) {
+  const bool seenFromHere = options.output == "-" || *options.labelsFile == "-";
+  const std::string path =
+      seenFromHere ? options.output : PathSeenFrom(options.output, DirectoryOfPath(*options.labelsFile));
+  if (path.find_first_of("\t\n\r") != std::string::npos) {
+    SayLine(env, Format(Tr("%s: a tab or a line end in the image's name would break the line of the label "
+                           "file (--labels); give a name without them"),
+                        QuoteForMessage(options.output).c_str()));
+    throw Failed{env.labelLine ? kExitDataError : kExitUsage};
+  }
+  return path;
+}
+
+int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
+  const Output out = ChooseOutput(options, env);
+  const std::string labelImage = options.labelsFile ? LabelImagePath(options, env) : std::string();
+  const SealLines lines = ReadLines(options, env);
+  const bool anyText =
+      !lines[kClockwise].empty() || !lines[kCounterClockwise].empty() || !lines[kCentre].empty();
+
+  // The font: read only when there are letters to draw or one is named.
+  FontShelf ownShelf;
+  ownShelf.dataDir = env.dataDir;
+  FontShelf &shelf = env.fonts ? *env.fonts : ownShelf;
+  const SealFont *font = nullptr;
+  if (anyText || options.fontFile) {
+    const FontOutcome opened = ShelvedFont(shelf, options.fontFile.value_or(""), options.fontIndex);
+    if (!opened.font) {
+      SayLine(env, opened.error);
+      throw Failed{opened.exitCode};
+    }
+    font = opened.font;
+  }
+  const FontText text = ConvertText(options, env, lines, font);
+
+  SealRequest request;
+  request.clockwise = text.groups[kClockwise];
+  request.counterClockwise = text.groups[kCounterClockwise];
+  request.centre = text.groups[kCentre];
+  request.doubleFrame = options.doubleFrame;
+  request.secondStar = options.glyphStar;
+  std::vector<uint8_t> picture;
+  if (!request.centre.empty()) {
+    if (options.pictureFile || options.centreChoice != CentreChoice::Unset) {
+      SayLine(env, Format(Tr("%s: the centre holds text lines, so it cannot also hold %s"),
+                          options.inputFile && options.centre.empty() ? InputName(*options.inputFile).c_str()
+                                                                      : "--centre-line",
+                          options.pictureFile ? Tr("a picture") : Tr("what --centre asks for")));
+      throw Failed{kExitUsage};
+    }
+    request.centreKind = CentreKind::Text;
+  } else if (options.pictureFile) {
+    picture = ReadPicture(options, env);
+    request.centreKind = CentreKind::Picture;
+    request.picture = picture;
+  } else {
+    request.centreKind = options.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
+  }
+
+  std::unordered_map<char32_t, GlyphCell> cells;
+  if (font) {
+    std::vector<std::u32string> all;
+    for (const auto &group : text.groups)
+      all.insert(all.end(), group.begin(), group.end());
+    request.glyphs = GlyphsFor(*font, all, cells);
+  }
+
+  const bool describe = options.jsonOut || options.labelsFile || out.format->vector;
+  SealLayout layout;
+  const bool showProgress = env.errIsTerminal && options.verbosity != Verbosity::Quiet && !env.say;
+  ProgressPrinter line(env.errFd, showProgress);
+  // Without a progress line nothing is told of the stages at all.
+  const ProgressFn progress =
+      showProgress ? ProgressFn([&](Stage stage, int percent) { ShowStage(line, StageName(stage), percent); })
+                   : ProgressFn();
+  auto canvas = std::make_unique<Canvas>();
+  ClearCanvas(*canvas);
+  const ComposeResult composed = ComposeSeal(request, *canvas, progress, describe ? &layout : nullptr);
+  if (!composed.complete) {
+    line.Clear();
+    SayLine(env, Format(Tr("%s: the picture's header gives a negative width"), options.pictureFile->c_str()));
+    throw Failed{kExitDataError};
+  }
+  if (options.verbosity != Verbosity::Quiet)
+    for (const CentreLineOverrun &o : CentreLinesOverrunning(request, composed.innerRingRadius)) {
+      line.Clear();
+      SayLine(env,
+              Format(Tr("warning: %s: the centre line is %d px wide, the space inside the inner ring %d px "
+                        "at its height, so it runs over the rings; shorten it or give fewer lines round "
+                        "the circle"),
+                     lines[kCentre][static_cast<size_t>(o.number - 1)].where.c_str(), o.width, o.room));
+    }
+
+  GroundTruth truth;
+  truth.layout = &layout;
+  truth.centre = request.centreKind;
+  truth.imageFile = options.output;
+  truth.codePage866 = !font || !font->outline;
+  if (options.jsonOut)
+    truth.inkBefore = truth.inkAfter = CountInk(*canvas);
+  std::unique_ptr<Canvas> unworn;
+  if (!options.effects.empty()) {
+    if (out.format->vector)
+      unworn = std::make_unique<Canvas>(*canvas);
+    const uint32_t seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
+    if (options.verbosity == Verbosity::Verbose) {
+      line.Clear();
+      SayLine(env, Format(Tr("effects seeded with %lu (--seed %lu repeats them)"),
+                          static_cast<unsigned long>(seed), static_cast<unsigned long>(seed)));
+    }
+    RandomSource random;
+    SeedRandom(random, seed);
+    const size_t n = options.effects.size();
+    for (size_t i = 0; i < n; ++i) {
+      const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
+                                      : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
+      EffectRecord record{options.effects[i], seed, {}};
+      ApplyEffect(*canvas, random, options.effects[i],
+                  showProgress ? ProgressFn([&](Stage, int percent) { ShowStage(line, name, percent); })
+                               : ProgressFn(),
+                  options.jsonOut ? &record.walked : nullptr);
+      if (options.jsonOut)
+        truth.effects.push_back(std::move(record));
+    }
+    if (options.jsonOut)
+      truth.inkAfter = CountInk(*canvas);
+  }
+  line.Clear();
+
+  const ImageLook look = LookOf(options);
+  EncoderInput input;
+  input.canvas = canvas.get();
+  input.look = look;
+  SvgParts parts;
+  if (out.format->vector) {
+    DescribeSvg(
+        request, layout, unworn ? *unworn : *canvas, unworn ? canvas.get() : nullptr,
+        [&](char32_t c) -> const CellOutline * {
+          if (!font || !font->outline)
+            return nullptr;
+          const RenderedGlyph &glyph = StoreGlyph(font->cells, c);
+          return glyph.found ? &glyph.outline : nullptr;
+        },
+        parts);
+    input.vector = &parts.seal;
+    input.millimetresPerPixel = MillimetresPerPixel(options);
+  }
+  const std::vector<uint8_t> bytes = out.format->encode(input);
+  if (bytes.empty()) {
+    SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"), options.output.c_str()));
+    throw Failed{kExitSoftware};
+  }
+  // The ground truth's place is looked at before the image is put in its
+  // place, so that a ground truth that cannot be made leaves the image as it
+  // was.
+  if (options.jsonOut && *options.jsonOut != "-") {
+    int error = 0;
+    if (!CouldCreate(*options.jsonOut, error)) {
+      SayLine(env, Format(Tr("%s: cannot create the ground truth: %s"), options.jsonOut->c_str(),
+                          Reason(error).c_str()));
+      throw Failed{kExitCannotCreate};
+    }
+  }
+  WriteImage(options, env, out, bytes);
+  if (options.jsonOut)
+    WriteGroundTruth(env, *options.jsonOut, GroundTruthJson(truth));
+  if (options.labelsFile && env.labelLine) {
+    *env.labelLine = PaddleOcrLabel(layout, labelImage, truth.codePage866);
+  } else if (options.labelsFile) {
+    const std::string label = PaddleOcrLabel(layout, labelImage, truth.codePage866);
+    if (*options.labelsFile == "-") {
+      if (!WriteAll(env.outFd, label.data(), label.size())) {
+        SayLine(env,
+                Format(Tr("%s: cannot append the labels: %s"), Tr("standard output"), Reason(errno).c_str()));
+        throw Failed{kExitWriteError};
+      }
+    } else {
+      int error = 0;
+      bool opened = false;
+      if (!AppendToFile(
+              *options.labelsFile,
+              std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()), error,
+              &opened)) {
+        SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
+                            Reason(error).c_str()));
+        throw Failed{opened ? kExitWriteError : kExitCannotCreate};
+      }
+    }
+  }
+  if (options.verbosity == Verbosity::Verbose) {
+    std::string size;
+    if (look.pixelsPerMetre > 0) {
+      const double dpi = look.pixelsPerMetre * 0.0254;
+      const double mm = OuterDiameterPixels(options.doubleFrame) * 1000.0 / look.pixelsPerMetre;
+      size = Format(Tr(", %.1f dpi: %.1f mm across the outer ring"), dpi, mm);
+    }
+    SayLine(env, Format(Tr("wrote %s (%s, 768 x 768 pixels%s)"),
+                        out.toStdout ? Tr("standard output") : options.output.c_str(), out.format->name,
+                        size.c_str()));
+  }
+  return 0;
+}
+
+} // namespace
+
+void SayLine(const ModernEnvironment &env, const std::string &message) {
+  if (env.say) {
+    env.say(message);
+    return;
+  }
+  const std::string text = "zolvo: " + message + "\n";
+  WriteAll(env.errFd, text.data(), text.size());
+}
+
+int RunSingleSeal(const ModernOptions &options, const ModernEnvironment &env) {
+  try {
+    return RunSeal(options, env);
+  } catch (const Failed &failed) {
+    return failed.code;
+  }
+}
+
+} // namespace zolvo

@@ -1,0 +1,113 @@
+#include "cli/seal_font.h"
+
+#include <cstring>
+
+#include "cli/messages.h"
+#include "cli/modern_options.h"
+#include "platform/files.h"
+
+namespace zolvo {
+namespace {
+
+// Outline fonts run to tens of megabytes (a CJK collection); past this a
+// file is taken for something else.
+constexpr size_t kFontFileLimit = size_t{256} << 20;
+
+FontOutcome Failure(int code, std::string error) { return {nullptr, code, std::move(error)}; }
+
+FontOutcome OpenBundled(const std::string &dataDir, SealFont &font) {
+  const std::string path = dataDir + "/script";
+  const FileBytes file = ReadWholeFile(path, kGlyphFontBytes + 1);
+  if (!file.ok)
+    return Failure(
+        kExitNoInput,
+        Format(Tr("%s: cannot read the glyph font: %s (ZOLVO_DATA names the directory that holds it)"),
+               path.c_str(), std::strerror(file.error)));
+  if (file.bytes.size() < static_cast<size_t>(kGlyphFontBytes))
+    return Failure(kExitDataError, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"),
+                                          path.c_str(), file.bytes.size(), kGlyphFontBytes));
+  font.file = path;
+  font.classic = std::make_unique<GlyphFont>();
+  GlyphFontFromBytes(*font.classic, file.bytes);
+  return {&font, 0, ""};
+}
+
+FontOutcome OpenNamed(const std::string &path, long faceIndex, SealFont &font) {
+  FileBytes file = ReadWholeFile(path, kFontFileLimit + 1);
+  if (!file.ok)
+    return Failure(kExitNoInput,
+                   Format(Tr("%s: cannot read the font: %s"), path.c_str(), std::strerror(file.error)));
+  if (file.bytes.size() > kFontFileLimit)
+    return Failure(kExitDataError, Format(Tr("%s: not a usable font: larger than %zu MiB"), path.c_str(),
+                                          kFontFileLimit >> 20));
+  font.file = path;
+  const size_t size = file.bytes.size();
+  std::vector<uint8_t> classicBytes;
+  if (size == static_cast<size_t>(kGlyphFontBytes))
+    classicBytes = file.bytes;
+  const OutlineFontOpening opening =
+      OpenOutlineFont(std::move(file.bytes), faceIndex, kBundledFitting, font.outlineFont);
+  if (opening.status == OutlineFontStatus::Opened) {
+    font.outline = true;
+    font.cells.fonts = {&font.outlineFont};
+    font.faceName =
+        font.outlineFont.family + (font.outlineFont.style.empty() ? "" : " " + font.outlineFont.style);
+    return {&font, 0, ""};
+  }
+  if (opening.status == OutlineFontStatus::NotAFont && size == static_cast<size_t>(kGlyphFontBytes)) {
+    // A classic glyph font: 255 glyphs of 225 bytes, no header.
+    if (faceIndex != 0)
+      return Failure(kExitDataError,
+                     Format(Tr("%s: --font-index %ld: a classic glyph font has one face, number 0"),
+                            path.c_str(), faceIndex));
+    font.classic = std::make_unique<GlyphFont>();
+    GlyphFontFromBytes(*font.classic, classicBytes);
+    return {&font, 0, ""};
+  }
+  if (opening.status == OutlineFontStatus::NotAFont && size > 0)
+    return Failure(kExitDataError,
+                   Format(Tr("%s: not a usable font: %s, nor a classic glyph font of %d bytes (it has %zu)"),
+                          path.c_str(), opening.reason.c_str(), kGlyphFontBytes, size));
+  if (opening.status == OutlineFontStatus::NoSuchFace)
+    return Failure(kExitDataError,
+                   Format(Tr("%s: --font-index %ld: %s"), path.c_str(), faceIndex, opening.reason.c_str()));
+  return Failure(kExitDataError,
+                 Format(Tr("%s: not a usable font: %s"), path.c_str(), opening.reason.c_str()));
+}
+
+} // namespace
+
+FontOutcome ShelvedFont(FontShelf &shelf, const std::string &file, long faceIndex) {
+  const std::lock_guard<std::mutex> lock(shelf.mutex);
+  const auto key = std::make_pair(file, file.empty() ? 0L : faceIndex);
+  if (const auto found = shelf.fonts.find(key); found != shelf.fonts.end())
+    return {found->second.get(), 0, ""};
+  if (const auto failed = shelf.failures.find(key); failed != shelf.failures.end())
+    return failed->second;
+  auto font = std::make_unique<SealFont>();
+  FontOutcome outcome = file.empty() ? OpenBundled(shelf.dataDir, *font) : OpenNamed(file, faceIndex, *font);
+  if (!outcome.font) {
+    shelf.failures[key] = outcome;
+    return outcome;
+  }
+  outcome.font = font.get();
+  shelf.fonts[key] = std::move(font);
+  return outcome;
+}
+
+bool FontHasGlyph(const SealFont &font, char32_t c) {
+  if (!font.outline)
+    return true;
+  return StoreGlyph(font.cells, c).found;
+}
+
+GlyphSet GlyphsFor(const SealFont &font, std::span<const std::u32string> lines,
+                   std::unordered_map<char32_t, GlyphCell> &cells) {
+  if (!font.outline)
+    return GlyphSet{font.classic.get(), nullptr};
+  std::vector<char32_t> missing;
+  CollectCells(font.cells, lines, cells, missing);
+  return GlyphSet{nullptr, &cells};
+}
+
+} // namespace zolvo

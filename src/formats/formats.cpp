@@ -1,0 +1,53 @@
+#include "formats/formats.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "formats/encode_png.h"
+
+namespace zolvo {
+namespace {
+
+std::vector<uint8_t> Png(const EncoderInput &input) { return EncodePng(*input.canvas, input.look); }
+std::vector<uint8_t> Bmp(const EncoderInput &input) { return EncodeBmp(*input.canvas, input.look); }
+std::vector<uint8_t> Svg(const EncoderInput &input) {
+  const std::string text = EncodeSvg(*input.vector, input.look, input.millimetresPerPixel);
+  return {text.begin(), text.end()};
+}
+
+constexpr const char *kPngSuffixes[] = {".png"};
+constexpr const char *kBmpSuffixes[] = {".bmp"};
+constexpr const char *kSvgSuffixes[] = {".svg"};
+
+constexpr ImageFormatEntry kFormats[] = {
+    {ImageFormat::Png, "PNG", kPngSuffixes, false, Png},
+    {ImageFormat::Bmp, "BMP", kBmpSuffixes, false, Bmp},
+    {ImageFormat::Svg, "SVG", kSvgSuffixes, true, Svg},
+};
+
+bool EndsWithFolded(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char s, char n) { return s == std::tolower(static_cast<unsigned char>(n)); });
+}
+
+} // namespace
+
+std::span<const ImageFormatEntry> ImageFormats() { return kFormats; }
+
+const ImageFormatEntry &FormatEntry(ImageFormat format) {
+  for (const ImageFormatEntry &entry : kFormats)
+    if (entry.format == format)
+      return entry;
+  return kFormats[0];
+}
+
+const ImageFormatEntry *FormatOfFileName(std::string_view fileName) {
+  for (const ImageFormatEntry &entry : kFormats)
+    for (const char *suffix : entry.suffixes)
+      if (EndsWithFolded(fileName, suffix))
+        return &entry;
+  return nullptr;
+}
+
+} // namespace zolvo

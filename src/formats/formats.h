@@ -1,0 +1,44 @@
+// The image formats a seal can be written in, as one table: each format's
+// name, the file suffixes it is known by and its encoder. A new format is a
+// new row and a new encoder.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "formats/encode_svg.h"
+#include "formats/image_look.h"
+
+namespace zolvo {
+
+enum class ImageFormat { Png, Bmp, Svg };
+
+// What an encoder is given: the seal's pixels, and for a vector format the
+// seal described as shapes (DescribeSvg).
+struct EncoderInput {
+  const Canvas *canvas = nullptr;
+  const SvgSeal *vector = nullptr;
+  ImageLook look;
+  double millimetresPerPixel = 0; // a vector image's print size; 0: none
+};
+
+struct ImageFormatEntry {
+  ImageFormat format;
+  const char *name;                      // "PNG"
+  std::span<const char *const> suffixes; // ".png", lower case, the first the usual one
+  bool vector;                           // drawn from the seal's shapes, not from its pixels
+  // The file's bytes; empty when they cannot be made (out of memory).
+  std::vector<uint8_t> (*encode)(const EncoderInput &input);
+};
+
+std::span<const ImageFormatEntry> ImageFormats();
+const ImageFormatEntry &FormatEntry(ImageFormat format);
+
+// The format a file name's suffix names (in any case); null for none.
+const ImageFormatEntry *FormatOfFileName(std::string_view fileName);
+
+} // namespace zolvo
