@@ -65,7 +65,7 @@ inline constexpr auto kClearScreen = kResetAttributes + kCursorHome + kEraseScre
 inline void AppendDecimal(std::string &out, int n) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, end);
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // A sequence with two numbers: lead, the first, middle, the second, final.
