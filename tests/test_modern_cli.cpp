@@ -723,6 +723,9 @@ std::vector<std::string> ExampleCommands(const std::string &text, const std::str
       prefix += line + "; ";
       continue;
     }
+    // The program as the build tree holds it is the one on PATH.
+    if (pending.empty() && line.compare(first, 16, "build/bin/zolvo ") == 0)
+      line.erase(first, 10);
     if (pending.empty() && line.compare(first, 6, "zolvo ") != 0 && line.compare(first, 7, "printf ") != 0 &&
         line.compare(first, 6, "mkdir ") != 0)
       continue;
