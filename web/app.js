@@ -37,6 +37,7 @@ const state = {
   timings: [],
   font: null, // the font file chosen: {file, name, loaded, outline, family, style, faces, refused}
   pasteDropped: null, // {group, count}: lines a paste had no field for
+  restored: false, // the work kept from before is back (till then nothing is saved)
 };
 
 function T(key, ...args) {
@@ -193,7 +194,7 @@ function UpdateFontMessage() {
   const f = state.font;
   let text = '';
   if ($('font-kind').value === 'file') {
-    if (!f) text = T('fontNone');
+    if (!f || (!f.loaded && !f.refused)) text = T('fontNone');
     else if (f.refused) text = T('fontRefused', f.refused.name, f.refused.reason);
     else text = f.outline ? T('fontOpened', [f.family, f.style].filter(Boolean).join(' ') || f.name, f.face, f.faces) : T('fontClassic');
   }
@@ -215,6 +216,7 @@ function AnyMissing(form) {
 
 function UpdatePictureMessage(form) {
   let text = '';
+  let kept = '';
   if (form.centreKind === 'picture') {
     const p = state.picture;
     if (!p) text = T('pictureNone');
@@ -222,8 +224,10 @@ function UpdatePictureMessage(form) {
     else if (p.status === 'negative-width') text = T('pictureNegative', p.name);
     else if (p.status === 'bad-png') text = T('pictureBadPng', p.name, p.error);
     else if (p.status === 'bad-bmp') text = T('pictureBadBmp', p.name, T('bmpFlaw', p));
+    else if (!$('picture').files.length) kept = T('pictureKept', p.name);
   }
   $('picture-message').textContent = text;
+  $('picture-kept').textContent = kept;
 }
 
 // ---- composing and drawing ----------------------------------------------
@@ -304,6 +308,7 @@ function Render(started) {
   ShowStatus(result.milliseconds, effectMs);
   UpdateCommand(form);
   UpdateHistory();
+  SaveWork();
 }
 
 function ShowStatus(composeMs, effectMs) {
@@ -323,6 +328,7 @@ function RenderEffects() {
   ShowStatus(state.lastCompose ? state.lastCompose.milliseconds : 0, ms);
   UpdateCommand(form);
   UpdateHistory();
+  SaveWork();
 }
 
 // ---- effects and history ------------------------------------------------
@@ -396,6 +402,99 @@ function UpdateHistory() {
   if (focused && focused.disabled && (focused.id === 'undo' || focused.id === 'redo')) {
     const other = $(focused.id === 'undo' ? 'redo' : 'undo');
     (other.disabled ? $('effect-apply') : other).focus();
+  }
+}
+
+// ---- keeping the work over a reload -------------------------------------
+
+// The fields as typed, the effect history (and the runs taken back) and the
+// seed go to the browser's storage after every change; the picture and font
+// files to its file store. A reload, or Back to the page, starts from them.
+const WORK_KEY = 'zolvo-work';
+
+function KeptFields() {
+  return [...document.querySelectorAll('#fields input, #fields select')].filter((el) => el.type !== 'file');
+}
+
+function SaveWork() {
+  if (!state.restored) return;
+  const fields = {};
+  for (const el of KeptFields()) fields[el.id] = el.type === 'checkbox' ? el.checked : el.value;
+  const work = { fields, history: state.history, redo: state.redo, seed: state.seed };
+  try {
+    localStorage.setItem(WORK_KEY, JSON.stringify(work));
+  } catch {
+    // storage refused (private mode, full): the work lasts for this visit
+  }
+}
+
+function ValidRun(r) {
+  return (
+    r && (r.kind === 'smear' || r.kind === 'knock-out') &&
+    [r.lines, r.tolerance, r.pattern].every(Number.isInteger) &&
+    r.lines >= 0 && r.lines <= 65535 && r.tolerance >= 0 && r.tolerance <= 255 && r.pattern >= 0 && r.pattern <= 9
+  );
+}
+
+// The fields, history and seed kept from before, if any; false when none.
+function RestoreWork() {
+  let work = null;
+  try {
+    work = JSON.parse(localStorage.getItem(WORK_KEY) || 'null');
+  } catch {
+    work = null;
+  }
+  if (!work || typeof work !== 'object' || !work.fields) return false;
+  for (const el of KeptFields()) {
+    const v = work.fields[el.id];
+    if (el.type === 'checkbox') el.checked = v === true;
+    else if (typeof v === 'string' && (el.tagName !== 'SELECT' || [...el.options].some((o) => o.value === v))) el.value = v;
+  }
+  const runs = (list) => (Array.isArray(list) ? list.filter(ValidRun).map(({ kind, lines, tolerance, pattern }) => ({ kind, lines, tolerance, pattern })) : []);
+  state.history = runs(work.history);
+  state.redo = runs(work.redo);
+  if (Number.isInteger(work.seed) && work.seed >= 0 && work.seed <= 4294967295) state.seed = work.seed;
+  return true;
+}
+
+function OpenFileStore() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('zolvo', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('files');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+// Keeps a chosen file (null: forgets it) under key.
+async function KeepFile(key, file) {
+  try {
+    const db = await OpenFileStore();
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction('files', 'readwrite');
+      if (file) tx.objectStore('files').put(file, key);
+      else tx.objectStore('files').delete(key);
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  } catch {
+    // no file store: the file is chosen again after a reload
+  }
+}
+
+async function KeptFile(key) {
+  try {
+    const db = await OpenFileStore();
+    const file = await new Promise((resolve, reject) => {
+      const request = db.transaction('files').objectStore('files').get(key);
+      request.onsuccess = () => resolve(request.result || null);
+      request.onerror = () => reject(request.error);
+    });
+    db.close();
+    return file;
+  } catch {
+    return null;
   }
 }
 
@@ -492,7 +591,12 @@ async function CopyCommand() {
 // ---- picture ------------------------------------------------------------
 
 async function ChoosePicture() {
-  const file = $('picture').files[0];
+  const file = $('picture').files[0] || null;
+  KeepFile('picture', file);
+  await UsePicture(file);
+}
+
+async function UsePicture(file) {
   if (!file) {
     state.picture = null;
     state.session.clearPicture();
@@ -505,7 +609,7 @@ async function ChoosePicture() {
   // and a BMP of another kind, when the file is read.
   let status = null;
   if (!read.ok) status = read.png ? 'bad-png' : 'bad-bmp';
-  state.picture = { name: file.name, status, error: read.error, flaw: read.flaw, bits: read.bits, rows: read.rows, rowsInFile: read.rowsInFile };
+  state.picture = { file, name: file.name, status, error: read.error, flaw: read.flaw, bits: read.bits, rows: read.rows, rowsInFile: read.rowsInFile };
   Render();
 }
 
@@ -513,15 +617,17 @@ async function ChoosePicture() {
 
 // The lettering's font: the bundled one, or the file chosen (kept while the
 // choice goes back and forth).
-async function ChooseFont() {
-  const file = $('font-file').files[0];
+async function ChooseFont(event) {
+  if (event && event.target.id === 'font-file') KeepFile('font', $('font-file').files[0] || null);
+  // The file chosen, or after a reload the one kept from before it.
+  const file = $('font-file').files[0] || (state.font && state.font.file);
   const face = WholeNumber('font-face', 0, 0x7fffffff) ?? 0;
   if ($('font-kind').value === 'file' && file && (!state.font || state.font.file !== file || state.font.face !== face)) {
     const opened = state.session.loadLetteringFont(new Uint8Array(await file.arrayBuffer()), face);
     if (opened.ok) {
       state.font = { file, face, name: file.name, loaded: file.name, outline: opened.outline, family: opened.family, style: opened.style, faces: opened.faces };
     } else {
-      const previous = state.font && !state.font.refused ? state.font : null;
+      const previous = state.font && state.font.loaded && !state.font.refused ? state.font : null;
       state.font = { ...(previous || {}), file, refused: { name: file.name, reason: opened.reason } };
       if (!previous) state.session.useBundledFont();
     }
@@ -686,8 +792,11 @@ async function Start() {
   }
   ApplyLanguage(lang === 'ru' || lang === 'en' ? lang : DefaultLanguage(navigator.languages));
   document.documentElement.classList.add('ready');
-  $('seed').value = String(RandomSeed());
-  state.seed = FieldSeed();
+  const restored = RestoreWork();
+  if (!restored) {
+    $('seed').value = String(RandomSeed());
+    state.seed = FieldSeed();
+  }
   $('preview-status').textContent = T('loading');
   Wire();
   UpdateHistory();
@@ -704,6 +813,15 @@ async function Start() {
   } catch {
     ShowLoadError(T('fontMissing'));
   }
+  if (restored) {
+    const [picture, font] = await Promise.all([KeptFile('picture'), KeptFile('font')]);
+    if (picture) await UsePicture(picture);
+    if (font) {
+      state.font = { file: font, face: -1 };
+      if ($('font-kind').value === 'file') await ChooseFont();
+    }
+  }
+  state.restored = true;
   Render();
 }
 

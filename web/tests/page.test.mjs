@@ -611,6 +611,62 @@ describe('page', () => {
     await session.context.close();
   });
 
+  it('keeps the work over a reload and Back: the fields, the effect history, the seed and the files', async () => {
+    const session = await Open();
+    const { page } = session;
+    const dir = Scratch();
+    const picture = PaletteBmp(40, 40, (x, y) => ((x >> 3) + (y >> 3)) % 2);
+    fs.writeFileSync(path.join(dir, 'logo.bmp'), picture);
+    await TypeGroup(page, 'cw', ['KEPT * OVER * A RELOAD', '', 'THIRD']);
+    await TypeGroup(page, 'ccw', ['BELOW']);
+    await Click(page, 'double-frame');
+    await Select(page, 'centre-kind', 'picture');
+    await (await page.$('[data-testid=picture]')).uploadFile(path.join(dir, 'logo.bmp'));
+    await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.status === 'drawn');
+    await Type(page, 'diameter', '40,5');
+    await Type(page, 'seed', '31337');
+    for (const [kind, lines, pattern] of [['smear', '800', '3'], ['knock-out', '500', '0'], ['smear', '300', '9']]) {
+      await Select(page, 'effect-kind', kind);
+      await Type(page, 'effect-lines', lines);
+      await Select(page, 'effect-pattern', pattern);
+      await Click(page, 'effect-apply');
+    }
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 3 && !document.body.hasAttribute('aria-busy'));
+    await Click(page, 'undo');
+    await page.waitForFunction(() => window.zolvoPage.state.redo.length === 1 && !document.body.hasAttribute('aria-busy'));
+    // The seed field emptied: the effects keep the seed they had.
+    await Type(page, 'seed', '');
+    const look = () =>
+      page.evaluate(() => ({
+        fields: [...document.querySelectorAll('#fields input:not([type=file]), #fields select')].map((el) => [el.id, el.type === 'checkbox' ? el.checked : el.value]),
+        history: window.zolvoPage.state.history,
+        redo: window.zolvoPage.state.redo,
+        seed: window.zolvoPage.state.seed,
+        command: document.querySelector('[data-testid=command-line]').textContent,
+      }));
+    const before = await look();
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(before.command, { output: 'seal.png', files: { 'logo.bmp': picture } })), 'the seal before the reload is the command line\'s');
+    const again = async (what) => {
+      await page.evaluate(() => window.zolvoPage.ready);
+      await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.status === 'drawn');
+      assert.deepEqual(await look(), before, `${what}: the same work`);
+      assert.match(await page.$eval('[data-testid=picture-kept]', (el) => el.textContent), /logo\.bmp/);
+      const after = await Download(session, 'download-png', 'seal.png');
+      assert.ok(after.equals(png), `${what}: the same seal`);
+    };
+    await page.reload();
+    await again('after a reload');
+    await page.goto('about:blank');
+    await page.goBack();
+    await again('after Back');
+    // Redo still brings back the run taken back before the reload.
+    await Click(page, 'redo');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 3 && !document.body.hasAttribute('aria-busy'));
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+
   it('can be installed and works with no network once loaded', async () => {
     const session = await Open();
     const { page } = session;
