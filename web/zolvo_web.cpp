@@ -165,16 +165,24 @@ public:
   // BMP as it stands (composing judges a file that is none). Returns {png,
   // ok, error} and, for a BMP the centre cannot read, {flaw: "top-down" |
   // "bits" | "compressed" | "truncated", bits, rows, rowsInFile}: ok is false
-  // then, and for a broken PNG (with libpng's words in error).
+  // then, and for a broken PNG (with libpng's words in error), and for a
+  // picture over the limits (tooLarge, the limit in error).
   val SetPicture(const val &bytes) {
     std::vector<uint8_t> data = BytesFrom(bytes);
     val out = val::object();
     const bool png = LooksLikePng(data);
     out.set("png", png);
     out.set("ok", true);
-    if (png) {
+    if (data.size() > kMaxPictureFileBytes) {
+      out.set("ok", false);
+      out.set("tooLarge", true);
+      out.set("error",
+              "the file is over the limit of " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
+      data.clear();
+    } else if (png) {
       PngPicture picture = PngToPictureBmp(data);
       out.set("ok", picture.ok);
+      out.set("tooLarge", picture.tooLarge);
       out.set("error", picture.error);
       data = picture.ok ? std::move(picture.bmp) : std::vector<uint8_t>{};
     } else if (data.size() >= 14 && data[0] == 'B' && data[1] == 'M') {

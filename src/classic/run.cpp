@@ -7,6 +7,8 @@
 #include "classic/data_files.h"
 #include "classic/options.h"
 #include "engine/compose.h"
+#include "engine/picture_png.h"
+#include "engine/quote.h"
 #include "finishing/file_errors.h"
 #include "finishing/session.h"
 #include "platform/cp866.h"
@@ -88,8 +90,8 @@ SealRequest ClassicRequest(const SealOptions &options, const SealText &text, con
   return request;
 }
 
-// A file name as the screen shows it.
-std::string ShownName(const std::string &name) { return Cp866FromUtf8(name); }
+// A file name as the screen shows it, its control characters escaped.
+std::string ShownName(const std::string &name) { return Cp866FromUtf8(QuoteForMessage(name, 0)); }
 
 // The line that says why the picture is not drawn.
 std::string PictureRefusal(const std::string &name, const FileBytes &file, PictureStatus status) {
@@ -97,6 +99,9 @@ std::string PictureRefusal(const std::string &name, const FileBytes &file, Pictu
   if (!file.ok)
     return std::string("Файл картинки "_cp866) + shown + std::string(" не прочитан: "_cp866) +
            FileErrorText(file.error, FileAccess::Read) + ".";
+  if (file.overLimit)
+    return std::string("Файл картинки "_cp866) + shown + std::string(" больше "_cp866) +
+           std::to_string(kMaxPictureFileBytes >> 20) + std::string(" Мбайт, картинка не рисуется!"_cp866);
   if (status == PictureStatus::NegativeWidth)
     return std::string("Ширина картинки в BMP-файле "_cp866) + shown +
            std::string(" меньше нуля, картинка не рисуется!"_cp866);
@@ -319,12 +324,19 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
       PrintNotes(console, notes);
       return kExitNotBmp;
     }
-    picture = ReadWholeFile(options.pictureFileName);
+    // A file that is no BMP is read no further than its headers (which
+    // the picture centre then refuses as before), a BMP up to the limit.
+    ReadLimits limits;
+    limits.limit = kMaxPictureFileBytes;
+    limits.headBytes = 14;
+    limits.acceptHead = [](std::span<const uint8_t> head) { return head.size() == 14 && LooksLikeBmp(head); };
+    picture = ReadFileWithin(options.pictureFileName, limits);
     request.picture = picture.bytes;
   }
-  if (request.centreKind != CentreKind::Picture || picture.ok)
+  const bool pictureRead = picture.ok && !picture.overLimit;
+  if (request.centreKind != CentreKind::Picture || pictureRead)
     ComposeCentre(request, canvas, composed, progress);
-  if (request.centreKind == CentreKind::Picture && (!picture.ok || !composed.complete)) {
+  if (request.centreKind == CentreKind::Picture && (!pictureRead || !composed.complete)) {
     WriteLine(console, PictureRefusal(options.pictureFileName, picture, composed.picture));
     PresentNow(console);
     PrintNotes(console, notes);

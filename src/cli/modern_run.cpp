@@ -175,21 +175,44 @@ FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env,
 // The picture's bytes as the centre reads them: a BMP as it stands, a PNG
 // turned into one.
 std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvironment &env) {
-  const std::string name = InputName(*options.pictureFile);
-  FileBytes file = ReadInput(*options.pictureFile);
+  const std::string name = QuoteForMessage(InputName(*options.pictureFile));
+  // Only the first bytes of a file that is no picture are read, and no
+  // more than the limit of one that is.
+  ReadLimits limits;
+  limits.limit = kMaxPictureFileBytes;
+  limits.headBytes = kPictureSignatureBytes;
+  limits.acceptHead = [](std::span<const uint8_t> head) { return LooksLikePng(head) || LooksLikeBmp(head); };
+  const std::string &path = *options.pictureFile;
+  FileBytes file = ReadFileWithin(path == "-" ? "/dev/stdin" : path, limits);
   if (!file.ok) {
     SayLine(env, Format(Tr("%s: cannot read the picture: %s"), name.c_str(), Reason(file.error).c_str()));
     throw Failed{kExitNoInput};
   }
+  if (file.overLimit) {
+    SayLine(env,
+            Format(Tr("%s: the picture file is over the limit of %llu MiB; give a smaller picture (at most "
+                      "%u x %u pixels)"),
+                   name.c_str(), static_cast<unsigned long long>(kMaxPictureFileBytes >> 20), kMaxPictureSide,
+                   kMaxPictureSide));
+    throw Failed{kExitDataError};
+  }
   if (LooksLikePng(file.bytes)) {
     PngPicture png = PngToPictureBmp(file.bytes, options.threshold);
+    if (png.tooLarge) {
+      SayLine(env,
+              Format(Tr("%s: a picture of %u x %u pixels is over the limit of %llu pixels (%u x %u); give a "
+                        "smaller one"),
+                     name.c_str(), png.width, png.height, static_cast<unsigned long long>(kMaxPicturePixels),
+                     kMaxPictureSide, kMaxPictureSide));
+      throw Failed{kExitDataError};
+    }
     if (!png.ok) {
       SayLine(env, Format(Tr("%s: a broken PNG picture: %s"), name.c_str(), png.error.c_str()));
       throw Failed{kExitDataError};
     }
     return std::move(png.bmp);
   }
-  if (file.bytes.size() < 14 || file.bytes[0] != 'B' || file.bytes[1] != 'M') {
+  if (file.bytes.size() < 14 || !LooksLikeBmp(file.bytes)) {
     SayLine(env, Format(Tr("%s: not a BMP or PNG picture"), name.c_str()));
     throw Failed{kExitDataError};
   }

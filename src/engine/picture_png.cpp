@@ -1,6 +1,7 @@
 #include "engine/picture_png.h"
 
 #include <cstring>
+#include <memory>
 #include <png.h>
 
 namespace zolvo {
@@ -19,6 +20,10 @@ bool LooksLikePng(std::span<const uint8_t> bytes) {
   return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
+bool LooksLikeBmp(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
 PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold) {
   PngPicture picture;
   png_image image;
@@ -28,14 +33,21 @@ PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold) {
     picture.error = image.message;
     return picture;
   }
+  picture.width = image.width;
+  picture.height = image.height;
   if (uint64_t{image.width} * image.height > kMaxPicturePixels) {
     png_image_free(&image);
-    picture.error = "more than 268435456 pixels";
+    picture.tooLarge = true;
+    picture.error = std::to_string(image.width) + " x " + std::to_string(image.height) +
+                    " pixels, over the limit of " + std::to_string(kMaxPicturePixels) + " (" +
+                    std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide) + ")";
     return picture;
   }
   image.format = PNG_FORMAT_GA;
-  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  // Not cleared first: a file that ends early costs only the rows it holds.
+  const std::unique_ptr<uint8_t[]> grey(new uint8_t[PNG_IMAGE_SIZE(image)]);
+  if (!png_image_finish_read(&image, nullptr, grey.get(), 0, nullptr)) {
     picture.error = image.message;
     png_image_free(&image);
     return picture;
@@ -60,13 +72,11 @@ PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold) {
   PutLittleEndian(bmp, 58, 0x00FFFFFF, 4);
   // BMP rows run from the bottom of the picture up.
   for (uint32_t r = 0; r < h; ++r) {
-    const uint8_t *src = grey.data() + uint64_t{h - 1 - r} * w * 2;
+    const uint8_t *src = grey.get() + uint64_t{h - 1 - r} * w * 2;
     uint8_t *dst = bmp.data() + kHeaderBytes + uint64_t{r} * rowBytes;
     for (uint32_t x = 0; x < w; ++x)
       dst[x] = (src[2 * x + 1] >= 128 && src[2 * x] < threshold) ? 0 : 1;
   }
-  picture.width = w;
-  picture.height = h;
   picture.ok = true;
   return picture;
 }

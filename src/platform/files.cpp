@@ -53,6 +53,72 @@ FileBytes ReadWholeFile(const std::string &path, size_t limit) {
 
 namespace {
 
+// Reads into bytes until it holds want bytes or the file ends; false with
+// error set when reading fails.
+bool ReadUpTo(int fd, std::vector<uint8_t> &bytes, size_t want, int &error) {
+  uint8_t buffer[1 << 16];
+  while (bytes.size() < want) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, want - bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      error = errno;
+      return false;
+    }
+    if (n == 0)
+      break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return true;
+}
+
+} // namespace
+
+FileBytes ReadFileWithin(const std::string &path, const ReadLimits &limits) {
+  FileBytes file;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    file.error = errno;
+    return file;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    file.error = EISDIR;
+    return file;
+  }
+  const auto done = [&](bool ok) {
+    ::close(fd);
+    file.ok = ok;
+    return file;
+  };
+  const size_t head = std::min(limits.headBytes, limits.limit);
+  if (!ReadUpTo(fd, file.bytes, head, file.error))
+    return done(false);
+  if (limits.acceptHead && !limits.acceptHead(file.bytes)) {
+    file.headRefused = true;
+    return done(true);
+  }
+  if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > limits.limit) {
+    file.overLimit = true;
+    return done(true);
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    file.bytes.reserve(static_cast<size_t>(st.st_size));
+  if (!ReadUpTo(fd, file.bytes, limits.limit, file.error))
+    return done(false);
+  // One byte more tells a file that goes on past the limit.
+  if (file.bytes.size() == limits.limit) {
+    std::vector<uint8_t> probe;
+    if (!ReadUpTo(fd, probe, 1, file.error))
+      return done(false);
+    file.overLimit = !probe.empty();
+  }
+  return done(true);
+}
+
+namespace {
+
 std::string DirectoryOf(const std::string &path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

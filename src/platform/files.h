@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,11 +16,28 @@ struct FileBytes {
   bool ok = false;
   int error = 0; // errno when not ok (EISDIR for a directory)
   std::vector<uint8_t> bytes;
+  bool headRefused = false; // ReadFileWithin: the start was refused, bytes holds only it
+  bool overLimit = false;   // ReadFileWithin: the file holds more than the limit
 };
 
 // Opens the file once and reads it to its end (or up to limit bytes), so a
 // pipe or a FIFO gives what it holds. A directory is not readable.
 FileBytes ReadWholeFile(const std::string &path, size_t limit = SIZE_MAX);
+
+// How much of a file to read, and whether its start is worth reading on for.
+struct ReadLimits {
+  size_t limit = SIZE_MAX; // the most bytes a file may hold
+  size_t headBytes = 0;    // read first and shown to acceptHead (fewer when the file is shorter)
+  std::function<bool(std::span<const uint8_t>)> acceptHead;
+};
+
+// Reads a file as ReadWholeFile does, but first only its start: when
+// acceptHead refuses it, nothing more is read (headRefused). A file holding
+// more than the limit is not read on either (overLimit; bytes keeps no more
+// than the limit, and a regular file's size alone tells it), so neither a
+// device like /dev/zero nor a huge file costs more than the limit. ok with
+// either flag set: the file was readable.
+FileBytes ReadFileWithin(const std::string &path, const ReadLimits &limits);
 
 // A file being written as a signal cleanup sees it: the temporary file (to
 // be removed when a signal ends the run) and whether the whole content is in

@@ -1,0 +1,204 @@
+// Inputs made to hurt: pictures that never end, claim huge sizes or lie in
+// their headers. Each is refused with its line and code, within a small
+// address space (ulimit -v), or drawn as a well-formed one would be.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "engine/picture_png.h"
+
+namespace {
+
+using zolvo::test::Outcome;
+using zolvo::test::Put32;
+using zolvo::test::Quote;
+using zolvo::test::TempDir;
+using zolvo::test::ZolvoRun;
+
+// The address space every hostile run gets, in KiB: the program needs about
+// 20 MiB, a picture at the limit about 50 MiB more.
+constexpr int kAddressSpaceKiB = 160 * 1024;
+
+// The words before the program that run it within that address space.
+std::string Limited() {
+  return "LC_ALL=C.UTF-8 sh -c " +
+         Quote("ulimit -v " + std::to_string(kAddressSpaceKiB) + "; exec \"$0\" \"$@\"");
+}
+
+std::string BigEndian32(uint32_t v) {
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    s += static_cast<char>(v >> shift);
+  return s;
+}
+
+std::string Chunk(const std::string &type, const std::string &data) {
+  std::string body = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
+  return BigEndian32(static_cast<uint32_t>(data.size())) + body + BigEndian32(static_cast<uint32_t>(crc));
+}
+
+// A PNG written by hand, so that it holds exactly the chunks given (no gAMA
+// or sRGB unless asked): IHDR of width x height, the colour type and depth,
+// and an IDAT of the rows (each with its filter byte 0) when rowBytes is not
+// 0, every row the same.
+std::string RawPng(uint32_t width, uint32_t height, int depth, int colourType, const std::string &row,
+                   const std::string &extraChunks = "") {
+  std::string ihdr = BigEndian32(width) + BigEndian32(height);
+  ihdr += static_cast<char>(depth);
+  ihdr += static_cast<char>(colourType);
+  ihdr += std::string(3, '\0');
+  std::string png = "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + extraChunks;
+  if (!row.empty()) {
+    std::string raw;
+    raw.reserve((row.size() + 1) * height);
+    for (uint32_t y = 0; y < height; ++y)
+      raw += '\0' + row;
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(raw.data()),
+              static_cast<uLong>(raw.size()), 9);
+    packed.resize(size);
+    png += Chunk("IDAT", packed);
+  }
+  return png + Chunk("IEND", "");
+}
+
+// A white 1-bit grey PNG of width x height.
+std::string WhitePng(uint32_t width, uint32_t height) {
+  return RawPng(width, height, 1, 0, std::string((width + 7) / 8, '\xff'));
+}
+
+struct Hostile {
+  const char *what;
+  std::string args; // after the program's name, in the scratch directory
+  int code;
+  std::string line; // what standard error (or, classic, standard output) holds
+  std::string input = "</dev/null";
+};
+
+TEST(HostilePictures, RefusedEarlyWithinASmallAddressSpace) {
+  TempDir dir;
+  // A 2 GiB file that holds nothing: sparse, so it costs no disk.
+  const auto sparse = [&](const std::string &name, const std::string &start) {
+    const std::string path = dir.Write(name, start);
+    EXPECT_EQ(truncate(path.c_str(), off_t{2} << 30), 0);
+  };
+  sparse("huge.bmp", "BM");
+  sparse("huge.txt", "just text");
+  dir.Write("header.png", RawPng(16384, 16384, 8, 0, "", Chunk("IDAT", "")));
+  dir.Write("flat.png", WhitePng(16384, 16384));
+  dir.Write("wide.png", WhitePng(100000, 200));
+  dir.Write("esc\x1b]0;PWNED\a.png", "not a picture");
+  const std::string modernText = " -o seal.png --line x";
+  const Hostile cases[] = {
+      {"a device without end", "--picture /dev/zero" + modernText, 65,
+       "zolvo: /dev/zero: not a BMP or PNG picture"},
+      {"standard input without end", "--picture -" + modernText, 65,
+       "zolvo: standard input: not a BMP or PNG picture", "</dev/zero"},
+      {"2 GiB that start as a BMP", "--picture huge.bmp" + modernText, 65,
+       "zolvo: huge.bmp: the picture file is over the limit of 32 MiB; give a smaller picture (at most 4096 "
+       "x "
+       "4096 pixels)"},
+      {"2 GiB of text", "--picture huge.txt" + modernText, 65, "zolvo: huge.txt: not a BMP or PNG picture"},
+      {"a PNG header of 16384 x 16384 and no pixels", "--picture header.png" + modernText, 65,
+       "zolvo: header.png: a picture of 16384 x 16384 pixels is over the limit of 16777216 pixels (4096 x "
+       "4096); "
+       "give a smaller one"},
+      {"a small PNG of 16384 x 16384", "--picture flat.png" + modernText, 65,
+       "zolvo: flat.png: a picture of 16384 x 16384 pixels is over the limit of 16777216 pixels (4096 x "
+       "4096); "
+       "give a smaller one"},
+      {"a PNG 100000 pixels wide", "--picture wide.png" + modernText, 65,
+       "zolvo: wide.png: a picture of 100000 x 200 pixels is over the limit of 16777216 pixels (4096 x "
+       "4096); "
+       "give a smaller one"},
+      {"a name with terminal controls", "--picture 'esc\x1b]0;PWNED\a.png'" + modernText, 65,
+       "zolvo: esc\\x1b]0;PWNED\\a.png: not a BMP or PNG picture"},
+  };
+  for (const Hostile &c : cases) {
+    const Outcome r = ZolvoRun(dir, c.args, Limited(), c.input);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_EQ(r.err, c.line + "\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "seal.png")) << c.what;
+  }
+}
+
+TEST(HostilePictures, TheClassicFormRefusesThemToo) {
+  TempDir dir;
+  dir.Write("seal.txt", "1\r\nX\r\n");
+  const std::string huge = dir.Write("huge.bmp", "BM");
+  ASSERT_EQ(truncate(huge.c_str(), off_t{2} << 30), 0);
+  const Hostile cases[] = {
+      {"a device without end", "/p/dev/zero /fseal.txt", 1,
+       "Файл картинки /dev/zero не является BMP-файлом!"},
+      {"2 GiB that start as a BMP", "/phuge.bmp /fseal.txt", 1,
+       "Файл картинки huge.bmp больше 32 Мбайт, картинка не рисуется!"},
+      {"a name with terminal controls", "/p'x\x1b[2J' /fseal.txt", 1,
+       "Файл картинки x\\x1b[2J не прочитан: "},
+  };
+  for (const Hostile &c : cases) {
+    const Outcome r = ZolvoRun(dir, c.args, Limited(), c.input);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find('\x1b' + std::string("[2J")), std::string::npos) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "zolvo.bmp")) << c.what;
+  }
+}
+
+// At the limit a picture is drawn, within the same address space.
+TEST(HostilePictures, APictureAtTheLimitIsDrawn) {
+  TempDir dir;
+  dir.Write("limit.png", WhitePng(4096, 4096));
+  dir.Write("over.png", WhitePng(4097, 4096));
+  Outcome r = ZolvoRun(dir, "--picture limit.png -o seal.png", Limited());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "seal.png"));
+  r = ZolvoRun(dir, "--picture over.png -o over.png.png", Limited());
+  EXPECT_EQ(r.code, 65) << r.err;
+}
+
+} // namespace
+
+namespace zolvo {
+namespace {
+
+// The palette indices of a one-row picture made from a PNG.
+std::vector<uint8_t> InkRow(const std::string &png) {
+  const PngPicture picture =
+      PngToPictureBmp(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(png.data()), png.size()));
+  EXPECT_TRUE(picture.ok) << picture.error;
+  if (!picture.ok)
+    return {};
+  return {picture.bmp.begin() + 62, picture.bmp.begin() + 62 + picture.width};
+}
+
+// Two bytes, most significant first, as 16-bit PNG samples are stored.
+std::string Sample16(uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+TEST(PngDepths, AGreyIsTheSameInkAtEightAndSixteenBits) {
+  // 37.6 % grey is ink, 60 % grey paper, at either depth, with no gAMA or
+  // sRGB chunk to say how the samples are meant.
+  const uint8_t greys[] = {96, 153, 0, 255};
+  std::string row8, row16;
+  for (uint8_t g : greys) {
+    row8 += static_cast<char>(g);
+    row16 += Sample16(static_cast<uint16_t>(g * 257));
+  }
+  const std::vector<uint8_t> ink = {0, 1, 0, 1};
+  EXPECT_EQ(InkRow(RawPng(4, 1, 8, 0, row8)), ink);
+  EXPECT_EQ(InkRow(RawPng(4, 1, 16, 0, row16)), ink);
+  // Colour too: 16-bit RGB of the same greys.
+  std::string rgb16;
+  for (uint8_t g : greys)
+    for (int i = 0; i < 3; ++i)
+      rgb16 += Sample16(static_cast<uint16_t>(g * 257));
+  EXPECT_EQ(InkRow(RawPng(4, 1, 16, 2, rgb16)), ink);
+}
+
+} // namespace
+} // namespace zolvo
