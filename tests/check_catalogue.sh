@@ -6,6 +6,6 @@ set -euo pipefail
 src=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-xgettext --from-code=UTF-8 -k -kTr -kN_ -c++ -o "$tmp/zolvo.pot" $(find "$src/src" -name '*.cpp' -o -name '*.h' | sort)
+xgettext --from-code=UTF-8 -k -kTr -kTrN:1,2 -kN_ -c++ -o "$tmp/zolvo.pot" $(find "$src/src" -name '*.cpp' -o -name '*.h' | sort)
 msgcmp "$src/po/ru.po" "$tmp/zolvo.pot"
 msgfmt --check -o /dev/null "$src/po/ru.po"

@@ -195,9 +195,9 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
       "zolvo: seals.jsonl:8: \"double_frame\" must be true or false",
       "zolvo: seals.jsonl:9: knock-out: '99999' is not a whole number from 0 to 65535",
       "zolvo: seals.jsonl:10: \"jobs\" applies to the whole batch; give it on the command line",
-      "zolvo: seals.jsonl:11: --line 1, column 1: '中' (U+4E2D): no glyph in DejaVu Sans Condensed Bold",
       "zolvo: seals.jsonl:11: " + kDejaVu +
-          ": characters without a glyph in this font: 1; --allow-missing draws them blank",
+          ": no glyph in DejaVu Sans Condensed Bold for '中' (U+4E2D, --line 1, column 1); --allow-missing "
+          "draws it blank",
       "zolvo: seals.jsonl:12: missing.bmp: cannot read the picture: No such file or directory",
       "zolvo: seals.jsonl:13: pattern 3: the record has no smear or knock_out",
       "zolvo: seals.jsonl:14: \"line\" must be a list of strings",

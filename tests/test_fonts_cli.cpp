@@ -114,11 +114,10 @@ TEST(FontsCli, EveryCharacterWithoutAGlyphIsNamedByItsPlace) {
   const Outcome refused = ZolvoRun(dir, args);
   EXPECT_EQ(refused.code, 65);
   EXPECT_EQ(refused.err,
-            "zolvo: seal.txt:2:3: '中' (U+4E2D): no glyph in DejaVu Sans Condensed Bold\n"
-            "zolvo: --line 1, column 2: '本' (U+672C): no glyph in DejaVu Sans Condensed Bold\n"
-            "zolvo: seal.txt:5:1: '文' (U+6587): no glyph in DejaVu Sans Condensed Bold\n"
-            "zolvo: " +
-                kDejaVu + ": characters without a glyph in this font: 3; --allow-missing draws them blank\n");
+            "zolvo: " + kDejaVu +
+                ": no glyph in DejaVu Sans Condensed Bold for '中' (U+4E2D, seal.txt:2:3), '本' "
+                "(U+672C, --line 1, column 2), '文' (U+6587, seal.txt:5:1); --allow-missing draws "
+                "them blank\n");
   EXPECT_FALSE(fs::exists(dir.path / "seal.png"));
   const Outcome allowed = ZolvoRun(dir, args + " --allow-missing --json-out seal.json");
   EXPECT_EQ(allowed.code, 0) << allowed.err;

@@ -348,13 +348,18 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
        "zolvo: seal.jpg: cannot tell the image format from the name; end it in .png, .bmp or .svg"},
       {"--centre-line A --picture p.bmp", 64,
        "zolvo: --centre-line: the centre holds text lines, so it cannot also hold a picture"},
-      {"--line 'ЖУРНАЛ 日本'", 65,
-       "zolvo: --line 1, column 8: the font has no '日' (U+65E5); --translit writes the nearest letters it "
-       "has"},
+      {"--line 'ЖУРНАЛ 日本' --centre-line '«X»'", 65,
+       "zolvo: the font has no '日' (U+65E5, --line 1, column 8), '本' (U+672C, --line 1, column 9), '«' "
+       "(U+00AB, --centre-line 1, column 1), '»' (U+00BB, --centre-line 1, column 3); --translit writes the "
+       "nearest letters it has"},
       {"--translit --line A --line 'x 日'", 65,
-       "zolvo: --line 2, column 3: the font has no '日' (U+65E5), nor letters to write it as; "
-       "--allow-missing "
-       "draws it blank"},
+       "zolvo: the font has no '日' (U+65E5, --line 2, column 3), nor letters to write it as; "
+       "--allow-missing draws it blank"},
+      {"--translit --line '日 «» 本'", 65,
+       "zolvo: the font has no '日' (U+65E5, --line 1, column 1), '本' (U+672C, --line 1, column 6), nor "
+       "letters to write them as; --allow-missing draws them blank"},
+      {"--line '日' --line \"$(printf '\\377')\"", 65,
+       "zolvo: --line 2, column 1: not UTF-8 text (--encoding cp866 reads a classic file)"},
       {"-i notutf8.txt", 65,
        "zolvo: notutf8.txt:2:3: not UTF-8 text (--encoding cp866 reads a classic file)"},
       {"-i six.txt", 65, "zolvo: six.txt:1: 6 clockwise lines; a group holds at most 5"},

@@ -13,6 +13,12 @@ inline constexpr const char *kTextDomain = "zolvo";
 __attribute__((format_arg(1))) inline const char *Tr(const char *english) {
   return dgettext(kTextDomain, english);
 }
+// The translation of a message about n things, in the form for n (one and
+// more in English; the Russian catalogue has three forms).
+__attribute__((format_arg(1), format_arg(2))) inline const char *TrN(const char *one, const char *more,
+                                                                     unsigned long n) {
+  return dngettext(kTextDomain, one, more, n);
+}
 // Marks a message for translation where it is defined; Tr() at use.
 #define N_(text) text
 

@@ -153,22 +153,21 @@ FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env,
     return text;
   }
   Check(env, DecodeSealLines(lines, env.localeCharset, text));
-  const std::vector<std::string> missing = CharactersWithoutGlyph(
+  const std::vector<PlacedCharacter> missing = CharactersWithoutGlyph(
       lines, text, options.glyphStar, [&](char32_t c) { return FontHasGlyph(*font, c); });
   if (missing.empty())
     return text;
   const std::string face = font->faceName.empty() ? font->file : font->faceName;
   if (options.allowMissing) {
     if (options.verbosity != Verbosity::Quiet)
-      for (const std::string &place : missing)
-        SayLine(env, Format(Tr("warning: %s: no glyph in %s, drawn blank"), place.c_str(), face.c_str()));
+      for (const PlacedCharacter &p : missing)
+        SayLine(env, Format(Tr("warning: %s: no glyph in %s, drawn blank"), PlaceThenCharacter(p).c_str(),
+                            face.c_str()));
     return text;
   }
-  for (const std::string &place : missing)
-    SayLine(env, Format(Tr("%s: no glyph in %s"), place.c_str(), face.c_str()));
-  SayLine(env,
-          Format(Tr("%s: characters without a glyph in this font: %zu; --allow-missing draws them blank"),
-                 font->file.c_str(), missing.size()));
+  SayLine(env, Format(TrN("%s: no glyph in %s for %s; --allow-missing draws it blank",
+                          "%s: no glyph in %s for %s; --allow-missing draws them blank", missing.size()),
+                      font->file.c_str(), face.c_str(), CharacterList(missing).c_str()));
   throw Failed{kExitDataError};
 }
 

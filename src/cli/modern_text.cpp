@@ -179,9 +179,9 @@ std::string MappedNote(const SourcedLine &line, const CodePageMapping &m) {
 // A line with characters the code page lacks, each such character as
 // code 0, which has no glyph: it keeps its place and is drawn blank. Notes
 // in the order of the line: a warning for each, and the note for each
-// character transliterated.
+// character transliterated; the characters lacking also in missing.
 CodePageText BlankMissing(const std::string &utf8, bool transliterate, const SourcedLine &line,
-                          std::vector<std::string> &notes) {
+                          std::vector<std::string> &notes, std::vector<PlacedCharacter> *missing) {
   CodePageText out;
   int column = 0;
   for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
@@ -189,6 +189,8 @@ CodePageText BlankMissing(const std::string &utf8, bool transliterate, const Sou
     const CodePageText one = Utf8ToCodePage(Utf8Of(c), transliterate);
     if (one.problem) {
       out.bytes.push_back('\0');
+      if (missing)
+        missing->push_back({Position(line, column), c});
       notes.push_back(Format(Tr("warning: %s: '%s' (%s): not in the font, drawn blank"),
                              Position(line, column).c_str(), Utf8Of(c).c_str(), CodePointName(c).c_str()));
       continue;
@@ -206,6 +208,7 @@ CodePageText BlankMissing(const std::string &utf8, bool transliterate, const Sou
 
 TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool allowMissing,
                              const std::string &localeCharset, FontText &text) {
+  std::vector<PlacedCharacter> missing;
   for (int group = kClockwise; group <= kCentre; ++group) {
     for (const SourcedLine &line : lines[group]) {
       std::string bytes;
@@ -215,23 +218,25 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool al
         std::string utf8;
         if (TextOutcome asUtf8 = LineAsUtf8(line, localeCharset, utf8); !asUtf8.ok)
           return asUtf8;
+        int bad = 0;
+        if (!DecodeUtf8(utf8, &bad))
+          return Failure(kExitDataError,
+                         Format(Tr("%s: not UTF-8 text (--encoding cp866 reads a classic file)"),
+                                Position(line, bad).c_str()));
         CodePageText converted = Utf8ToCodePage(utf8, transliterate);
-        if (converted.problem && converted.problem->kind == CodePageProblem::Missing && allowMissing)
-          converted = BlankMissing(utf8, transliterate, line, text.notes);
+        if (converted.problem && converted.problem->kind == CodePageProblem::Missing) {
+          // Every character the code page lacks is told: blank with
+          // allowMissing, else gathered for the one error below.
+          std::vector<std::string> notes;
+          converted = BlankMissing(utf8, transliterate, line, notes, &missing);
+          if (allowMissing)
+            text.notes.insert(text.notes.end(), notes.begin(), notes.end());
+        }
         if (converted.problem) {
           const CodePageProblem &p = *converted.problem;
-          if (p.kind == CodePageProblem::NotUtf8)
-            return Failure(kExitDataError,
-                           Format(Tr("%s: not UTF-8 text (--encoding cp866 reads a classic file)"),
-                                  Position(line, p.column).c_str()));
-          return Failure(
-              kExitDataError,
-              Format(transliterate
-                         ? Tr("%s: the font has no '%s' (%s), nor letters to write it as; --allow-missing "
-                              "draws it blank")
-                         : Tr("%s: the font has no '%s' (%s); --translit writes the nearest letters it has"),
-                     Position(line, p.column).c_str(), Utf8Of(p.character).c_str(),
-                     CodePointName(p.character).c_str()));
+          return Failure(kExitDataError,
+                         Format(Tr("%s: not UTF-8 text (--encoding cp866 reads a classic file)"),
+                                Position(line, p.column).c_str()));
         }
         for (const CodePageMapping &m : converted.mapped)
           text.notes.push_back(MappedNote(line, m));
@@ -244,6 +249,18 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool al
         characters.push_back(static_cast<unsigned char>(b));
       text.groups[group].push_back(std::move(characters));
     }
+  }
+  if (!missing.empty() && !allowMissing) {
+    const unsigned long n = missing.size();
+    return Failure(kExitDataError,
+                   Format(transliterate
+                              ? TrN("the font has no %s, nor letters to write it as; --allow-missing "
+                                    "draws it blank",
+                                    "the font has no %s, nor letters to write them as; "
+                                    "--allow-missing draws them blank",
+                                    n)
+                              : Tr("the font has no %s; --translit writes the nearest letters it has"),
+                          CharacterList(missing).c_str()));
   }
   return {};
 }
@@ -275,9 +292,25 @@ TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCha
   return {};
 }
 
-std::vector<std::string> CharactersWithoutGlyph(const SealLines &lines, const FontText &text, bool glyphStar,
-                                                const std::function<bool(char32_t)> &hasGlyph) {
-  std::vector<std::string> found;
+std::string PlaceThenCharacter(const PlacedCharacter &p) {
+  return Format("%s: '%s' (%s)", p.place.c_str(), Utf8Of(p.c).c_str(), CodePointName(p.c).c_str());
+}
+
+std::string CharacterThenPlace(const PlacedCharacter &p) {
+  return Format(Tr("'%s' (%s, %s)"), Utf8Of(p.c).c_str(), CodePointName(p.c).c_str(), p.place.c_str());
+}
+
+std::string CharacterList(const std::vector<PlacedCharacter> &characters) {
+  std::string list;
+  for (const PlacedCharacter &p : characters)
+    list += (list.empty() ? "" : ", ") + CharacterThenPlace(p);
+  return list;
+}
+
+std::vector<PlacedCharacter> CharactersWithoutGlyph(const SealLines &lines, const FontText &text,
+                                                    bool glyphStar,
+                                                    const std::function<bool(char32_t)> &hasGlyph) {
+  std::vector<PlacedCharacter> found;
   for (int group = kClockwise; group <= kCentre; ++group)
     for (size_t i = 0; i < text.groups[group].size() && i < lines[group].size(); ++i) {
       const std::u32string &characters = text.groups[group][i];
@@ -285,9 +318,7 @@ std::vector<std::string> CharactersWithoutGlyph(const SealLines &lines, const Fo
         const char32_t c = characters[column];
         if (c == U' ' || c == 0xA0 || (c == U'*' && group != kCentre && !glyphStar) || hasGlyph(c))
           continue;
-        found.push_back(Format("%s: '%s' (%s)",
-                               Position(lines[group][i], static_cast<int>(column) + 1).c_str(),
-                               Utf8Of(c).c_str(), CodePointName(c).c_str()));
+        found.push_back({Position(lines[group][i], static_cast<int>(column) + 1), c});
       }
     }
   return found;

@@ -57,10 +57,11 @@ struct FontText {
 };
 
 // Converts every line (the options' lines from the locale's character set
-// localeCharset, "" or a UTF-8 one meaning UTF-8). A character the code
-// page lacks (unless allowMissing: then it is code 0, drawn blank, with a
-// warning in the notes), text that is not UTF-8 and a line longer than 255
-// characters are errors (exit 65) naming the line and column.
+// localeCharset, "" or a UTF-8 one meaning UTF-8). Characters the code
+// page lacks (unless allowMissing: then each is code 0, drawn blank, with a
+// warning in the notes) are one error that names every one of them with
+// its line and column; text that is not UTF-8 and a line longer than 255
+// characters are errors naming theirs (exit 65).
 TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool allowMissing,
                              const std::string &localeCharset, FontText &text);
 
@@ -69,12 +70,25 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool al
 // that is not UTF-8 and a line longer than 255 characters are errors.
 TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCharset, FontText &text);
 
-// Every character of the lines that has no glyph, one message a place
-// ("--line 2, column 5: 'X' (U+0058)"), in the order of the lines. text is
-// what DecodeSealLines made of lines; a "*" round the circle is a dot unless
-// glyphStar is set, and blanks need no glyph.
-std::vector<std::string> CharactersWithoutGlyph(const SealLines &lines, const FontText &text, bool glyphStar,
-                                                const std::function<bool(char32_t)> &hasGlyph);
+// A character of the text at its place: "--line 2, column 5" or
+// "seal.txt:3:5".
+struct PlacedCharacter {
+  std::string place;
+  char32_t c = 0;
+};
+// "--line 2, column 5: 'X' (U+0058)", for a message of its own.
+std::string PlaceThenCharacter(const PlacedCharacter &p);
+// "'X' (U+0058, --line 2, column 5)", for a list in one message.
+std::string CharacterThenPlace(const PlacedCharacter &p);
+// The characters as one list: "'X' (U+0058, --line 2, column 5), 'Y' (...)".
+std::string CharacterList(const std::vector<PlacedCharacter> &characters);
+
+// Every character of the lines that has no glyph, in the order of the
+// lines. text is what DecodeSealLines made of lines; a "*" round the circle
+// is a dot unless glyphStar is set, and blanks need no glyph.
+std::vector<PlacedCharacter> CharactersWithoutGlyph(const SealLines &lines, const FontText &text,
+                                                    bool glyphStar,
+                                                    const std::function<bool(char32_t)> &hasGlyph);
 
 // The group's name in messages ("clockwise").
 const char *TextGroupName(int group);
