@@ -38,6 +38,8 @@ const state = {
   font: null, // the font file chosen: {file, name, loaded, outline, family, style, faces, refused}
   pasteDropped: null, // {group, count}: lines a paste had no field for
   restored: false, // the work kept from before is back (till then nothing is saved)
+  newVersion: null, // the service worker of a new build, waiting
+  updating: false, // the page asked it to take over and reloads when it has
 };
 
 function T(key, ...args) {
@@ -827,8 +829,46 @@ async function Start() {
 
 window.zolvoPage = { state, ready: Start() };
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  navigator.serviceWorker.register('sw.js').catch(() => {
-    // no offline copy; the page works as it is
+// ---- new versions -------------------------------------------------------
+
+// A new build of the site, once its files are all stored, waits; the page
+// says so and reloads into it when asked (the work is kept over the reload).
+// Another tab that took it first makes this one say so too.
+function WatchForUpdates(registration) {
+  const offer = (worker) => {
+    state.newVersion = worker;
+    $('update').hidden = false;
+  };
+  if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
+  registration.addEventListener('updatefound', () => {
+    const worker = registration.installing;
+    if (!worker) return;
+    worker.addEventListener('statechange', () => {
+      if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
+    });
   });
+  let controlled = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (state.updating) location.reload();
+    else if (controlled) $('update').hidden = false;
+    controlled = true;
+  });
+  $('update-reload').addEventListener('click', () => {
+    state.updating = true;
+    if (state.newVersion && state.newVersion.state === 'installed') state.newVersion.postMessage('take-over');
+    else location.reload();
+  });
+  // A page left open for days looks for a new build when it is looked at again.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') registration.update().catch(() => {});
+  });
+}
+
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker
+    .register('sw.js', { updateViaCache: 'none' })
+    .then(WatchForUpdates)
+    .catch(() => {
+      // no offline copy; the page works as it is
+    });
 }

@@ -4,6 +4,8 @@ export const STRINGS = {
   en: {
     tagline: 'Round seal impressions. Everything is drawn in this browser: nothing you type or upload leaves it.',
     language: 'Language',
+    newVersion: 'A new version of the page is ready; your seal is kept over the reload.',
+    reloadNow: 'Reload',
     clockwise: 'Lettering round the circle',
     clockwiseHint: 'Line 1 is the outermost. Each line fills its whole circle, whatever its length.',
     counterClockwise: 'Counter-clockwise lines (read along the bottom)',
@@ -120,6 +122,8 @@ export const STRINGS = {
   ru: {
     tagline: 'Круглые печати. Всё рисуется в этом браузере: ни текст, ни картинка никуда не отправляются.',
     language: 'Язык',
+    newVersion: 'Готова новая версия страницы; печать при перезагрузке сохранится.',
+    reloadNow: 'Перезагрузить',
     clockwise: 'Надписи по кругу',
     clockwiseHint: 'Строка 1 — внешняя. Каждая строка занимает весь свой круг, какой бы длины она ни была.',
     counterClockwise: 'Строки против часовой стрелки (читаются внизу)',

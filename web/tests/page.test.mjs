@@ -406,6 +406,59 @@ describe('fonts', () => {
   });
 });
 
+describe('new versions', () => {
+  // The site as deployed: first the build under test, its files dated a year
+  // back (so the browser's HTTP cache takes them as fresh for weeks), then a
+  // second build over it: another page title and another version in the
+  // service worker, as a build with a changed file has.
+  it('a new build is stored from the network, waits, and is told; Reload brings it in with the work kept', async () => {
+    const root = Scratch('zolvo-site-');
+    fs.cpSync(WEB_ROOT, root, { recursive: true });
+    const old = new Date(Date.now() - 365 * 24 * 3600 * 1000);
+    for (const name of fs.readdirSync(root)) fs.utimesSync(path.join(root, name), old, old);
+    const site = await StartServer(root);
+    const session = await OpenPage(browser, site.url);
+    const { page } = session;
+    try {
+      const version = () =>
+        page.evaluate(async () => {
+          const names = await caches.keys();
+          return names.filter((n) => n.startsWith('zolvo-'));
+        });
+      await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller)
+          await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+      });
+      const first = await version();
+      assert.equal(first.length, 1);
+      await Type(page, 'line-cw-1', 'SAME SEAL IN THE NEW BUILD');
+      assert.equal(await page.$eval('[data-testid=update]', (el) => el.hidden), true, 'no notice without a new build');
+
+      const index = path.join(root, 'index.html');
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>zolvo</title>', '<title>zolvo, the second build</title>'));
+      const worker = path.join(root, 'sw.js');
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'second-build'"));
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForSelector('[data-testid=update]:not([hidden])');
+      // Till asked, the page stays on its build.
+      assert.equal(await page.title(), 'zolvo');
+      const navigated = page.waitForNavigation();
+      await Click(page, 'update-reload');
+      await navigated;
+      await page.evaluate(() => window.zolvoPage.ready);
+      assert.equal(await page.title(), 'zolvo, the second build', 'the new build, not the old page from the HTTP cache');
+      assert.deepEqual(await version(), ['zolvo-second-build'], 'the store of the new build alone');
+      assert.equal(await page.$eval('[data-testid=line-cw-1]', (el) => el.value), 'SAME SEAL IN THE NEW BUILD');
+      assert.equal(await page.$eval('[data-testid=update]', (el) => el.hidden), true);
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+      await site.stop();
+    }
+  });
+});
+
 describe('page', () => {
   it('speaks the browser language first and switches', async () => {
     const ru = await Open({ languages: ['ru-RU', 'ru'] });
