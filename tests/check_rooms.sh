@@ -13,6 +13,7 @@ declare -A allowed=(
   [engine]="canvas layout lettering engine"
   [formats]="canvas layout lettering engine formats"
   [truth]="canvas layout lettering engine truth"
+  [design]="canvas layout lettering engine formats design"
   [platform]="platform"
   [finishing]="canvas layout lettering engine formats platform finishing"
   [classic]="canvas layout lettering engine formats platform finishing classic"

@@ -1,0 +1,231 @@
+#include "design/encode_design.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace zolvo {
+
+namespace {
+
+std::array<Rgb, 256> MixedPalette(const DesignLook &look) {
+  std::array<Rgb, 256> palette{};
+  const auto mix = [](uint8_t paper, uint8_t ink, int a) {
+    return static_cast<uint8_t>((paper * (255 - a) + ink * a + 127) / 255);
+  };
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<size_t>(i)] = {mix(look.paper.red, look.ink.red, i),
+                                       mix(look.paper.green, look.ink.green, i),
+                                       mix(look.paper.blue, look.ink.blue, i)};
+  return palette;
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  auto &out = *static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
+  out.insert(out.end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
+std::string Hex(Rgb c) {
+  char b[8];
+  std::snprintf(b, sizeof b, "#%02X%02X%02X", c.red, c.green, c.blue);
+  return b;
+}
+
+std::string Coordinate(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", v);
+  std::string s = b;
+  while (s.back() == '0')
+    s.pop_back();
+  if (s.back() == '.')
+    s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+cairo_status_t AppendPdf(void *closure, const unsigned char *data, unsigned int length) {
+  auto &out = *static_cast<std::vector<uint8_t> *>(closure);
+  out.insert(out.end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeDesignPng(const Coverage &coverage, const DesignLook &look) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png)
+    return out;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendPng, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(coverage.width), static_cast<png_uint_32>(coverage.height),
+               8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  png_byte alpha[256];
+  const std::array<Rgb, 256> mixed = MixedPalette(look);
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = look.transparentPaper ? look.ink : mixed[static_cast<size_t>(i)];
+    palette[i] = {c.red, c.green, c.blue};
+    alpha[i] = static_cast<png_byte>(i);
+  }
+  png_set_PLTE(png, info, palette, 256);
+  if (look.transparentPaper)
+    png_set_tRNS(png, info, alpha, 256, nullptr);
+  if (look.pixelsPerMm > 0) {
+    const auto ppm = static_cast<png_uint_32>(std::lround(look.pixelsPerMm * 1000));
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+  }
+  png_set_compression_level(png, 6);
+  png_write_info(png, info);
+  for (int y = 0; y < coverage.height; ++y)
+    png_write_row(png, coverage.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(coverage.width));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<uint8_t> EncodeDesignBmp(const Coverage &coverage, const DesignLook &look) {
+  const size_t w = static_cast<size_t>(coverage.width), h = static_cast<size_t>(coverage.height);
+  const size_t stride = (w + 3) / 4 * 4, header = 14 + 40 + 1024;
+  std::vector<uint8_t> b(header + stride * h, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(b.size()));
+  Put32(b, 10, static_cast<uint32_t>(header));
+  Put32(b, 14, 40);
+  Put32(b, 18, static_cast<uint32_t>(w));
+  Put32(b, 22, static_cast<uint32_t>(h));
+  b[26] = 1, b[28] = 8;
+  Put32(b, 34, static_cast<uint32_t>(stride * h));
+  const uint32_t ppm = look.pixelsPerMm > 0 ? static_cast<uint32_t>(std::lround(look.pixelsPerMm * 1000)) : 0;
+  Put32(b, 38, ppm);
+  Put32(b, 42, ppm);
+  Put32(b, 46, 256);
+  const std::array<Rgb, 256> palette = MixedPalette(look);
+  for (size_t i = 0; i < 256; ++i) {
+    b[54 + 4 * i] = palette[i].blue;
+    b[55 + 4 * i] = palette[i].green;
+    b[56 + 4 * i] = palette[i].red;
+  }
+  for (size_t y = 0; y < h; ++y)
+    std::memcpy(&b[header + (h - 1 - y) * stride], coverage.pixels.data() + y * w, w);
+  return b;
+}
+
+std::string EncodeDesignSvg(const DesignResult &result, const DesignLook &look) {
+  const double mm = look.pixelsPerMm > 0 ? look.pixelsPerMm : 1;
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      Coordinate(result.width / mm) + "mm\" height=\"" + Coordinate(result.height / mm) +
+      "mm\" viewBox=\"0 0 " + std::to_string(result.width) + " " + std::to_string(result.height) + "\">\n";
+  if (!look.transparentPaper)
+    s += "<rect width=\"100%\" height=\"100%\" fill=\"" + Hex(look.paper) + "\"/>\n";
+  s += "<g fill=\"" + Hex(look.ink) + "\" fill-rule=\"nonzero\">\n";
+  std::string kind;
+  for (const DesignElement &e : result.elements) {
+    std::string d;
+    size_t p = 0;
+    const auto pt = [&](const DesignPoint &q) { return Coordinate(q.x) + " " + Coordinate(q.y); };
+    for (PathVerb verb : e.outline.verbs) {
+      switch (verb) {
+      case PathVerb::Move:
+        d += "M" + pt(e.outline.points[p++]);
+        break;
+      case PathVerb::Line:
+        d += "L" + pt(e.outline.points[p++]);
+        break;
+      case PathVerb::Quad:
+        d += "Q" + pt(e.outline.points[p]) + " " + pt(e.outline.points[p + 1]);
+        p += 2;
+        break;
+      case PathVerb::Cubic:
+        d += "C" + pt(e.outline.points[p]) + " " + pt(e.outline.points[p + 1]) + " " +
+             pt(e.outline.points[p + 2]);
+        p += 3;
+        break;
+      case PathVerb::Close:
+        d += "Z";
+        break;
+      }
+    }
+    s += "<path class=\"" + e.kind + "\" d=\"" + d + "\"/>\n";
+  }
+  s += "</g>\n</svg>\n";
+  return s;
+}
+
+std::vector<uint8_t> EncodeDesignPdf(const DesignResult &result, const DesignLook &look) {
+  std::vector<uint8_t> out;
+  const double mm = look.pixelsPerMm > 0 ? look.pixelsPerMm : 1;
+  const double points = 72.0 / 25.4 / mm; // PDF points per pixel
+  cairo_surface_t *surface =
+      cairo_pdf_surface_create_for_stream(AppendPdf, &out, result.width * points, result.height * points);
+  // A fixed date: the same seal gives the same file.
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2000-01-01T00:00:00Z");
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "zolvo");
+  cairo_t *cr = cairo_create(surface);
+  cairo_scale(cr, points, points);
+  if (!look.transparentPaper) {
+    cairo_set_source_rgb(cr, look.paper.red / 255.0, look.paper.green / 255.0, look.paper.blue / 255.0);
+    cairo_paint(cr);
+  }
+  cairo_set_source_rgb(cr, look.ink.red / 255.0, look.ink.green / 255.0, look.ink.blue / 255.0);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  for (const DesignElement &e : result.elements) {
+    size_t p = 0;
+    DesignPoint at{};
+    for (PathVerb verb : e.outline.verbs) {
+      const auto &q = e.outline.points;
+      switch (verb) {
+      case PathVerb::Move:
+        at = q[p++];
+        cairo_move_to(cr, at.x, at.y);
+        break;
+      case PathVerb::Line:
+        at = q[p++];
+        cairo_line_to(cr, at.x, at.y);
+        break;
+      case PathVerb::Quad: {
+        // The same curve as a cubic.
+        const DesignPoint c = q[p], to = q[p + 1];
+        p += 2;
+        cairo_curve_to(cr, at.x + 2.0 / 3 * (c.x - at.x), at.y + 2.0 / 3 * (c.y - at.y),
+                       to.x + 2.0 / 3 * (c.x - to.x), to.y + 2.0 / 3 * (c.y - to.y), to.x, to.y);
+        at = to;
+        break;
+      }
+      case PathVerb::Cubic:
+        cairo_curve_to(cr, q[p].x, q[p].y, q[p + 1].x, q[p + 1].y, q[p + 2].x, q[p + 2].y);
+        at = q[p + 2];
+        p += 3;
+        break;
+      case PathVerb::Close:
+        cairo_close_path(cr);
+        break;
+      }
+    }
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!ok)
+    out.clear();
+  return out;
+}
+
+} // namespace zolvo

@@ -1,0 +1,198 @@
+#include "design/type.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb.h>
+
+namespace zolvo {
+
+struct TypeFaceData {
+  std::vector<uint8_t> bytes;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  hb_font_t *font = nullptr;
+  std::map<uint32_t, GlyphShape> glyphs;
+};
+
+void TypeFaceDataDeleter::operator()(TypeFaceData *data) const {
+  if (data->font)
+    hb_font_destroy(data->font);
+  if (data->face)
+    FT_Done_Face(data->face);
+  if (data->library)
+    FT_Done_FreeType(data->library);
+  delete data;
+}
+
+namespace {
+
+struct Decomposing {
+  DesignOutline *outline;
+};
+DesignPoint Pt(const FT_Vector *v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+int DoMove(const FT_Vector *to, void *user) {
+  DesignOutline &o = *static_cast<Decomposing *>(user)->outline;
+  if (!o.empty())
+    ClosePath(o);
+  MoveTo(o, Pt(to));
+  return 0;
+}
+int DoLine(const FT_Vector *to, void *user) {
+  LineTo(*static_cast<Decomposing *>(user)->outline, Pt(to));
+  return 0;
+}
+int DoConic(const FT_Vector *c, const FT_Vector *to, void *user) {
+  QuadTo(*static_cast<Decomposing *>(user)->outline, Pt(c), Pt(to));
+  return 0;
+}
+int DoCubic(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user) {
+  CubicTo(*static_cast<Decomposing *>(user)->outline, Pt(c1), Pt(c2), Pt(to));
+  return 0;
+}
+
+bool Has(const TypeFace &face, char32_t c) { return FT_Get_Char_Index(face.data->face, c) != 0; }
+
+// Characters that join whatever run they stand in: spaces and marks that
+// any face may lack.
+bool Neutral(char32_t c) { return c == U' ' || c == 0x200C || c == 0x200D || c == 0xFE0F; }
+
+} // namespace
+
+std::string OpenTypeFace(std::vector<uint8_t> bytes, long faceIndex, TypeFace &out) {
+  auto data = std::unique_ptr<TypeFaceData, TypeFaceDataDeleter>(new TypeFaceData);
+  data->bytes = std::move(bytes);
+  if (FT_Init_FreeType(&data->library) != 0) {
+    data->library = nullptr;
+    return "FreeType could not be started";
+  }
+  if (FT_New_Memory_Face(data->library, data->bytes.data(), static_cast<FT_Long>(data->bytes.size()),
+                         faceIndex, &data->face) != 0) {
+    data->face = nullptr;
+    return "it is not a font FreeType can read, or it has no face " + std::to_string(faceIndex);
+  }
+  FT_Face face = data->face;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+    return "it has no outlines (a bitmap font)";
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  // HarfBuzz reads the font's own tables, positions in font units as the
+  // outlines are.
+  hb_blob_t *blob =
+      hb_blob_create(reinterpret_cast<const char *>(data->bytes.data()),
+                     static_cast<unsigned>(data->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t *hbFace = hb_face_create(blob, static_cast<unsigned>(faceIndex));
+  hb_blob_destroy(blob);
+  data->font = hb_font_create(hbFace);
+  hb_face_destroy(hbFace);
+  hb_font_set_scale(data->font, face->units_per_EM, face->units_per_EM);
+  out.unitsPerEm = face->units_per_EM;
+  out.ascender = face->ascender;
+  out.descender = face->descender;
+  out.capHeight = 0.7 * face->units_per_EM;
+  const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const FT_UInt h = FT_Get_Char_Index(face, 'H');
+  out.data = std::move(data);
+  if (h != 0) {
+    const GlyphShape &g = GlyphOutline(out, h);
+    if (g.yMax > 0)
+      out.capHeight = g.yMax;
+  } else if (os2 && os2->version >= 2 && os2->sCapHeight > 0) {
+    out.capHeight = os2->sCapHeight;
+  }
+  return "";
+}
+
+ShapedText ShapeText(std::span<TypeFace *const> faces, const std::u32string &text) {
+  ShapedText shaped;
+  if (faces.empty())
+    return shaped;
+  // Which face each character is taken from.
+  std::vector<size_t> from(text.size(), 0);
+  std::vector<bool> keep(text.size(), true);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (Neutral(text[i])) {
+      from[i] = i > 0 ? from[i - 1] : 0;
+      continue;
+    }
+    size_t f = 0;
+    while (f < faces.size() && !Has(*faces[f], text[i]))
+      ++f;
+    if (f == faces.size()) {
+      shaped.missing.push_back(text[i]);
+      keep[i] = false;
+      from[i] = i > 0 ? from[i - 1] : 0;
+    } else {
+      from[i] = f;
+    }
+  }
+  // Runs of one face, each shaped on its own.
+  hb_buffer_t *buffer = hb_buffer_create();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && from[end] == from[start])
+      ++end;
+    const size_t f = from[start];
+    TypeFace &face = *faces[f];
+    const double scale = faces[0]->unitsPerEm / face.unitsPerEm;
+    hb_buffer_clear_contents(buffer);
+    for (size_t i = start; i < end; ++i)
+      if (keep[i])
+        hb_buffer_add(buffer, static_cast<hb_codepoint_t>(text[i]), static_cast<unsigned>(i));
+    hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(face.data->font, buffer, nullptr, 0);
+    // Right-to-left runs come out in visual order already.
+    unsigned count = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      ShapedGlyph g;
+      g.face = f;
+      g.glyph = info[i].codepoint;
+      g.advance = pos[i].x_advance * scale;
+      g.offsetX = pos[i].x_offset * scale;
+      g.offsetY = pos[i].y_offset * scale;
+      g.scale = scale;
+      g.character = info[i].cluster;
+      g.blank = g.character < text.size() && text[g.character] == U' ';
+      shaped.width += g.advance;
+      shaped.glyphs.push_back(g);
+    }
+    start = end;
+  }
+  hb_buffer_destroy(buffer);
+  return shaped;
+}
+
+const GlyphShape &GlyphOutline(TypeFace &face, uint32_t glyph) {
+  TypeFaceData &d = *face.data;
+  auto found = d.glyphs.find(glyph);
+  if (found != d.glyphs.end())
+    return found->second;
+  GlyphShape &g = d.glyphs[glyph];
+  if (FT_Load_Glyph(d.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      d.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return g;
+  Decomposing state{&g.outline};
+  const FT_Outline_Funcs funcs{DoMove, DoLine, DoConic, DoCubic, 0, 0};
+  FT_Outline_Decompose(&d.face->glyph->outline, &funcs, &state);
+  if (!g.outline.empty())
+    ClosePath(g.outline);
+  bool first = true;
+  for (const DesignPoint &p : g.outline.points) {
+    if (first) {
+      g.xMin = g.xMax = p.x;
+      g.yMin = g.yMax = p.y;
+      first = false;
+    }
+    g.xMin = std::min(g.xMin, p.x);
+    g.xMax = std::max(g.xMax, p.x);
+    g.yMin = std::min(g.yMin, p.y);
+    g.yMax = std::max(g.yMax, p.y);
+  }
+  return g;
+}
+
+} // namespace zolvo

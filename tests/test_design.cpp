@@ -1,0 +1,322 @@
+// Designed seals: shapes, lines along arcs and across, centre items, checked
+// through what the layout says it drew (every glyph inside its cell, every
+// line's polygon simple and around its glyphs, lines apart from each other)
+// and through the pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "design/design.h"
+#include "design/encode_design.h"
+
+namespace zolvo {
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Fonts {
+  TypeFace sans, serif, cjk;
+  bool cjkOpened = false;
+  Fonts() {
+    EXPECT_EQ(OpenTypeFace(ReadBytes(std::string(ZOLVO_DATA_DIR) + "/DejaVuSansCondensed-Bold.ttf"), 0, sans),
+              "");
+    EXPECT_EQ(OpenTypeFace(ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"), 0, serif), "");
+    cjkOpened =
+        OpenTypeFace(ReadBytes("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"), 0, cjk).empty();
+  }
+};
+Fonts &TheFonts() {
+  static Fonts fonts;
+  return fonts;
+}
+
+double Cross(DesignPoint o, DesignPoint a, DesignPoint b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool SegmentsCross(DesignPoint a, DesignPoint b, DesignPoint c, DesignPoint d) {
+  const double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+bool Simple(const std::vector<DesignPoint> &p) {
+  const size_t n = p.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1)
+        continue; // neighbours round the end
+      if (SegmentsCross(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n]))
+        return false;
+    }
+  return true;
+}
+
+bool Inside(const std::vector<DesignPoint> &polygon, DesignPoint q) {
+  bool in = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const DesignPoint a = polygon[i], b = polygon[j];
+    if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x)
+      in = !in;
+  }
+  return in;
+}
+
+bool InsideQuad(const std::array<DesignPoint, 4> &quad, DesignPoint p) {
+  // The quad is convex: p on the inner side of every edge, give or take
+  // rounding.
+  double sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double c = Cross(quad[i], quad[(i + 1) % 4], p);
+    if (std::abs(c) < 1e-6)
+      continue;
+    if (sign == 0)
+      sign = c;
+    else if ((c > 0) != (sign > 0))
+      return false;
+  }
+  return true;
+}
+
+bool Disjoint(const std::vector<DesignPoint> &a, const std::vector<DesignPoint> &b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < b.size(); ++j)
+      if (SegmentsCross(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()]))
+        return false;
+  return !Inside(a, b[0]) && !Inside(b, a[0]);
+}
+
+DesignLine Arc(const char32_t *text, LinePlace place, double span = kAuto) {
+  DesignLine line;
+  line.text = text;
+  line.place = place;
+  line.span = span;
+  return line;
+}
+
+DesignItem Text(const char32_t *text, double size = kAuto) {
+  DesignItem item;
+  item.text = text;
+  item.size = size;
+  return item;
+}
+
+struct Case {
+  const char *name;
+  SealShape shape;
+  std::vector<DesignLine> lines;
+  std::vector<DesignItem> centre;
+  int font; // 0 sans, 1 serif, 2 CJK (with sans for what it lacks)
+};
+
+std::vector<Case> Cases() {
+  DesignItem star;
+  star.kind = ItemKind::Star;
+  DesignItem column;
+  column.kind = ItemKind::Column;
+  column.text = U"山田";
+  const SealShape circle{ShapeKind::Circle, 40, 40, 0}, oval{ShapeKind::Ellipse, 40, 30, 0},
+      square{ShapeKind::Rectangle, 24, 24, 2}, wide{ShapeKind::Rectangle, 58, 24, 1},
+      triangle{ShapeKind::Triangle, 44, 38, 0};
+  const DesignLine top = Arc(U"ACME TRADING LIMITED", LinePlace::Top);
+  const DesignLine bottom = Arc(U"LONDON", LinePlace::Bottom);
+  DesignLine arc = Arc(U"SINCE 1901", LinePlace::Arc, 80);
+  arc.start = 50;
+  return {
+      {"circle_top_bottom_sans", circle, {top, bottom}, {star}, 0},
+      {"circle_top_bottom_serif", circle, {top, bottom}, {Text(U"FOR DOCUMENTS")}, 1},
+      {"circle_two_top_lines", circle, {top, Arc(U"REG 01234567", LinePlace::Top)}, {}, 0},
+      {"circle_arc_and_accents", circle, {Arc(U"ÉCOLE ÑANDÚ ÅSA", LinePlace::Top), arc}, {}, 1},
+      {"circle_padded_lines",
+       circle,
+       {Arc(U"  ACME  ", LinePlace::Top), Arc(U"   ", LinePlace::Bottom)},
+       {},
+       0},
+      {"oval_top_bottom_centre", oval, {top, bottom}, {Text(U"91110000MA01234567", 2.6)}, 0},
+      {"oval_cjk",
+       oval,
+       {Arc(U"某某市示例贸易有限公司", LinePlace::Top, 230)},
+       {Text(U"发票专用章", 3.6)},
+       2},
+      {"square_columns_cjk", square, {}, {column, column}, 2},
+      {"rectangle_lines",
+       wide,
+       {},
+       {Text(U"ACME TRADING GMBH", 3.6), Text(U"Hauptstraße 1, Berlin", 2.6)},
+       0},
+      {"rectangle_arc", wide, {Arc(U"ACME", LinePlace::Top, 40)}, {}, 1},
+      {"triangle_top", triangle, {Arc(U"TRIANGLE SEAL CO", LinePlace::Top)}, {star}, 0},
+      {"right_to_left",
+       circle,
+       {Arc(U"שלום עולם", LinePlace::Top, 120), Arc(U"مرحبا بالعالم", LinePlace::Bottom)},
+       {},
+       0},
+  };
+}
+
+class DesignCases : public testing::TestWithParam<Case> {};
+
+TEST_P(DesignCases, GlyphsInCellsPolygonsSimpleAndApart) {
+  const Case &c = GetParam();
+  Fonts &fonts = TheFonts();
+  std::vector<TypeFace *> faces;
+  if (c.font == 2) {
+    if (!fonts.cjkOpened)
+      GTEST_SKIP() << "no CJK font (fonts-noto-cjk)";
+    faces = {&fonts.cjk, &fonts.sans};
+  } else {
+    faces = {c.font == 0 ? &fonts.sans : &fonts.serif};
+  }
+  DesignSpec spec;
+  spec.shape = c.shape;
+  spec.lines = c.lines;
+  spec.centre = c.centre;
+  spec.pixelsPerMm = 600 / 25.4;
+  spec.fit = FitMode::Shrink;
+  const DesignResult result = LayOutDesign(spec, faces);
+  ASSERT_TRUE(result.ok) << result.error;
+  size_t inked = 0;
+  for (const DesignLine &line : c.lines)
+    inked += std::count_if(line.text.begin(), line.text.end(), [](char32_t ch) { return ch != U' '; }) > 0;
+  for (const DesignItem &item : c.centre)
+    inked += item.kind != ItemKind::Star;
+  EXPECT_EQ(result.regions.size(), inked);
+  for (size_t r = 0; r < result.regions.size(); ++r) {
+    const DesignRegion &region = result.regions[r];
+    SCOPED_TRACE("region " + std::to_string(r));
+    EXPECT_EQ(region.quads.size(), region.characters.size());
+    EXPECT_EQ(region.shown.front() == U' ' || region.shown.back() == U' ', false);
+    // Every point of a glyph's outline (so all its ink) lies in its quad.
+    for (size_t q = 0; q < region.quads.size(); ++q) {
+      if (region.outlines[q] == SIZE_MAX)
+        continue;
+      for (const DesignPoint &p : result.elements[region.outlines[q]].outline.points)
+        ASSERT_TRUE(InsideQuad(region.quads[q], p)) << "glyph " << q << " at " << p.x << ", " << p.y;
+    }
+    for (int n : {0, 4, 16}) {
+      const std::vector<DesignPoint> polygon = n == 0 ? region.polygon : RegionPolygon(spec, result, r, n);
+      SCOPED_TRACE("points " + std::to_string(n));
+      ASSERT_GE(polygon.size(), 4u);
+      EXPECT_EQ(polygon.size() % 2, 0u);
+      if (n > 0) {
+        EXPECT_EQ(polygon.size(), static_cast<size_t>(n));
+      }
+      EXPECT_TRUE(Simple(polygon));
+      if (n != 4 || !region.frame.arc) {
+        for (const auto &quad : region.quads)
+          for (const DesignPoint &p : quad) {
+            EXPECT_TRUE(Inside(polygon, p)) << p.x << ", " << p.y;
+          }
+      }
+    }
+    for (size_t o = r + 1; o < result.regions.size(); ++o)
+      EXPECT_TRUE(Disjoint(region.polygon, result.regions[o].polygon)) << "regions " << r << " and " << o;
+  }
+  Coverage coverage;
+  ASSERT_TRUE(RasteriseDesign(result, coverage));
+  EXPECT_EQ(coverage.pixels.size(), static_cast<size_t>(result.width) * static_cast<size_t>(result.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DesignCases, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(DesignRaster, SmoothEdgesTheSameBytesEveryTimeAndTheSizeAsked) {
+  TypeFace *faces[] = {&TheFonts().sans};
+  DesignSpec spec;
+  spec.lines = {Arc(U"ACME TRADING LIMITED", LinePlace::Top), Arc(U"LONDON", LinePlace::Bottom)};
+  spec.pixelsPerMm = 4094.0 / 40;
+  const DesignResult result = LayOutDesign(spec, faces);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.width, 4096);
+  Coverage a, b;
+  ASSERT_TRUE(RasteriseDesign(result, a));
+  ASSERT_TRUE(RasteriseDesign(LayOutDesign(spec, faces), b));
+  EXPECT_EQ(a.pixels, b.pixels);
+  // Grey levels along the edges: many pixels neither paper nor full ink.
+  const auto grey =
+      std::count_if(a.pixels.begin(), a.pixels.end(), [](uint8_t v) { return v > 0 && v < 255; });
+  EXPECT_GT(grey, 20000);
+  // The ring's middle is full ink, the centre paper.
+  EXPECT_EQ(a.at(2048, 20), 255);
+  EXPECT_EQ(a.at(2048, 2048), 0);
+  const std::vector<uint8_t> png = EncodeDesignPng(a, {});
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+}
+
+TEST(DesignErrors, EachBadFieldIsNamedWithItsReason) {
+  TypeFace *faces[] = {&TheFonts().sans};
+  struct Bad {
+    const char *name;
+    DesignSpec spec;
+    const char *message;
+  };
+  DesignSpec span, small, tooLong, tooFewPixels, tooManyPixels, border, wideCentre;
+  span.lines = {Arc(U"ACME", LinePlace::Top, 400)};
+  small.lines = {Arc(U"ACME", LinePlace::Top)};
+  small.lines[0].size = 0.01;
+  tooLong.lines = {
+      Arc(U"A VERY LONG NAME OF A COMPANY THAT WILL NEVER FIT ON ITS ARC AT ALL", LinePlace::Top, 90)};
+  tooFewPixels.pixelsPerMm = 1;
+  tooManyPixels.pixelsPerMm = 500;
+  border.borders = {{0, 0, BorderStyle::Solid}};
+  wideCentre.centre = {Text(U"A CENTRE LINE FAR TOO WIDE FOR ANY SEAL OF THIS SIZE", 4)};
+  const Bad cases[] = {
+      {"span", span, "line 1: the span 400° is not within 0..360°"},
+      {"size", small, "line 1: the letter size 0.01 mm is below one pixel"},
+      {"long", tooLong, "line 1 is too long for its span of 90°"},
+      {"few pixels", tooFewPixels, "size: 42 x 42 pixels is not within 64..16384 pixels a side"},
+      {"many pixels", tooManyPixels, "size: 20002 x 20002 pixels is not within 64..16384 pixels a side"},
+      {"border", border, "border 1: the width must be above 0 mm"},
+      {"centre", wideCentre, "centre item 1 is too wide for the room"},
+  };
+  for (const Bad &bad : cases) {
+    SCOPED_TRACE(bad.name);
+    const DesignResult result = LayOutDesign(bad.spec, faces);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(bad.message), std::string::npos) << result.error;
+  }
+  // The line too long fits with --fit shrink, in smaller letters.
+  tooLong.fit = FitMode::Shrink;
+  EXPECT_TRUE(LayOutDesign(tooLong, faces).ok);
+}
+
+TEST(DesignErrors, MissingGlyphsAreListed) {
+  TypeFace *faces[] = {&TheFonts().sans};
+  DesignSpec spec;
+  spec.lines = {Arc(U"ACME 山", LinePlace::Top)};
+  const DesignResult result = LayOutDesign(spec, faces);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("U+5C71"), std::string::npos) << result.error;
+}
+
+TEST(DesignOutput, SvgAndPdfCarryTheSameOutlines) {
+  TypeFace *faces[] = {&TheFonts().sans};
+  DesignSpec spec;
+  spec.lines = {Arc(U"ACME", LinePlace::Top)};
+  const DesignResult result = LayOutDesign(spec, faces);
+  ASSERT_TRUE(result.ok);
+  DesignLook look;
+  look.pixelsPerMm = spec.pixelsPerMm;
+  const std::string svg = EncodeDesignSvg(result, look);
+  size_t paths = 0;
+  for (size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1))
+    ++paths;
+  EXPECT_EQ(paths, result.elements.size());
+  const std::vector<uint8_t> pdf = EncodeDesignPdf(result, look);
+  ASSERT_GT(pdf.size(), 100u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  EXPECT_EQ(EncodeDesignPdf(result, look), pdf); // no clock in the file
+}
+
+} // namespace
+} // namespace zolvo
