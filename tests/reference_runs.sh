@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prints "name bmp-hash transcript-hash exit" for a matrix of classic runs;
+# Prints "name bmp-hash transcript-hash exit" for a matrix of classic runs,
+# followed by "stderr hash" for a run that writes to standard error;
 # tests/reference_runs.txt holds what the program gives. Usage: reference_runs.sh ZOLVO SOURCE_DIR
 set -u
 Z=$1; SRC=$2
@@ -9,9 +10,10 @@ long=$(printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ%.0s' {1..10} | head -c 255)
 mk() { printf "$1" | iconv -f utf-8 -t cp866 > in.txt; }
 run() {
   name=$1; shift; rm -f zolvo.bmp
-  printf "$KEYS" | ZOLVO_SEED=7 "$Z" "$@" > out.txt 2>&1; c=$?
+  printf "$KEYS" | LC_ALL=C.UTF-8 ZOLVO_SEED=7 "$Z" "$@" > out.txt 2>err.txt; c=$?
   h=-; [ -f zolvo.bmp ] && h=$(md5sum < zolvo.bmp | cut -c1-12)
-  echo "$name $h $(md5sum < out.txt | cut -c1-12) $c"
+  e=; [ -s err.txt ] && e=" stderr $(md5sum < err.txt | cut -c1-12)"
+  echo "$name $h $(md5sum < out.txt | cut -c1-12) $c$e"
 }
 KEYS=''
 mk '2\r\nПЕРВАЯ СТРОКА ПЕЧАТИ * ООО\r\nВТОРАЯ\r\n'; run emblem2 /fin.txt; run emblem2-l /fin.txt /l; run emblem2-s /fin.txt /s

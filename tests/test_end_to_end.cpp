@@ -51,10 +51,15 @@ const char kUsage[] = R"(
 Удачного создания печати!(Good Luck)
 )";
 
+// The transcript is the classic usage alone; standard error has one line
+// in the locale's language that points to the modern form.
 TEST(EndToEnd, UsageTranscript) {
   TempDir dir;
-  for (const char *args : {"", "/t /u /s /l", "x x x x x x x x x x x x x x x x x x x x /fseal.txt"}) {
-    Result r = Zolvo(dir, args);
+  const bool russian = Shell("locale -a | grep -qix ru_RU.utf8").code == 0;
+  for (const char *args : {"", "seal.txt", "/t /u /s /l",
+                           "x x x x x x x x x x x x x x x x x x x x /fseal.txt", "'' /fseal.txt"}) {
+    Result r = Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' " + args +
+                     " </dev/null 2>err");
     EXPECT_EQ(r.code, 0) << args;
     auto lines = Lines(r.out);
     ASSERT_GE(lines.size(), 2u);
@@ -62,7 +67,25 @@ TEST(EndToEnd, UsageTranscript) {
     EXPECT_NE(lines[0].find("ZOLVO"), std::string::npos);
     EXPECT_EQ(r.out.substr(lines[0].size() + 1), kUsage) << args;
     EXPECT_FALSE(fs::exists(dir.path / "zolvo.bmp"));
+    const std::vector<uint8_t> err = zolvo::test::ReadBytes(dir.path / "err");
+    EXPECT_EQ(
+        std::string(err.begin(), err.end()),
+        "zolvo: zolvo --help lists the options of the modern form (UTF-8 text, PNG and SVG, any font)\n")
+        << args;
+    if (russian) {
+      EXPECT_EQ(Shell("cd '" + dir.path.string() + "' && LC_ALL=ru_RU.UTF-8 '" ZOLVO_BINARY "' " + args +
+                      " </dev/null 2>&1 >/dev/null")
+                    .out,
+                "zolvo: параметры современной формы (текст в UTF-8, PNG и SVG, любой шрифт) перечисляет "
+                "zolvo --help\n")
+          << args;
+    }
   }
+  // A run that goes on says nothing of it.
+  dir.Write("seal.txt", "1\r\nSEAL\r\n");
+  EXPECT_EQ(
+      Shell("cd '" + dir.path.string() + "' && '" ZOLVO_BINARY "' /fseal.txt </dev/null 2>&1 >/dev/null").out,
+      "");
 }
 
 TEST(EndToEnd, RunTranscriptShowsTheStagesInTheirRows) {

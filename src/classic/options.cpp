@@ -28,6 +28,15 @@ bool ReadsTextFromInput(int argc, const char *const *argv) {
   return false;
 }
 
+bool ShowsUsage(int argc, const char *const *argv) {
+  if (argc < 2 || argv[1][0] == '\0')
+    return true;
+  for (int i = 1; i <= kMaxArguments && i < argc; ++i)
+    if (Starts(argv[i], "/f", "/F"))
+      return false;
+  return true;
+}
+
 void ScanOptions(int argc, const char *const *argv, SealOptions &options, SealText &text,
                  InputStream &standardInput) {
   auto argument = [&](int i) -> std::string_view { return i < argc ? argv[i] : ""; };

@@ -13,6 +13,9 @@ namespace zolvo {
 // True when one of the argument positions 1..20 is the input switch alone
 // ("/f" or "/F"): ScanOptions reads the text from standard input.
 bool ReadsTextFromInput(int argc, const char *const *argv);
+// True when the run is the usage text alone: no first argument, or no input
+// switch ("/f..." or "/F...") among the positions 1..20.
+bool ShowsUsage(int argc, const char *const *argv);
 void ScanOptions(int argc, const char *const *argv, SealOptions &options, SealText &text,
                  InputStream &standardInput);
 

@@ -296,8 +296,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
     SetTextMode(console);
 
   Write(console, Banner());
-  const bool firstArgument = argc > 1 && argv[1][0] != '\0';
-  if (!firstArgument || !options.hasInputFile) {
+  if (ShowsUsage(argc, argv)) {
     PrintUsage(console);
     return kExitOk;
   }

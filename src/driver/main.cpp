@@ -3,6 +3,7 @@
 #include <string>
 
 #include "classic/classic_main.h"
+#include "classic/options.h"
 #include "driver/modern_main.h"
 #include "platform/data_dir.h"
 #include "platform/files.h"
@@ -28,5 +29,10 @@ int main(int argc, char **argv) {
   // line: no screen, no dialogue.
   if (argc > 1 && argv[1][0] == '-')
     return ModernMain(argc, argv, DataDir(), LocaleDir());
-  return ClassicMain(argc, argv, DataDir());
+  const int code = ClassicMain(argc, argv, DataDir());
+  // The classic usage text knows nothing of the modern form; standard
+  // error says where to find it, the transcript staying as it was.
+  if (ShowsUsage(argc, argv))
+    PointToModernHelp(LocaleDir());
+  return code;
 }

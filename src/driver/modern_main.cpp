@@ -33,6 +33,15 @@ int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &e
   return RunSingleSeal(parsed.options, env);
 }
 
+void PointToModernHelp(const std::string &localeDir) {
+  std::setlocale(LC_ALL, "");
+  bindtextdomain(kTextDomain, localeDir.c_str());
+  const std::string line =
+      std::string("zolvo: ") +
+      Tr("zolvo --help lists the options of the modern form (UTF-8 text, PNG and SVG, any font)") + "\n";
+  WriteAll(2, line.data(), line.size());
+}
+
 int ModernMain(int argc, char **argv, const std::string &dataDir, const std::string &localeDir) {
   std::setlocale(LC_ALL, "");
   // Numbers on the command line are read the same in every locale.
