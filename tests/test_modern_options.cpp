@@ -280,6 +280,14 @@ TEST(EncodePng, TwoColoursOneBitAndThePrintSize) {
   EXPECT_EQ(d.ppmY, 18863u);
   EXPECT_EQ(PixelsPerMetreForDpi(300), 11811u);
   EXPECT_EQ(PixelsPerMetreForDiameter(true, 40), 19163u);
+
+  // An ink or a paper not opaque: their opacities in the palette's alpha.
+  look.inkAlpha = 128;
+  EXPECT_EQ(ReadPngHeader(EncodePng(canvas, look)).alpha, (std::vector<png_byte>{128, 255}));
+  look.paperAlpha = 64;
+  EXPECT_EQ(ReadPngHeader(EncodePng(canvas, look)).alpha, (std::vector<png_byte>{128, 64}));
+  look.transparentPaper = true;
+  EXPECT_EQ(ReadPngHeader(EncodePng(canvas, look)).alpha, (std::vector<png_byte>{128, 0}));
 }
 
 TEST(EncodeBmp, ClassicBytesUnlessTheLookChanges) {
@@ -300,6 +308,13 @@ TEST(EncodeBmp, ClassicBytesUnlessTheLookChanges) {
   EXPECT_EQ((std::vector<uint8_t>(bmp.begin() + 38, bmp.begin() + 46)),
             (std::vector<uint8_t>{0x23, 0x2E, 0, 0, 0x23, 0x2E, 0, 0}));
   EXPECT_TRUE(std::equal(bmp.begin() + 1078, bmp.end(), classic.begin() + 1078));
+  // A BMP has no transparency: an ink not opaque is laid over the paper.
+  look.inkAlpha = 128;
+  const std::vector<uint8_t> faint = EncodeBmp(canvas, look);
+  EXPECT_EQ((std::vector<uint8_t>(faint.begin() + 54, faint.begin() + 62)),
+            (std::vector<uint8_t>{142, 137, 132, 0, 255, 255, 255, 0}));
+  EXPECT_EQ(InkOverPaper(Rgb{0, 0, 255}, 0, Rgb{1, 2, 3}), (Rgb{1, 2, 3}));
+  EXPECT_EQ(InkOverPaper(Rgb{0, 0, 255}, 255, Rgb{1, 2, 3}), (Rgb{0, 0, 255}));
 }
 
 TEST(PngPicture, InkIsOpaqueAndDarkerThanTheThreshold) {

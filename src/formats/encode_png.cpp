@@ -54,8 +54,9 @@ bool WritePng(const std::vector<uint8_t> &rows, const ImageLook &look, std::vect
   png_color palette[2] = {{look.ink.red, look.ink.green, look.ink.blue},
                           {look.paper.red, look.paper.green, look.paper.blue}};
   png_set_PLTE(png, info, palette, 2);
-  if (look.transparentPaper) {
-    png_byte alpha[2] = {255, 0};
+  const png_byte paperAlpha = look.transparentPaper ? 0 : look.paperAlpha;
+  if (paperAlpha < 255 || look.inkAlpha < 255) {
+    png_byte alpha[2] = {look.inkAlpha, paperAlpha};
     png_set_tRNS(png, info, alpha, 2, nullptr);
   }
   if (look.pixelsPerMetre > 0)
@@ -71,6 +72,13 @@ bool WritePng(const std::vector<uint8_t> &rows, const ImageLook &look, std::vect
 }
 
 } // namespace
+
+Rgb InkOverPaper(const Rgb &ink, uint8_t alpha, const Rgb &paper) {
+  const auto over = [alpha](uint8_t i, uint8_t p) {
+    return static_cast<uint8_t>(std::round(p + (i - p) * (alpha / 255.0)));
+  };
+  return {over(ink.red, paper.red), over(ink.green, paper.green), over(ink.blue, paper.blue)};
+}
 
 double OuterDiameterPixels(bool doubleFrame) {
   return 2.0 * (doubleFrame ? kOuterRadiusDouble : kOuterRadiusSingle) + 0.5;
@@ -94,7 +102,7 @@ std::vector<uint8_t> EncodeBmp(const Canvas &canvas, const ImageLook &look) {
   std::vector<uint8_t> bytes = EncodeOutputBmp(canvas);
   const Rgb paper = look.transparentPaper ? kClassicPaper : look.paper;
   // Palette entries are blue, green, red, 0, from offset 54.
-  const Rgb entries[2] = {look.ink, paper};
+  const Rgb entries[2] = {InkOverPaper(look.ink, look.inkAlpha, paper), paper};
   for (int i = 0; i < 2; ++i) {
     bytes[54 + 4 * i] = entries[i].blue;
     bytes[54 + 4 * i + 1] = entries[i].green;

@@ -331,13 +331,22 @@ std::string EncodeSvg(const SvgSeal &seal, const ImageLook &look, double millime
             PngImage(*seal.knockedOut, Rgb{0, 0, 0}, true, "knocked-out") + "</mask>\n";
   if (!defs.empty())
     svg += "<defs>\n" + defs + "</defs>\n";
-  if (!look.transparentPaper)
-    svg += "<rect id=\"paper\" width=\"768\" height=\"768\" fill=\"" + Colour(look.paper) + "\"/>\n";
+  if (!look.transparentPaper && look.paperAlpha > 0)
+    svg += "<rect id=\"paper\" width=\"768\" height=\"768\" fill=\"" + Colour(look.paper) + "\"" +
+           (look.paperAlpha < 255 ? " fill-opacity=\"" + Number(look.paperAlpha / 255.0) + "\"" : "") +
+           "/>\n";
+  // An ink not opaque is laid on as a whole: where its shapes overlap it is
+  // no darker.
+  const bool seeThrough = look.inkAlpha < 255;
+  if (seeThrough)
+    svg += "<g opacity=\"" + Number(look.inkAlpha / 255.0) + "\">\n";
   svg += "<g id=\"seal\" fill=\"" + ink + "\"" + (seal.knockedOut ? " mask=\"url(#worn)\"" : "") + ">\n";
   svg += body;
   svg += "</g>\n";
   if (seal.addedInk)
     svg += PngImage(*seal.addedInk, look.ink, false, "added-ink");
+  if (seeThrough)
+    svg += "</g>\n";
   svg += "</svg>\n";
   return svg;
 }

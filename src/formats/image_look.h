@@ -19,9 +19,15 @@ inline constexpr Rgb kWhite{255, 255, 255};
 // The look of an image: its ink and paper, and its print size.
 struct ImageLook {
   Rgb ink = kClassicInk;
+  uint8_t inkAlpha = 255;       // the ink's opacity; a BMP lays it over the paper
   bool transparentPaper = true; // PNG only: a BMP has no transparency
   Rgb paper = kWhite;           // the paper's colour (a transparent paper keeps it too)
+  uint8_t paperAlpha = 255;     // an opaque paper's opacity (PNG and SVG; a BMP's paper is opaque)
   uint32_t pixelsPerMetre = 0;  // 0: no print size written
 };
+
+// The ink a BMP, which has no transparency, shows: the ink laid over the
+// paper at its opacity.
+Rgb InkOverPaper(const Rgb &ink, uint8_t alpha, const Rgb &paper);
 
 } // namespace zolvo
