@@ -14,6 +14,7 @@ declare -A allowed=(
   [formats]="canvas layout lettering engine formats"
   [truth]="canvas layout lettering engine truth"
   [design]="canvas layout lettering engine formats design"
+  [realism]="canvas layout lettering engine formats realism"
   [platform]="platform"
   [finishing]="canvas layout lettering engine formats platform finishing"
   [classic]="canvas layout lettering engine formats platform finishing classic"

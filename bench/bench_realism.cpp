@@ -1,0 +1,100 @@
+// Realistic impressions of a composed seal: each stage alone at 768 pixels,
+// the whole of it on a 1024 x 1024 page at each level, and the encoders of
+// the result (PNG at each compression, JPEG) side by side.
+#include <benchmark/benchmark.h>
+
+#include "canvas/primitives.h"
+#include "layout/border_rings.h"
+#include "realism/jpeg.h"
+#include "realism/png_rgb.h"
+#include "realism/realism.h"
+
+namespace zolvo {
+namespace {
+
+GreyImage SealCoverage() {
+  Canvas canvas;
+  DrawBorderRings(canvas, true, 2, {});
+  for (int r = 20; r <= 200; r += 9)
+    DrawRing(canvas, 384, 384, r);
+  DrawDisk(canvas, 384, 384, 15);
+  return CoverageFromCanvas(canvas);
+}
+
+RealismSettings Level(int level) {
+  RealismSettings settings = RealismPreset(static_cast<RealismLevel>(level));
+  settings.pageWidth = settings.pageHeight = 1024;
+  return settings;
+}
+
+void BM_InkImpression(benchmark::State &state) {
+  const GreyImage seal = SealCoverage();
+  const RealismValues values = DrawRealism(Level(static_cast<int>(state.range(0))), 1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(InkImpression(seal, kClassicInk, values, 1).ink.data());
+}
+BENCHMARK(BM_InkImpression)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_GeneratedPaper(benchmark::State &state) {
+  const RealismValues values = DrawRealism(Level(2), 1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(GeneratedPaper(1024, 1024, kWhite, values, 1).rgb.data());
+}
+BENCHMARK(BM_GeneratedPaper)->Unit(benchmark::kMillisecond);
+
+void BM_LayImpression(benchmark::State &state) {
+  const RealismValues values = DrawRealism(Level(2), 1);
+  const SealImpression ink = InkImpression(SealCoverage(), kClassicInk, values, 1);
+  const PageImage paper = GeneratedPaper(1024, 1024, kWhite, values, 1);
+  const Placement placement = MakePlacement(values, 768, 768, 1024, 1024);
+  for (auto _ : state) {
+    PageImage page = paper;
+    LayImpression(page, ink, placement, 0.9);
+    benchmark::DoNotOptimize(page.rgb.data());
+  }
+}
+BENCHMARK(BM_LayImpression)->Unit(benchmark::kMillisecond);
+
+void BM_CapturePage(benchmark::State &state) {
+  const RealismValues values = DrawRealism(Level(static_cast<int>(state.range(0))), 1);
+  const PageImage paper = GeneratedPaper(1024, 1024, kWhite, values, 1);
+  std::string error;
+  for (auto _ : state) {
+    PageImage page = paper;
+    CapturePage(page, values, 1, error);
+    benchmark::DoNotOptimize(page.rgb.data());
+  }
+}
+BENCHMARK(BM_CapturePage)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The whole impression on a 1024 x 1024 page, levels light, medium, heavy.
+void BM_RenderRealistic(benchmark::State &state) {
+  const GreyImage seal = SealCoverage();
+  const RealismSettings settings = Level(static_cast<int>(state.range(0)));
+  uint64_t seed = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        RenderRealistic(seal, kClassicInk, kWhite, settings, ++seed).image.pixels.data());
+}
+BENCHMARK(BM_RenderRealistic)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The medium impression's encoders: PNG fast, default, small; JPEG 90.
+void BM_EncodeRealistic(benchmark::State &state) {
+  const RgbImage image = RenderRealistic(SealCoverage(), kClassicInk, kWhite, Level(2), 1).image;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    if (state.range(0) < 3) {
+      bytes = EncodeRgbPng(image, static_cast<PngCompression>(state.range(0))).size();
+    } else {
+      std::vector<uint8_t> out;
+      std::string error;
+      EncodeJpeg(image, kDefaultJpegQuality, out, error);
+      bytes = out.size();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeRealistic)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zolvo

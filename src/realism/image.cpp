@@ -1,0 +1,17 @@
+#include "realism/image.h"
+
+namespace zolvo {
+
+GreyImage CoverageFromCanvas(const Canvas &canvas) {
+  GreyImage image{kCanvasSize, kCanvasSize, std::vector<uint8_t>(size_t{kCanvasSize} * kCanvasSize)};
+  const ByteExpansion expand = ExpandBytes(255, 0);
+  for (int y = 1; y <= kCanvasSize; ++y) {
+    uint8_t *row = image.pixels.data() + static_cast<size_t>(y - 1) * kCanvasSize;
+    for (int column = 0; column < kCanvasSize / 8; ++column)
+      for (int i = 0; i < 8; ++i)
+        row[column * 8 + i] = expand[CanvasByte(canvas, column, y)][static_cast<size_t>(i)];
+  }
+  return image;
+}
+
+} // namespace zolvo

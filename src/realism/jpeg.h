@@ -1,0 +1,27 @@
+// JPEG in memory through libjpeg-turbo: RGB images encoded at a quality
+// (integer DCT, 4:2:0 below quality 90 and 4:4:4 from it, as cameras and
+// scanners save them) and decoded back. Writing and reading files is the
+// caller's job.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "realism/image.h"
+
+namespace zolvo {
+
+inline constexpr int kDefaultJpegQuality = 90;
+// The most pixels a decoded image may have (about 16384 x 16384).
+inline constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 28;
+
+bool LooksLikeJpeg(std::span<const uint8_t> bytes);
+
+// False, with the library's words in error, when it gave up.
+bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, std::string &error);
+// Any baseline or progressive JPEG (grey or colour) as RGB.
+bool DecodeJpeg(std::span<const uint8_t> bytes, RgbImage &out, std::string &error);
+
+} // namespace zolvo

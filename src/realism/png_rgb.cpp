@@ -1,0 +1,107 @@
+#include "realism/png_rgb.h"
+
+#include <csetjmp>
+#include <png.h>
+
+#include "realism/jpeg.h"
+
+namespace zolvo {
+namespace {
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+  auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+bool WritePng(const RgbImage &image, int level, uint32_t pixelsPerMetre, std::vector<uint8_t> &out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png)
+    return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendToVector, NoFlush);
+  png_set_compression_level(png, level);
+  // Photographic rows: one filter for every row at the fast setting (the
+  // filter search costs more than it saves there), libpng's choice else.
+  if (level <= 1)
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (pixelsPerMetre != 0)
+    png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+} // namespace
+
+std::optional<PngCompression> PngCompressionNamed(std::string_view name) {
+  for (size_t i = 0; i < kPngCompressionNames.size(); ++i)
+    if (name == kPngCompressionNames[i])
+      return static_cast<PngCompression>(i);
+  return std::nullopt;
+}
+
+int ZlibLevel(PngCompression compression) {
+  switch (compression) {
+  case PngCompression::Fast:
+    return 1;
+  case PngCompression::Default:
+    return 6;
+  case PngCompression::Small:
+    return 9;
+  }
+  return 6;
+}
+
+std::vector<uint8_t> EncodeRgbPng(const RgbImage &image, PngCompression compression,
+                                  uint32_t pixelsPerMetre) {
+  std::vector<uint8_t> out;
+  if (!WritePng(image, ZlibLevel(compression), pixelsPerMetre, out))
+    out.clear();
+  return out;
+}
+
+bool DecodeRgbImage(std::span<const uint8_t> bytes, RgbImage &out, std::string &error) {
+  if (LooksLikeJpeg(bytes))
+    return DecodeJpeg(bytes, out, error);
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 || !std::equal(kPngSignature, kPngSignature + 8, bytes.begin())) {
+    error = "not a PNG or JPEG image";
+    return false;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  if (static_cast<uint64_t>(image.width) * image.height > kMaxDecodedPixels) {
+    error = "the image is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+            " pixels, more than " + std::to_string(kMaxDecodedPixels) + " in all";
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  png_color white{255, 255, 255};
+  if (!png_image_finish_read(&image, &white, pixels.data(), 0, nullptr)) {
+    error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  out = RgbImage{static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels)};
+  return true;
+}
+
+} // namespace zolvo

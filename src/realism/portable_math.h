@@ -1,0 +1,20 @@
+// Sine, cosine, exponential, logarithm and power from the four operations
+// of IEEE double alone, so that they give the same bits on every machine and
+// in WebAssembly (the C libraries' own may differ in the last bit, and a
+// last bit can decide a pixel). Accurate to a few units in the last place.
+#pragma once
+
+namespace zolvo {
+
+double PortableSin(double x);
+double PortableCos(double x);
+double PortableExp(double x);
+// The natural logarithm of x > 0 (0 and below give -1e308).
+double PortableLog(double x);
+// x to the power y for x > 0; 0 for x <= 0.
+double PortablePow(double x, double y);
+
+inline constexpr double kPi = 3.14159265358979323846;
+inline double DegreesToRadians(double d) { return d * (kPi / 180.0); }
+
+} // namespace zolvo

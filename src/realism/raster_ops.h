@@ -1,0 +1,42 @@
+// The pixel work behind realistic impressions: smooth noise, blurs and
+// resampling over planes of floats. Every loop runs in a fixed order, so
+// the results are the same bits everywhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zolvo {
+
+// Smooth random values in [0, 1): a lattice of draws every `cell` pixels,
+// blended with a smooth step between lattice points.
+struct ValueNoise {
+  double cell = 1;
+  int columns = 0, rows = 0;
+  std::vector<float> lattice;
+};
+ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key);
+float SampleNoise(const ValueNoise &noise, double x, double y);
+// One row of samples at y for x = 0..width - 1 (pixel centres).
+void NoiseRow(const ValueNoise &noise, int y, int width, float *out);
+
+// A Gaussian-like blur of standard deviation sigma over an image of
+// `channels` interleaved floats a pixel; edges repeat their last pixel.
+void BlurPlane(std::vector<float> &plane, int width, int height, int channels, double sigma);
+// The mean of `length` samples along the direction (dx, dy) (a unit
+// vector), centred on each pixel, nearest pixels, edges repeated.
+void MotionBlurPlane(std::vector<float> &plane, int width, int height, int channels, double length, double dx,
+                     double dy);
+// Area-averaged resize (shrinking) and bilinear resize (growing).
+std::vector<float> ResizeArea(const std::vector<float> &plane, int width, int height, int channels,
+                              int toWidth, int toHeight);
+std::vector<float> ResizeBilinear(const std::vector<float> &plane, int width, int height, int channels,
+                                  int toWidth, int toHeight);
+
+inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float SmoothStep(float low, float high, float v) {
+  const float t = Clamp01((v - low) / (high - low));
+  return t * t * (3 - 2 * t);
+}
+
+} // namespace zolvo

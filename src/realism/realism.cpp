@@ -1,0 +1,513 @@
+#include "realism/realism.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/random.h"
+#include "realism/jpeg.h"
+#include "realism/portable_math.h"
+#include "realism/raster_ops.h"
+
+namespace zolvo {
+namespace {
+
+using P = RealismParam;
+
+// Purposes of the random streams of the rendering stages.
+enum Purpose : uint64_t {
+  kMottle = 1,
+  kMottleFine,
+  kBlotches,
+  kBlotchesFine,
+  kBreaks,
+  kGrain,
+  kGrainCell,
+  kGhostNoise,
+  kInkColour,
+  kPaperTone,
+  kPaperBroad,
+  kPaperFine,
+  kPaperSpeck,
+  kFibres,
+  kToneCast,
+  kNoiseRows,
+};
+
+uint64_t Key(uint64_t seed, Purpose purpose) { return RandomStream(seed, 0x696D7072u * 1000 + purpose).key; }
+
+float Float(double v) { return static_cast<float>(v); }
+
+uint8_t ToByte(float v) {
+  if (!(v > 0))
+    return 0;
+  if (v >= 255)
+    return 255;
+  return static_cast<uint8_t>(v + 0.5f);
+}
+
+// The ink amount at a point of the seal image (its pixel centres at
+// half-integers), bilinear, 0 outside.
+float SampleInk(const SealImpression &s, double x, double y) {
+  const double fx = x - 0.5, fy = y - 0.5;
+  const double flx = std::floor(fx), fly = std::floor(fy);
+  const int x0 = static_cast<int>(flx), y0 = static_cast<int>(fly);
+  if (x0 < -1 || y0 < -1 || x0 >= s.width || y0 >= s.height)
+    return 0;
+  const float tx = Float(fx - flx), ty = Float(fy - fly);
+  auto at = [&](int px, int py) {
+    return px < 0 || py < 0 || px >= s.width || py >= s.height
+               ? 0.0f
+               : s.ink[static_cast<size_t>(py) * s.width + px];
+  };
+  const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+  const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+  return top + (bottom - top) * ty;
+}
+
+// The normal distribution's cumulative share, closely enough for an edge.
+double NormalShare(double z) { return 1.0 / (1.0 + PortableExp(-1.702 * z)); }
+
+} // namespace
+
+// ---- Placement ----------------------------------------------------------
+
+Placement MakePlacement(const RealismValues &values, int sealWidth, int sealHeight, int pageWidth,
+                        int pageHeight) {
+  const double cx = sealWidth / 2.0, cy = sealHeight / 2.0;
+  const double s = values[P::Scale];
+  const double a = DegreesToRadians(values[P::Rotation]);
+  const double ca = PortableCos(a), sa = PortableSin(a);
+  const double tx = DegreesToRadians(values[P::TiltX]), ty = DegreesToRadians(values[P::TiltY]);
+  const double cX = PortableCos(tx), sX = PortableSin(tx), cY = PortableCos(ty), sY = PortableSin(ty);
+  const double distance = 2.0 * std::max(sealWidth, sealHeight) * s;
+  const double px = values[P::PositionX] * pageWidth, py = values[P::PositionY] * pageHeight;
+  // A seal point (x, y): from the centre, scaled and turned in its plane
+  //   u = s (ca dx - sa dy), v = s (sa dx + ca dy),
+  // the plane turned about the vertical axis, then the horizontal one
+  //   X = cY u, Z1 = -sY u; Y = cX v - sX Z1, Z = sX v + cX Z1,
+  // seen from the distance: page = centre + distance (X, Y) / (distance + Z).
+  // Each of X, Y, Z is linear in (x, y, 1); the projection makes the map.
+  auto lin = [&](double kx, double ky) { return std::array<double, 3>{kx, ky, -(kx * cx + ky * cy)}; };
+  const auto u = lin(s * ca, -s * sa), v = lin(s * sa, s * ca);
+  std::array<double, 3> X{}, Y{}, Z{};
+  for (size_t i = 0; i < 3; ++i) {
+    const double z1 = -sY * u[i];
+    X[i] = cY * u[i];
+    Y[i] = cX * v[i] - sX * z1;
+    Z[i] = sX * v[i] + cX * z1;
+  }
+  Placement p;
+  for (size_t i = 0; i < 3; ++i) {
+    const double w = Z[i] + (i == 2 ? distance : 0);
+    p.m[i] = distance * X[i] + px * w;
+    p.m[3 + i] = distance * Y[i] + py * w;
+    p.m[6 + i] = w;
+  }
+  return p;
+}
+
+ImagePoint PlacePoint(const Placement &placement, ImagePoint q) {
+  const auto &m = placement.m;
+  const double w = m[6] * q.x + m[7] * q.y + m[8];
+  return {(m[0] * q.x + m[1] * q.y + m[2]) / w, (m[3] * q.x + m[4] * q.y + m[5]) / w};
+}
+
+Placement InversePlacement(const Placement &placement) {
+  const auto &m = placement.m;
+  Placement inv;
+  auto &r = inv.m;
+  r[0] = m[4] * m[8] - m[5] * m[7];
+  r[1] = m[2] * m[7] - m[1] * m[8];
+  r[2] = m[1] * m[5] - m[2] * m[4];
+  r[3] = m[5] * m[6] - m[3] * m[8];
+  r[4] = m[0] * m[8] - m[2] * m[6];
+  r[5] = m[2] * m[3] - m[0] * m[5];
+  r[6] = m[3] * m[7] - m[4] * m[6];
+  r[7] = m[1] * m[6] - m[0] * m[7];
+  r[8] = m[0] * m[4] - m[1] * m[3];
+  // A projective map is the same map scaled; keep its numbers near 1.
+  const double scale = r[8] != 0 ? 1.0 / r[8] : 1.0;
+  for (double &e : r)
+    e *= scale;
+  return inv;
+}
+
+// ---- Ink ----------------------------------------------------------------
+
+SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed) {
+  const int w = coverage.width, h = coverage.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  const double k = std::max(w, h) / 768.0; // pixels of a 768-pixel seal to this seal's
+  SealImpression out{w, h, std::vector<float>(n), ink};
+  for (size_t i = 0; i < n; ++i)
+    out.ink[i] = coverage.pixels[i] * (1.0f / 255);
+  if (n == 0)
+    return out;
+
+  const double weight = values[P::InkWeight] * k;
+  if (weight != 0) {
+    // The stroke's edge blurred, then cut at the level that lies `weight`
+    // pixels out from (or in from) the edge.
+    const double sigma = std::max(0.8 * k, std::fabs(weight));
+    std::vector<float> blurred = out.ink;
+    BlurPlane(blurred, w, h, 1, sigma);
+    const float level = Float(NormalShare(-weight / sigma));
+    const float gain = Float(2.5 * sigma / k);
+    for (size_t i = 0; i < n; ++i)
+      out.ink[i] = Clamp01((blurred[i] - level) * gain + 0.5f);
+  }
+  const double bleed = values[P::InkBleed] * k;
+  if (bleed > 0) {
+    std::vector<float> blurred = out.ink;
+    BlurPlane(blurred, w, h, 1, bleed);
+    for (size_t i = 0; i < n; ++i)
+      out.ink[i] = std::max(out.ink[i], std::min(1.0f, 1.3f * blurred[i]));
+  }
+  const std::vector<float> stamp = out.ink; // the stamp's ink before the density
+
+  const float density = Float(values[P::InkDensity]);
+  const float mottle = Float(values[P::InkMottle]);
+  const float pressure = Float(values[P::InkPressure]);
+  const float grain = Float(values[P::InkGrain]);
+  const float blotches = Float(values[P::InkBlotches]);
+  const float partial = Float(values[P::InkPartial]);
+  const double pa = DegreesToRadians(values[P::InkPressureAngle]);
+  const float pdx = Float(PortableCos(pa)), pdy = Float(PortableSin(pa));
+  const double qa = DegreesToRadians(values[P::InkPartialAngle]);
+  const float qdx = Float(PortableCos(qa)), qdy = Float(PortableSin(qa));
+  const float cx = Float(w / 2.0), cy = Float(h / 2.0), half = Float(std::max(w, h) / 2.0);
+
+  const bool plain = mottle == 0 && pressure == 0 && grain == 0 && blotches == 0 && partial == 0;
+  if (plain) {
+    if (density != 1)
+      for (float &v : out.ink)
+        v *= density;
+  } else {
+    const ValueNoise m1 = MakeValueNoise(w, h, 0.12 * w, Key(seed, kMottle));
+    const ValueNoise m2 = MakeValueNoise(w, h, 0.05 * w, Key(seed, kMottleFine));
+    const ValueNoise b1 = MakeValueNoise(w, h, 0.07 * w, Key(seed, kBlotches));
+    const ValueNoise b2 = MakeValueNoise(w, h, 0.025 * w, Key(seed, kBlotchesFine));
+    const ValueNoise br = MakeValueNoise(w, h, 0.012 * w, Key(seed, kBreaks));
+    const ValueNoise gc = MakeValueNoise(w, h, 2.5 * k, Key(seed, kGrainCell));
+    const uint64_t grainKey = Key(seed, kGrain);
+    std::vector<float> rm1(static_cast<size_t>(w)), rm2(rm1), rb1(rm1), rb2(rm1), rbr(rm1), rgc(rm1);
+    const float thin = 1 - 0.55f * blotches, breaks = 1 - 0.3f * blotches;
+    const float cut = 1 - 2 * partial;
+    for (int y = 0; y < h; ++y) {
+      float *row = out.ink.data() + static_cast<size_t>(y) * w;
+      NoiseRow(m1, y, w, rm1.data());
+      NoiseRow(m2, y, w, rm2.data());
+      NoiseRow(b1, y, w, rb1.data());
+      NoiseRow(b2, y, w, rb2.data());
+      NoiseRow(br, y, w, rbr.data());
+      if (grain > 0)
+        NoiseRow(gc, y, w, rgc.data());
+      const float dy = (Float(y + 0.5) - cy) / half;
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(x);
+        if (row[x] == 0)
+          continue;
+        const float dx = (Float(x + 0.5) - cx) / half;
+        float f = density;
+        f *= 1 - mottle * (0.65f * rm1[i] + 0.35f * rm2[i]);
+        f *= 1 - pressure * Clamp01((dx * pdx + dy * pdy + 1) * 0.5f);
+        if (blotches > 0) {
+          const float b = 0.7f * rb1[i] + 0.3f * rb2[i];
+          f *= 1 - 0.9f * SmoothStep(thin, thin + 0.12f, b);
+          f *= 1 + 0.25f * blotches * (1 - SmoothStep(0.0f, 0.35f * blotches + 0.01f, b));
+          f *= 1 - 0.92f * SmoothStep(breaks, breaks + 0.05f, rbr[i]);
+        }
+        if (grain > 0) {
+          const float g = 0.5f * Float(UnitFromBits(HashBits(grainKey, static_cast<uint64_t>(x),
+                                                             static_cast<uint64_t>(y)))) +
+                          0.5f * rgc[i];
+          f *= 1 - 0.3f * grain * g;
+          f *= 1 - 0.85f * SmoothStep(1 - 0.45f * grain, 1 - 0.4f * grain, g);
+        }
+        if (partial > 0) {
+          const float s = dx * qdx + dy * qdy;
+          const float edge = cut + 0.12f * (rb2[i] - 0.5f);
+          f *= 1 - SmoothStep(edge - 0.03f, edge + 0.03f, s);
+        }
+        row[x] = Clamp01(row[x] * f);
+      }
+    }
+  }
+
+  const float ghost = Float(values[P::InkGhost]);
+  if (ghost > 0) {
+    const double ga = DegreesToRadians(values[P::InkGhostAngle]);
+    const double off = values[P::InkGhostOffset] * w;
+    const int ox = static_cast<int>(std::round(off * PortableCos(ga)));
+    const int oy = static_cast<int>(std::round(off * PortableSin(ga)));
+    const ValueNoise gn = MakeValueNoise(w, h, 0.1 * w, Key(seed, kGhostNoise));
+    std::vector<float> rg(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+      const int sy = y - oy;
+      if (sy < 0 || sy >= h)
+        continue;
+      NoiseRow(gn, y, w, rg.data());
+      float *row = out.ink.data() + static_cast<size_t>(y) * w;
+      const float *from = stamp.data() + static_cast<size_t>(sy) * w;
+      for (int x = 0; x < w; ++x) {
+        const int sx = x - ox;
+        if (sx < 0 || sx >= w)
+          continue;
+        const float g = from[sx] * ghost * (0.4f + 0.6f * rg[static_cast<size_t>(x)]);
+        row[x] = row[x] + g * (1 - row[x]);
+      }
+    }
+  }
+
+  const double shift = values[P::InkColour];
+  if (shift > 0) {
+    CounterRandom random{Key(seed, kInkColour), 0};
+    // Darker or lighter as a whole, and a little toward another hue.
+    const double tone = NextBetween(random, -1, 1) * shift * 50;
+    auto move = [&](uint8_t c) { return ToByte(Float(c + tone + NextBetween(random, -1, 1) * shift * 40)); };
+    out.colour.red = move(ink.red);
+    out.colour.green = move(ink.green);
+    out.colour.blue = move(ink.blue);
+  }
+  return out;
+}
+
+double InkSurvival(const GreyImage &drawn, const SealImpression &impression, const PixelBox &box) {
+  double sum = 0;
+  long count = 0;
+  const int left = std::max(box.left, 0), top = std::max(box.top, 0);
+  const int right = std::min({box.right, drawn.width, impression.width});
+  const int bottom = std::min({box.bottom, drawn.height, impression.height});
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (drawn.At(x, y) >= 128) {
+        sum += impression.ink[static_cast<size_t>(y) * impression.width + x];
+        ++count;
+      }
+  return count == 0 ? 1.0 : sum / static_cast<double>(count);
+}
+
+// ---- Paper --------------------------------------------------------------
+
+PageImage PageFromRgb(const RgbImage &image) {
+  PageImage page{image.width, image.height, std::vector<float>(image.pixels.size())};
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    page.rgb[i] = image.pixels[i];
+  return page;
+}
+
+RgbImage RgbFromPage(const PageImage &page) {
+  RgbImage image{page.width, page.height, std::vector<uint8_t>(page.rgb.size())};
+  for (size_t i = 0; i < page.rgb.size(); ++i)
+    image.pixels[i] = ToByte(page.rgb[i]);
+  return image;
+}
+
+PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed) {
+  PageImage page{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3)};
+  const float tone = Float(values[P::PaperTone]);
+  const float texture = Float(values[P::PaperTexture]);
+  const float fibres = Float(values[P::PaperFibres]);
+  CounterRandom random{Key(seed, kPaperTone), 0};
+  // Greyed and yellowed: less blue than red.
+  const float grey = Float(NextBetween(random, 4, 22)) * tone;
+  const float yellow = Float(NextBetween(random, 0, 26)) * tone;
+  const float base[3] = {paper.red - grey - 0.25f * yellow, paper.green - grey - 0.45f * yellow,
+                         paper.blue - grey - yellow};
+  const double side = std::max(1, std::min(width, height));
+  const ValueNoise broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
+  const ValueNoise fine = MakeValueNoise(width, height, 3.0, Key(seed, kPaperFine));
+  const uint64_t speckKey = Key(seed, kPaperSpeck);
+  std::vector<float> rb(static_cast<size_t>(width)), rf(rb);
+  for (int y = 0; y < height; ++y) {
+    float *row = page.rgb.data() + static_cast<size_t>(y) * width * 3;
+    if (texture > 0) {
+      NoiseRow(broad, y, width, rb.data());
+      NoiseRow(fine, y, width, rf.data());
+    }
+    for (int x = 0; x < width; ++x) {
+      float d = 0;
+      if (texture > 0) {
+        const size_t i = static_cast<size_t>(x);
+        const float speck =
+            Float(UnitFromBits(HashBits(speckKey, static_cast<uint64_t>(x), static_cast<uint64_t>(y))));
+        d = texture * (7 * (rb[i] - 0.5f) + 5 * (rf[i] - 0.5f) + 3 * (speck - 0.5f));
+      }
+      for (int c = 0; c < 3; ++c)
+        row[x * 3 + c] = base[c] + d;
+    }
+  }
+  if (fibres > 0) {
+    // Short curved fibres, a little darker or lighter than the paper.
+    CounterRandom f{Key(seed, kFibres), 0};
+    const long count = std::lround(fibres * static_cast<double>(width) * height / 2500.0);
+    for (long i = 0; i < count; ++i) {
+      double x = NextBetween(f, 0, width), y = NextBetween(f, 0, height);
+      double angle = NextBetween(f, 0, 2 * kPi);
+      const double bend = NextBetween(f, -0.08, 0.08);
+      const int steps = static_cast<int>(NextBetween(f, 12, 70));
+      const float shade = Float(NextBetween(f, -1, 0.5)) * 14 * fibres;
+      for (int s = 0; s < steps; ++s) {
+        const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
+        if (px >= 0 && py >= 0 && px < width && py < height) {
+          float *p = page.rgb.data() + (static_cast<size_t>(py) * width + px) * 3;
+          for (int c = 0; c < 3; ++c)
+            p[c] += shade;
+        }
+        x += 0.5 * PortableCos(angle);
+        y += 0.5 * PortableSin(angle);
+        angle += bend;
+      }
+    }
+  }
+  return page;
+}
+
+// ---- The impression on the page ----------------------------------------
+
+void LayImpression(PageImage &page, const SealImpression &impression, const Placement &placement,
+                   double opacity) {
+  if (page.width <= 0 || page.height <= 0 || impression.width <= 0)
+    return;
+  // The page pixels the seal image can reach: the box of its placed corners.
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  for (ImagePoint corner :
+       {ImagePoint{0, 0}, ImagePoint{static_cast<double>(impression.width), 0},
+        ImagePoint{0, static_cast<double>(impression.height)},
+        ImagePoint{static_cast<double>(impression.width), static_cast<double>(impression.height)}}) {
+    const ImagePoint p = PlacePoint(placement, corner);
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
+  const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
+  const int x1 = std::min(page.width, static_cast<int>(std::ceil(right)) + 1);
+  const int y1 = std::min(page.height, static_cast<int>(std::ceil(bottom)) + 1);
+  const Placement back = InversePlacement(placement);
+  const auto &m = back.m;
+  const float op = Float(opacity);
+  const float keep[3] = {1 - impression.colour.red / 255.0f, 1 - impression.colour.green / 255.0f,
+                         1 - impression.colour.blue / 255.0f};
+  for (int y = y0; y < y1; ++y) {
+    const double py = y + 0.5;
+    for (int x = x0; x < x1; ++x) {
+      const double px = x + 0.5;
+      const double wq = m[6] * px + m[7] * py + m[8];
+      const double sx = (m[0] * px + m[1] * py + m[2]) / wq;
+      const double sy = (m[3] * px + m[4] * py + m[5]) / wq;
+      const float a = SampleInk(impression, sx, sy) * op;
+      if (a <= 0)
+        continue;
+      float *p = page.rgb.data() + (static_cast<size_t>(y) * page.width + x) * 3;
+      for (int c = 0; c < 3; ++c)
+        p[c] *= 1 - a * keep[c];
+    }
+  }
+}
+
+// ---- Capture ------------------------------------------------------------
+
+bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, std::string &error) {
+  const int w = page.width, h = page.height;
+  if (w <= 0 || h <= 0)
+    return true;
+  const double motion = values[P::MotionBlur];
+  if (motion >= 2) {
+    const double a = DegreesToRadians(values[P::MotionAngle]);
+    MotionBlurPlane(page.rgb, w, h, 3, motion, PortableCos(a), PortableSin(a));
+  }
+  BlurPlane(page.rgb, w, h, 3, values[P::Blur]);
+  const double resample = values[P::Resample];
+  if (resample < 1) {
+    const int sw = std::max(1, static_cast<int>(std::round(w * resample)));
+    const int sh = std::max(1, static_cast<int>(std::round(h * resample)));
+    if (sw < w || sh < h)
+      page.rgb = ResizeBilinear(ResizeArea(page.rgb, w, h, 3, sw, sh), sw, sh, 3, w, h);
+  }
+  const double curve = values[P::ToneCurve];
+  if (curve > 0) {
+    // A table of 1024 steps over 0..255, read between its steps: black
+    // point raised, contrast steepened, mid-tones darkened, a colour cast.
+    CounterRandom random{Key(seed, kToneCast), 0};
+    constexpr int kSteps = 1024;
+    std::array<std::vector<float>, 3> table;
+    const double black = 0.07 * curve, white = 1 - 0.04 * curve, gamma = 1 + 0.45 * curve;
+    for (size_t c = 0; c < 3; ++c) {
+      const double cast = 1 + NextBetween(random, -0.035, 0.035) * curve;
+      table[c].resize(kSteps + 1);
+      for (int i = 0; i <= kSteps; ++i) {
+        const double v = std::clamp((static_cast<double>(i) / kSteps - black) / (white - black), 0.0, 1.0);
+        table[c][static_cast<size_t>(i)] = Float(std::clamp(PortablePow(v, gamma) * cast, 0.0, 1.0) * 255);
+      }
+    }
+    for (size_t i = 0; i < page.rgb.size(); ++i) {
+      const float v = std::clamp(page.rgb[i], 0.0f, 255.0f) * (kSteps / 255.0f);
+      const int j = std::min(static_cast<int>(v), kSteps - 1);
+      const std::vector<float> &t = table[i % 3];
+      page.rgb[i] = t[static_cast<size_t>(j)] +
+                    (t[static_cast<size_t>(j) + 1] - t[static_cast<size_t>(j)]) * (v - static_cast<float>(j));
+    }
+  }
+  const float noise = Float(values[P::Noise]);
+  if (noise > 0) {
+    // Mostly brightness noise, some colour: four draws of 16 bits each give
+    // a roughly normal value (deviation 1 / sqrt(3) of the unit range).
+    const uint64_t key = Key(seed, kNoiseRows);
+    auto normal = [](uint64_t bits) {
+      float s = 0;
+      for (int i = 0; i < 4; ++i)
+        s += static_cast<float>((bits >> (16 * i)) & 0xFFFF) * (1.0f / 65536);
+      return (s - 2.0f) * 1.7320508f;
+    };
+    for (int y = 0; y < h; ++y) {
+      float *row = page.rgb.data() + static_cast<size_t>(y) * w * 3;
+      for (int x = 0; x < w; ++x) {
+        const uint64_t base = static_cast<uint64_t>(y) * static_cast<uint64_t>(w) + static_cast<uint64_t>(x);
+        const float luma = normal(HashBits(key, base, 0)) * noise;
+        const uint64_t chroma = HashBits(key, base, 1);
+        for (int c = 0; c < 3; ++c) {
+          const float ch = (static_cast<float>((chroma >> (20 * c)) & 0xFFFFF) * (1.0f / 1048576) - 0.5f);
+          row[x * 3 + c] += luma + ch * noise * 0.6f;
+        }
+      }
+    }
+  }
+  const double recompression = values[P::JpegRecompression];
+  if (recompression > 0) {
+    const int quality = 95 - static_cast<int>(std::round(80 * recompression));
+    std::vector<uint8_t> jpeg;
+    RgbImage decoded;
+    if (!EncodeJpeg(RgbFromPage(page), quality, jpeg, error) || !DecodeJpeg(jpeg, decoded, error))
+      return false;
+    page = PageFromRgb(decoded);
+  }
+  return true;
+}
+
+RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, const RealismSettings &settings,
+                              uint64_t seed, const RgbImage *background) {
+  RealisticSeal out;
+  out.values = DrawRealism(settings, seed);
+  int pageWidth = settings.pageWidth > 0 ? settings.pageWidth : coverage.width;
+  int pageHeight = settings.pageHeight > 0 ? settings.pageHeight : coverage.height;
+  PageImage page;
+  if (background) {
+    page = PageFromRgb(*background);
+    pageWidth = background->width;
+    pageHeight = background->height;
+  } else {
+    page = GeneratedPaper(pageWidth, pageHeight, paper, out.values, seed);
+  }
+  out.placement = MakePlacement(out.values, coverage.width, coverage.height, pageWidth, pageHeight);
+  out.impression = InkImpression(coverage, ink, out.values, seed);
+  LayImpression(page, out.impression, out.placement, out.values[P::InkOpacity]);
+  if (!CapturePage(page, out.values, seed, out.error))
+    return out;
+  out.image = RgbFromPage(page);
+  out.ok = true;
+  return out;
+}
+
+} // namespace zolvo

@@ -1,0 +1,87 @@
+// A realistic impression: the seal's coverage inked unevenly, placed on a
+// page (turned, tilted, scaled, moved), laid over paper as ink is, and
+// captured as a scanner or camera would. Pure functions, memory in and
+// memory out; the same coverage, values and seed give the same bytes on
+// every machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/image_look.h"
+#include "lettering/placement.h"
+#include "realism/image.h"
+#include "realism/realism_params.h"
+
+namespace zolvo {
+
+// A page being made: red, green, blue per pixel as 0..255 floats.
+struct PageImage {
+  int width = 0, height = 0;
+  std::vector<float> rgb;
+};
+
+// The seal as ink, before it meets the paper: how much ink each pixel of
+// the seal image carries (0..1), and its colour.
+struct SealImpression {
+  int width = 0, height = 0;
+  std::vector<float> ink;
+  Rgb colour;
+};
+
+// Where a point of the seal image lands on the page: a projective map,
+// page = (m0 x + m1 y + m2, m3 x + m4 y + m5) / (m6 x + m7 y + m8).
+struct Placement {
+  std::array<double, 9> m{1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+// The placement the values ask for: the seal's centre on the page at
+// position_x, position_y, scaled, turned clockwise by rotation, its plane
+// tilted (seen from a distance of twice the seal's width).
+Placement MakePlacement(const RealismValues &values, int sealWidth, int sealHeight, int pageWidth,
+                        int pageHeight);
+// A point of the seal image (image coordinates) on the page, and back.
+ImagePoint PlacePoint(const Placement &placement, ImagePoint p);
+Placement InversePlacement(const Placement &placement);
+
+// The ink of the impression: density, pressure, grain, bleed, blotches,
+// weight, ghost and partial impression as the values say.
+SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed);
+
+// Generated paper of the paper colour with its tone, fibres and texture.
+PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed);
+PageImage PageFromRgb(const RgbImage &image);
+RgbImage RgbFromPage(const PageImage &page);
+
+// The impression laid onto the page through the placement: each channel of
+// the paper multiplied by the ink's, as far as ink amount times opacity.
+void LayImpression(PageImage &page, const SealImpression &impression, const Placement &placement,
+                   double opacity);
+
+// The page as captured: blur, motion blur, tone curve, resampling, noise
+// and JPEG re-compression. False only when the JPEG library gave up.
+bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, std::string &error);
+
+struct RealisticSeal {
+  bool ok = false;
+  std::string error;
+  RgbImage image;
+  SealImpression impression;
+  Placement placement;
+  RealismValues values;
+};
+
+// All of it: the values drawn from the settings with the seed, the paper
+// generated (or the background, whose size the page then has), the
+// impression laid and captured.
+RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, const RealismSettings &settings,
+                              uint64_t seed, const RgbImage *background = nullptr);
+
+// The share of a region's drawn ink that survives in the impression: the
+// mean ink amount over the pixels of `box` that `drawn` inks at least half
+// (1 for a box with no such pixel).
+double InkSurvival(const GreyImage &drawn, const SealImpression &impression, const PixelBox &box);
+
+} // namespace zolvo

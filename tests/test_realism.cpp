@@ -1,0 +1,358 @@
+// Realistic impressions: the same seed gives the same bytes and another
+// seed other bytes; with every strength at 0 the image is the flat seal; the
+// portable functions agree with the C library's; the ground truth's points
+// follow the pixels through every placement (each glyph's ink drawn alone
+// lands inside its placed cell); ink survival; JPEG and PNG in memory; bad
+// settings and bad images each with their reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/compose.h"
+#include "realism/jpeg.h"
+#include "realism/png_rgb.h"
+#include "realism/portable_math.h"
+#include "realism/realism.h"
+#include "support.h"
+
+namespace zolvo {
+namespace {
+
+const std::filesystem::path kSource(ZOLVO_SOURCE_DIR);
+
+std::u32string Wide(const std::string &bytes) {
+  std::u32string wide;
+  for (const char c : bytes)
+    wide.push_back(static_cast<unsigned char>(c));
+  return wide;
+}
+
+// The bundled font's seal of two lines and the emblem, with its layout.
+struct ComposedSeal {
+  std::unique_ptr<GlyphFont> font = std::make_unique<GlyphFont>();
+  std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
+  SealLayout layout;
+  ComposedSeal() {
+    GlyphFontFromBytes(*font, test::ReadBytes(kSource / "data" / "script"));
+    SealRequest request;
+    request.clockwise = {Wide("ZOLVO * REALISTIC SEAL * TEST"), Wide("LINE TWO")};
+    request.glyphs.font = font.get();
+    ClearCanvas(*canvas);
+    ComposeSeal(request, *canvas, {}, &layout);
+  }
+};
+
+const ComposedSeal &Seal() {
+  static const ComposedSeal seal;
+  return seal;
+}
+
+RealismSettings Only(RealismParam p, double value) {
+  RealismSettings s;
+  s.range[static_cast<size_t>(p)] = RealismRange{value, value};
+  return s;
+}
+
+TEST(Realism, SameSeedSameBytesOtherSeedOtherBytes) {
+  const GreyImage coverage = CoverageFromCanvas(*Seal().canvas);
+  for (RealismLevel level : {RealismLevel::Light, RealismLevel::Medium, RealismLevel::Heavy}) {
+    SCOPED_TRACE(kRealismLevelNames[static_cast<size_t>(level)]);
+    const RealismSettings settings = RealismPreset(level);
+    const RealisticSeal a = RenderRealistic(coverage, kClassicInk, kWhite, settings, 42);
+    const RealisticSeal b = RenderRealistic(coverage, kClassicInk, kWhite, settings, 42);
+    const RealisticSeal c = RenderRealistic(coverage, kClassicInk, kWhite, settings, 43);
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.image.width, 768);
+    EXPECT_TRUE(a.image == b.image);
+    EXPECT_FALSE(a.image == c.image);
+    EXPECT_NE(a.values.value, c.values.value);
+  }
+}
+
+// Values drawn for a parameter do not depend on what else is given.
+TEST(Realism, EachParameterDrawsFromItsOwnStream) {
+  RealismSettings one = RealismPreset(RealismLevel::Medium), two = one;
+  two.range[static_cast<size_t>(RealismParam::Rotation)] = RealismRange{10, 10};
+  const RealismValues a = DrawRealism(one, 5), b = DrawRealism(two, 5);
+  for (size_t i = 0; i < kRealismParams; ++i) {
+    if (i != static_cast<size_t>(RealismParam::Rotation)) {
+      EXPECT_EQ(a.value[i], b.value[i]) << RealismParamTable()[i].name;
+    }
+  }
+  EXPECT_EQ(b[RealismParam::Rotation], 10);
+}
+
+TEST(Realism, NoStrengthIsTheFlatSeal) {
+  const RealismSettings none = RealismPreset(RealismLevel::None);
+  EXPECT_TRUE(RealismIsNone(none));
+  EXPECT_FALSE(RealismIsNone(RealismPreset(RealismLevel::Light)));
+  const RealisticSeal seal =
+      RenderRealistic(CoverageFromCanvas(*Seal().canvas), kClassicInk, kWhite, none, 9);
+  ASSERT_TRUE(seal.ok);
+  for (int y = 1; y <= kCanvasSize; ++y)
+    for (int x = 0; x < kCanvasSize; ++x) {
+      const Rgb want =
+          GetPixel(*Seal().canvas, static_cast<int16_t>(x), static_cast<int16_t>(y)) ? kClassicInk : kWhite;
+      const uint8_t *p = seal.image.pixels.data() + (static_cast<size_t>(y - 1) * kCanvasSize + x) * 3;
+      ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want) << x << "," << y;
+    }
+}
+
+TEST(Realism, PortableFunctionsAgreeWithTheLibrary) {
+  for (double x : {-1000.0, -7.5, -3.14159, -1.0, -0.3, 0.0, 1e-9, 0.5, 0.785, 1.5707963, 2.0, 3.0, 6.2831853,
+                   10.0, 123.456, 720.0}) {
+    EXPECT_NEAR(PortableSin(x), std::sin(x), 1e-14) << x;
+    EXPECT_NEAR(PortableCos(x), std::cos(x), 1e-14) << x;
+  }
+  for (double x : {-700.0, -20.0, -1.0, -0.01, 0.0, 0.3, 1.0, 5.5, 50.0, 700.0})
+    EXPECT_NEAR(PortableExp(x) / std::exp(x), 1.0, 1e-14) << x;
+  for (double x : {1e-300, 1e-5, 0.1, 0.5, 0.7071, 1.0, 1.5, 2.0, 10.0, 12345.678, 1e300})
+    EXPECT_NEAR(PortableLog(x), std::log(x), 1e-13 * std::max(1.0, std::fabs(std::log(x)))) << x;
+  EXPECT_NEAR(PortablePow(0.5, 1.45), std::pow(0.5, 1.45), 1e-15);
+  EXPECT_EQ(PortablePow(0, 2), 0);
+}
+
+struct PlacementCase {
+  const char *name;
+  double rotation, tiltX, tiltY, scale, x, y;
+  int page;
+};
+
+// The ground truth's points and the pixels meet: each glyph's ink drawn
+// alone, placed, lies within its placed cell (grown by the pixel the
+// lettering sets beside each one and the sampling's reach), and some of it
+// is there.
+TEST(Realism, GlyphInkLiesInsideItsPlacedCell) {
+  const PlacementCase cases[] = {
+      {"upright", 0, 0, 0, 1, 0.5, 0.5, 768},
+      {"turned 90", 90, 0, 0, 1, 0.5, 0.5, 768},
+      {"turned -33.3", -33.3, 0, 0, 1, 0.5, 0.5, 900},
+      {"turned 181", 181, 0, 0, 1, 0.5, 0.5, 768},
+      {"smaller, moved", 12, 0, 0, 0.6, 0.35, 0.62, 1024},
+      {"larger", -70, 0, 0, 1.4, 0.5, 0.5, 1200},
+      {"tilted back", 0, 28, 0, 1, 0.5, 0.5, 900},
+      {"tilted sideways and turned", 45, 0, -35, 0.9, 0.5, 0.5, 900},
+      {"tilted both ways", -120, 20, 25, 0.8, 0.45, 0.55, 900},
+  };
+  const ComposedSeal &seal = Seal();
+  for (const PlacementCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    RealismValues values = NeutralRealism();
+    values.value[static_cast<size_t>(RealismParam::Rotation)] = c.rotation;
+    values.value[static_cast<size_t>(RealismParam::TiltX)] = c.tiltX;
+    values.value[static_cast<size_t>(RealismParam::TiltY)] = c.tiltY;
+    values.value[static_cast<size_t>(RealismParam::Scale)] = c.scale;
+    values.value[static_cast<size_t>(RealismParam::PositionX)] = c.x;
+    values.value[static_cast<size_t>(RealismParam::PositionY)] = c.y;
+    const Placement placement = MakePlacement(values, kCanvasSize, kCanvasSize, c.page, c.page);
+    // The inverse undoes the map.
+    const ImagePoint p{100.25, 600.5};
+    const ImagePoint back = PlacePoint(InversePlacement(placement), PlacePoint(placement, p));
+    EXPECT_NEAR(back.x, p.x, 1e-9);
+    EXPECT_NEAR(back.y, p.y, 1e-9);
+    // Every fifth glyph, drawn alone.
+    for (size_t g = 0; g < seal.layout.glyphs.size(); g += 5) {
+      const GlyphPlacement &glyph = seal.layout.glyphs[g];
+      if (glyph.ink.Empty())
+        continue;
+      GreyImage alone{kCanvasSize, kCanvasSize, std::vector<uint8_t>(size_t{kCanvasSize} * kCanvasSize)};
+      for (int y = glyph.ink.top; y < glyph.ink.bottom; ++y)
+        for (int x = glyph.ink.left; x < glyph.ink.right; ++x)
+          if (GetPixel(*seal.canvas, static_cast<int16_t>(x), static_cast<int16_t>(y + 1)))
+            alone.pixels[static_cast<size_t>(y) * kCanvasSize + x] = 255;
+      const SealImpression ink = InkImpression(alone, Rgb{0, 0, 0}, values, 1);
+      PageImage page{c.page, c.page, std::vector<float>(static_cast<size_t>(c.page) * c.page * 3, 255.0f)};
+      LayImpression(page, ink, placement, 1);
+      // The placed cell, and the reach allowed round it.
+      ImagePoint quad[4];
+      const double corners[4][2] = {{0, 0}, {40, 0}, {40, 45}, {0, 45}};
+      for (int k = 0; k < 4; ++k)
+        quad[k] = PlacePoint(placement, MapCellPoint(glyph.cell, corners[k][0], corners[k][1]));
+      const double reach = 0.5 * c.scale + 0.75;
+      long inside = 0;
+      double sumX = 0, sumY = 0, sum = 0;
+      for (int y = 0; y < c.page; ++y)
+        for (int x = 0; x < c.page; ++x) {
+          if (page.rgb[(static_cast<size_t>(y) * c.page + x) * 3] > 250)
+            continue;
+          // Distance outside the quad: the largest signed distance to its
+          // edges (the quad is convex, its corners in either order).
+          const ImagePoint q{x + 0.5, y + 0.5};
+          double outside = -1e9;
+          double area = 0;
+          for (int k = 0; k < 4; ++k) {
+            const ImagePoint a = quad[k], b = quad[(k + 1) % 4];
+            area += a.x * b.y - b.x * a.y;
+          }
+          for (int k = 0; k < 4; ++k) {
+            const ImagePoint a = quad[k], b = quad[(k + 1) % 4];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double cross = ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / len;
+            outside = std::max(outside, area > 0 ? -cross : cross);
+          }
+          ASSERT_LE(outside, reach) << "glyph " << g << " ink at " << x << "," << y;
+          ++inside;
+          const double darkness = 255 - page.rgb[(static_cast<size_t>(y) * c.page + x) * 3];
+          sumX += darkness * q.x;
+          sumY += darkness * q.y;
+          sum += darkness;
+        }
+      EXPECT_GT(inside, 10) << "glyph " << g;
+      // And the ink's middle where its middle on the seal is placed, to a
+      // fraction of a pixel (a perspective moves it a little).
+      double seamX = 0, seamY = 0, count = 0;
+      for (int y = glyph.ink.top; y < glyph.ink.bottom; ++y)
+        for (int x = glyph.ink.left; x < glyph.ink.right; ++x)
+          if (alone.pixels[static_cast<size_t>(y) * kCanvasSize + x]) {
+            seamX += x + 0.5;
+            seamY += y + 0.5;
+            ++count;
+          }
+      const ImagePoint middle = PlacePoint(placement, {seamX / count, seamY / count});
+      EXPECT_NEAR(sumX / sum, middle.x, 0.2) << "glyph " << g;
+      EXPECT_NEAR(sumY / sum, middle.y, 0.2) << "glyph " << g;
+    }
+  }
+}
+
+TEST(Realism, InkSurvivalMeasuresWhatIsLeft) {
+  const ComposedSeal &seal = Seal();
+  const GreyImage drawn = CoverageFromCanvas(*seal.canvas);
+  const GlyphPlacement &glyph = seal.layout.glyphs[3];
+  EXPECT_DOUBLE_EQ(InkSurvival(drawn, InkImpression(drawn, kClassicInk, NeutralRealism(), 1), glyph.ink),
+                   1.0);
+  const RealismValues half = DrawRealism(Only(RealismParam::InkDensity, 0.5), 1);
+  EXPECT_NEAR(InkSurvival(drawn, InkImpression(drawn, kClassicInk, half, 1), glyph.ink), 0.5, 1e-6);
+  // A partial impression leaves out the side it points to: at 0 degrees
+  // the right, where the lettering's first glyphs are not.
+  RealismValues partial = NeutralRealism();
+  partial.value[static_cast<size_t>(RealismParam::InkPartial)] = 0.45;
+  const SealImpression cut = InkImpression(drawn, kClassicInk, partial, 1);
+  double leftMost = 1, rightMost = 0;
+  for (const GlyphPlacement &g : seal.layout.glyphs) {
+    if (g.ink.Empty())
+      continue;
+    const double share = InkSurvival(drawn, cut, g.ink);
+    if (g.ink.right < 200)
+      leftMost = std::min(leftMost, share);
+    if (g.ink.left > 640)
+      rightMost = std::max(rightMost, share);
+  }
+  EXPECT_GT(leftMost, 0.99);
+  EXPECT_LT(rightMost, 0.01);
+}
+
+TEST(Realism, JpegRoundTripAndDamage) {
+  const RgbImage image = RenderRealistic(CoverageFromCanvas(*Seal().canvas), kClassicInk, kWhite,
+                                         RealismPreset(RealismLevel::Light), 1)
+                             .image;
+  std::vector<uint8_t> jpeg;
+  std::string error;
+  ASSERT_TRUE(EncodeJpeg(image, 90, jpeg, error)) << error;
+  EXPECT_TRUE(LooksLikeJpeg(jpeg));
+  RgbImage back;
+  ASSERT_TRUE(DecodeRgbImage(jpeg, back, error)) << error;
+  ASSERT_EQ(back.width, image.width);
+  ASSERT_EQ(back.height, image.height);
+  double diff = 0;
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    diff += std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(back.pixels[i]));
+  EXPECT_LT(diff / static_cast<double>(image.pixels.size()), 3.0);
+  // The same image and quality: the same bytes.
+  std::vector<uint8_t> again;
+  ASSERT_TRUE(EncodeJpeg(image, 90, again, error));
+  EXPECT_EQ(jpeg, again);
+
+  struct Bad {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    const char *words;
+  };
+  std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 3));
+  std::vector<uint8_t> garbled = jpeg;
+  for (size_t i = 600; i < garbled.size() - 2; i += 7)
+    garbled[i] = static_cast<uint8_t>(garbled[i] ^ 0x5A);
+  std::vector<uint8_t> header(jpeg.begin(), jpeg.begin() + 40);
+  const std::string text = "name,text\nacme,ACME\n";
+  const Bad bad[] = {
+      {"cut short", cut, "damaged or cut short"},
+      {"garbled", garbled, ""},
+      {"only its start", header, ""},
+      {"text", std::vector<uint8_t>(text.begin(), text.end()), "not a PNG or JPEG image"},
+      {"empty", {}, "not a PNG or JPEG image"},
+      {"a PNG's signature alone", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, ""},
+  };
+  for (const Bad &b : bad) {
+    SCOPED_TRACE(b.name);
+    RgbImage out;
+    error.clear();
+    EXPECT_FALSE(DecodeRgbImage(b.bytes, out, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find(b.words), std::string::npos) << error;
+  }
+}
+
+TEST(Realism, PngAtEachCompressionDecodesToTheSamePixels) {
+  const RgbImage image = RenderRealistic(CoverageFromCanvas(*Seal().canvas), kClassicInk, kWhite,
+                                         RealismPreset(RealismLevel::Light), 3)
+                             .image;
+  for (const char *name : kPngCompressionNames) {
+    SCOPED_TRACE(name);
+    const auto compression = PngCompressionNamed(name);
+    ASSERT_TRUE(compression);
+    const std::vector<uint8_t> png = EncodeRgbPng(image, *compression, 18898);
+    RgbImage back;
+    std::string error;
+    ASSERT_TRUE(DecodeRgbImage(png, back, error)) << error;
+    EXPECT_TRUE(back == image);
+  }
+  EXPECT_FALSE(PngCompressionNamed("best"));
+}
+
+TEST(Realism, BadSettingsAreNamed) {
+  struct Case {
+    const char *name;
+    RealismSettings settings;
+    const char *words;
+  };
+  RealismSettings strong = RealismPreset(RealismLevel::Medium);
+  strong.strength[static_cast<size_t>(RealismGroup::Ink)] = 1.5;
+  RealismSettings negative;
+  negative.strength[static_cast<size_t>(RealismGroup::Capture)] = -0.1;
+  RealismSettings backwards = Only(RealismParam::Rotation, 0);
+  backwards.range[static_cast<size_t>(RealismParam::Rotation)] = RealismRange{30, -30};
+  RealismSettings page;
+  page.pageWidth = 20000;
+  const Case cases[] = {
+      {"strength over 1", strong, "the ink strength 1.5 lies outside 0 to 1"},
+      {"strength below 0", negative, "the capture strength -0.1 lies outside 0 to 1"},
+      {"parameter outside its limits", Only(RealismParam::InkDensity, 1.2),
+       "ink_density 1.2 lies outside 0 to 1"},
+      {"range backwards", backwards, "rotation range 30 to -30 runs backwards"},
+      {"page too large", page, "page size 20000 x 0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(RealismSettingsFault(c.settings).find(c.words), std::string::npos)
+        << RealismSettingsFault(c.settings);
+  }
+  for (RealismLevel level :
+       {RealismLevel::None, RealismLevel::Light, RealismLevel::Medium, RealismLevel::Heavy})
+    EXPECT_EQ(RealismSettingsFault(RealismPreset(level)), "");
+  EXPECT_EQ(RealismLevelNamed("medium"), RealismLevel::Medium);
+  EXPECT_FALSE(RealismLevelNamed("extreme"));
+  // Every parameter's neutral value lies within its limits, and its range at
+  // full strength too.
+  for (const RealismParamInfo &info : RealismParamTable()) {
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(RealismParamNamed(info.name), info.param);
+    EXPECT_TRUE(info.neutral >= info.min && info.neutral <= info.max);
+    EXPECT_TRUE(info.fullLow >= info.min && info.fullHigh <= info.max && info.fullLow <= info.fullHigh);
+  }
+}
+
+} // namespace
+} // namespace zolvo
