@@ -6,6 +6,7 @@
 #include "support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -273,6 +274,97 @@ TEST(ReadSealText, TypedAtATerminalLinesEndWithEnter) {
   EXPECT_EQ(text.clockwiseLines[1], "TWO");
   close(slave);
   close(master);
+}
+
+// UTF-8 text in code page 866: what the code page lacks, and what is no
+// UTF-8, becomes a blank named by its line and column.
+TEST(Cp866FromUtf8Source, CharactersAndBlanks) {
+  using B = BlankedCharacter;
+  const struct {
+    const char *name;
+    std::string utf8;
+    std::string cp866;
+    std::vector<B> blanked;
+  } cases[] = {
+      {"ASCII and its controls", "1\nAB\tC\r\n", "1\nAB\tC\r\n", {}},
+      {"Russian", "ПРИВЕТ ёж\n", std::string("ПРИВЕТ ёж"_cp866) + "\n", {}},
+      {"the PC's pictures and lines", "☺═│№", "\x01\xCD\xB3\xFC", {}},
+      {"lacking",
+       "1\nA«中»\n😀",
+       "1\nA   \n ",
+       {B{2, 2, 0xAB}, B{2, 3, 0x4E2D}, B{2, 4, 0xBB}, B{3, 1, 0x1F600}}},
+      {"the pictures of the line ends and of 0x1A",
+       "◙♪→",
+       "   ",
+       {B{1, 1, 0x25D9}, B{1, 2, 0x266A}, B{1, 3, 0x2192}}},
+      {"no UTF-8",
+       "\xFF"
+       "A\xD0\nB\xE2\x95",
+       " A \nB ",
+       {B{1, 1, 0}, B{1, 3, 0}, B{2, 2, 0}}},
+  };
+  for (const auto &c : cases) {
+    size_t at = 0;
+    ByteSource utf8;
+    utf8.next = [&] { return at < c.utf8.size() ? static_cast<uint8_t>(c.utf8[at++]) : -1; };
+    utf8.peek = [&] { return at < c.utf8.size() ? static_cast<uint8_t>(c.utf8[at]) : -1; };
+    std::vector<B> blanked;
+    ByteSource cp866 = Cp866FromUtf8Source(utf8, blanked);
+    std::string out;
+    for (int b; (b = cp866.next()) >= 0;) {
+      EXPECT_EQ(cp866.peek(), cp866.peek()) << c.name; // looking takes nothing
+      out.push_back(static_cast<char>(b));
+    }
+    EXPECT_EQ(out, c.cp866) << c.name;
+    EXPECT_EQ(blanked, c.blanked) << c.name;
+  }
+}
+
+// Typed at a terminal whose locale is UTF-8, the text is UTF-8; from a pipe
+// it is code page 866 bytes as they stand, whatever the locale.
+TEST(ReadSealText, TypedAtAUtf8TerminalIsConvertedAndAPipeIsNot) {
+  const char *old = std::getenv("LC_ALL");
+  const std::string saved = old ? old : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const std::string typed = "2\nПРИВЕТ «1»\nёж\n";
+  int master = -1, slave = -1;
+  ASSERT_TRUE(test::OpenPseudoTerminal(master, slave));
+  std::string keys = typed + "\x04";
+  for (char &ch : keys)
+    ch = ch == '\n' ? '\r' : ch;
+  ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  auto in = std::make_unique<InputStream>();
+  AttachInputFd(*in, slave);
+  SealText text;
+  ReadSealText(text, "", false, false, *in);
+  EXPECT_EQ(text.clockwiseCount, 2);
+  EXPECT_EQ(text.clockwiseLines[0], std::string("ПРИВЕТ  1 "_cp866));
+  EXPECT_EQ(text.clockwiseLines[1], std::string("ёж"_cp866));
+  EXPECT_EQ(text.notes.blanked, (std::vector<BlankedCharacter>{{2, 8, 0xAB}, {2, 10, 0xBB}}));
+  close(slave);
+  close(master);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  AttachInputFd(*in, fds[0]);
+  ReadSealText(text, "", false, false, *in);
+  EXPECT_EQ(text.clockwiseCount, 0) << "a line feed alone ends no line of a file or a pipe";
+  close(fds[0]);
+  const std::string piped = "1\r\nПРИВЕТ\r\n";
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+  close(fds[1]);
+  AttachInputFd(*in, fds[0]);
+  ReadSealText(text, "", false, false, *in);
+  EXPECT_EQ(text.clockwiseLines[0], "ПРИВЕТ") << "the UTF-8 bytes themselves";
+  EXPECT_TRUE(text.notes.blanked.empty());
+  close(fds[0]);
+  if (old)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 // Each stage's percentage lands right behind its heading, wherever the

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/cp866.h"
 #include "support.h"
 
 namespace zolvo {
@@ -219,6 +220,47 @@ TEST(Terminal, TypedTextIsAskedForAndTheScreenStartsAfresh) {
   ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
   tmux.Keys("n");
   ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+}
+
+// Typed in a UTF-8 terminal, the text is drawn as the same words in a code
+// page 866 file would be; what the code page lacks is a blank, and a note
+// after the run names it.
+TEST(Terminal, TextTypedInUtf8IsDrawnInCodePage866) {
+  if (!test::Tmux::Available())
+    GTEST_SKIP() << "tmux is not installed";
+  test::TempDir typed, file;
+  test::Tmux tmux("cd '" + typed.path.string() +
+                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /f; echo RC=\\$?; sleep 60",
+                  100, 30);
+  ASSERT_TRUE(tmux.WaitFor("Ctrl-D в начале строки - конец текста.")) << tmux.Screen();
+  tmux.Line("2");
+  tmux.Line("ПРИВЕТ Ёж №5 «中»");
+  tmux.Line("тест");
+  ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("т.п.)?(Y/N)\n")) << tmux.Screen();
+  tmux.Keys("n");
+  ASSERT_TRUE(tmux.WaitFor("RC=0")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  for (size_t at; (at = screen.find('\n')) != std::string::npos;)
+    screen.replace(at, 1, " ");
+  EXPECT_NE(
+      screen.find("Внимание: этих знаков нет в кодовой странице 866, на печати вместо них пробелы: "
+                  "строка 2, знак 14 (U+00AB); строка 2, знак 15 (U+4E2D); строка 2, знак 16 (U+00BB)."),
+      std::string::npos)
+      << tmux.Screen();
+
+  file.Write("seal.txt", "2\r\n" + std::string("ПРИВЕТ Ёж "_cp866) +
+                             "\xFC"
+                             "5    \r\n" +
+                             std::string("тест"_cp866) + "\r\n");
+  ASSERT_EQ(
+      test::Shell("cd '" + file.path.string() + "' && '" ZOLVO_BINARY "' /fseal.txt </dev/null >/dev/null")
+          .code,
+      0);
+  const std::vector<uint8_t> image = test::ReadBytes(typed.path / "zolvo.bmp");
+  EXPECT_EQ(image.size(), 590902u);
+  EXPECT_TRUE(image == test::ReadBytes(file.path / "zolvo.bmp"));
 }
 
 TEST_F(OneLineSeal, OShowsTheWholeSealAndBack) {

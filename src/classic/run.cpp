@@ -1,5 +1,6 @@
 #include "classic/run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -203,6 +204,40 @@ std::vector<std::string> PictureNotes(const std::string &name, const PictureFlaw
   return notes;
 }
 
+// "U+4E2D", as the note names a character the screen cannot show.
+std::string CodePointName(char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (; c > 0 || digits.size() < 4; c >>= 4)
+    digits.insert(digits.begin(), kHex[c & 0xF]);
+  return "U+" + digits;
+}
+
+// The typed characters drawn as blanks that the note names one by one.
+constexpr size_t kBlankedNamed = 10;
+
+// A line about the typed characters drawn as blanks, each named by its
+// place (the line typed, the character in it) and its code.
+std::vector<std::string> BlankedNotes(const std::vector<BlankedCharacter> &blanked) {
+  if (blanked.empty())
+    return {};
+  std::string note(
+      blanked.size() == 1
+          ? "Внимание: этого знака нет в кодовой странице 866, на печати вместо него пробел:"_cp866
+          : "Внимание: этих знаков нет в кодовой странице 866, на печати вместо них пробелы:"_cp866);
+  const size_t named = std::min<size_t>(blanked.size(), kBlankedNamed);
+  for (size_t i = 0; i < named; ++i) {
+    const BlankedCharacter &b = blanked[i];
+    note += std::string(" строка "_cp866) + std::to_string(b.line) + std::string(", знак "_cp866) +
+            std::to_string(b.column) + " (" +
+            (b.character ? CodePointName(b.character) : std::string("не UTF-8"_cp866)) + ")";
+    note += i + 1 < named ? ";" : named < blanked.size() ? "" : ".";
+  }
+  if (named < blanked.size())
+    note += std::string(" и другие, всего "_cp866) + std::to_string(blanked.size()) + ".";
+  return Wrapped(note);
+}
+
 void PrintNotes(Console &console, const std::vector<std::string> &notes) {
   for (const std::string &note : notes)
     WriteLine(console, note);
@@ -303,6 +338,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   PrintWaitMessages(console);
 
   std::vector<std::string> notes = TextNotes(text);
+  AddLines(notes, BlankedNotes(text.notes.blanked));
   auto font = std::make_unique<GlyphFont>();
   const FontLoadResult fontLoad = LoadGlyphFont(*font, {kFontFileName, env.dataDir + "/" + kFontFileName});
   SealRequest request = ClassicRequest(options, text, *font);

@@ -1,7 +1,10 @@
 #include "classic/seal_text.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "platform/charset.h"
 #include "platform/files.h"
 
 namespace zolvo {
@@ -21,7 +24,16 @@ void ReadSealText(SealText &text, const std::string &inputFileName, bool counter
     // The dialogue's keys follow on the same input; at a terminal Ctrl-D
     // ends only the text.
     const bool typed = IsTerminal(standardInput.fd);
-    text = ReadSealText(source, counterClockwise, centreText, typed, true);
+    // A terminal whose characters are UTF-8 sends the text in UTF-8; it is
+    // drawn in code page 866, a character it lacks as a blank.
+    if (typed && LocaleIsUtf8()) {
+      std::vector<BlankedCharacter> blanked;
+      ByteSource cp866 = Cp866FromUtf8Source(source, blanked);
+      text = ReadSealText(cp866, counterClockwise, centreText, typed, true);
+      text.notes.blanked = std::move(blanked);
+    } else {
+      text = ReadSealText(source, counterClockwise, centreText, typed, true);
+    }
     if (typed)
       ReadOnAfterEnd(standardInput);
     return;

@@ -1,6 +1,10 @@
 #include "engine/seal_text.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "lettering/code_page.h"
 
 namespace zolvo {
 namespace {
@@ -150,6 +154,79 @@ SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText
   if (finishLine && reader.pendingSkip)
     reader.SkipRest();
   return text;
+}
+
+namespace {
+
+// The code page 866 byte of a character beyond ASCII, or -1.
+int Cp866ByteOf(char32_t c) {
+  for (int b = 1; b < 256; ++b)
+    if ((b >= 0x80 || b < 0x20 || b == 0x7F) && b != kCr && b != kLf && b != kEndOfText &&
+        Cp866CodePoint(static_cast<uint8_t>(b)) == c)
+      return b;
+  return -1;
+}
+
+struct Utf8Decoder {
+  ByteSource &in;
+  std::vector<BlankedCharacter> &blanked;
+  int line = 1;
+  int column = 0;
+  int peeked = -2; // a converted byte taken ahead by peek(); -2: none
+
+  // One character taken and converted.
+  int Take() {
+    const int b = in.next();
+    if (b < 0)
+      return b;
+    if (b < 0x80) {
+      if (b == kLf) {
+        ++line;
+        column = 0;
+      } else {
+        ++column;
+      }
+      return b;
+    }
+    ++column;
+    const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t c = extra > 0 ? static_cast<char32_t>(b & (0x3F >> extra)) : 0;
+    bool whole = extra > 0;
+    for (int k = 0; whole && k < extra; ++k) {
+      const int next = in.peek();
+      whole = next >= 0 && (next & 0xC0) == 0x80;
+      if (whole)
+        c = (c << 6) | static_cast<char32_t>(in.next() & 0x3F);
+    }
+    const int byte = whole ? Cp866ByteOf(c) : -1;
+    if (byte >= 0)
+      return byte;
+    blanked.push_back({line, column, whole ? c : 0});
+    return ' ';
+  }
+};
+
+} // namespace
+
+ByteSource Cp866FromUtf8Source(ByteSource &utf8, std::vector<BlankedCharacter> &blanked) {
+  auto decoder = std::make_shared<Utf8Decoder>(Utf8Decoder{utf8, blanked});
+  ByteSource source;
+  source.next = [decoder] {
+    if (decoder->peeked != -2)
+      return std::exchange(decoder->peeked, -2);
+    return decoder->Take();
+  };
+  // ASCII is looked at where it lies; only a character beyond it is taken
+  // ahead, so that nothing after the text is read before it is asked for.
+  source.peek = [decoder] {
+    if (decoder->peeked != -2)
+      return decoder->peeked;
+    const int b = decoder->in.peek();
+    if (b < 0x80)
+      return b;
+    return decoder->peeked = decoder->Take();
+  };
+  return source;
 }
 
 SealText ParseSealText(std::span<const uint8_t> bytes, bool counterClockwise, bool centreText) {

@@ -9,17 +9,29 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolvo {
 
 inline constexpr int kMaxGroupLines = 5;
 inline constexpr int kMaxLineLength = 255;
 
+// A character of UTF-8 text that code page 866 lacks, or a byte that is no
+// UTF-8 (character 0), written as a blank: its line and its column, in
+// characters, both from 1.
+struct BlankedCharacter {
+  int line = 0;
+  int column = 0;
+  char32_t character = 0;
+  bool operator==(const BlankedCharacter &) const = default;
+};
+
 // What the parser found worth telling the user; the front-end words it.
 struct SealTextNotes {
-  bool countCut = false;      // some count was above 5 and was cut to 5
-  bool unreadable = false;    // the file could not be opened (set by the caller)
-  std::string unreadableName; // the name it was asked for
+  bool countCut = false;                 // some count was above 5 and was cut to 5
+  bool unreadable = false;               // the file could not be opened (set by the caller)
+  std::string unreadableName;            // the name it was asked for
+  std::vector<BlankedCharacter> blanked; // UTF-8 text only (set by the caller)
 };
 
 // Lines are bytes as they stand in the text (code page 866 for the classic
@@ -66,6 +78,13 @@ long ParseWholeNumber(std::string_view text);
 // that never ends is not read through.
 SealText ReadSealText(ByteSource &source, bool counterClockwise, bool centreText, bool typed = false,
                       bool finishLine = false);
+// The code page 866 bytes of UTF-8 text from utf8 (which must outlive it):
+// ASCII as it is, every other character the code page holds as its byte,
+// and a character it lacks, or a byte that is no UTF-8, as a blank, noted
+// in blanked (which must outlive it too). The PC's pictures of the line
+// ends and of 0x1A are blanks as well, so that the text keeps its lines.
+ByteSource Cp866FromUtf8Source(ByteSource &utf8, std::vector<BlankedCharacter> &blanked);
+
 // The same over a buffer.
 SealText ParseSealText(std::span<const uint8_t> bytes, bool counterClockwise, bool centreText);
 

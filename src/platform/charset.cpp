@@ -75,6 +75,8 @@ void OpenOutputCharset(OutputCharset &c, const char *name) {
     iconv_close(cd);
 }
 
+bool LocaleIsUtf8() { return IsUtf8(LocaleCharset().c_str()); }
+
 void AppendInCharset(const OutputCharset &charset, std::string_view cp866, std::string &out) {
   for (char ch : cp866) {
     const uint8_t b = static_cast<uint8_t>(ch);

@@ -19,6 +19,9 @@ struct OutputCharset {
 // The table for the named character set; null: the locale's (C and POSIX
 // taken as UTF-8, a modern terminal's default).
 void OpenOutputCharset(OutputCharset &charset, const char *name);
+// True when the locale's characters are UTF-8 (C and POSIX taken as UTF-8,
+// as the output takes them): what a terminal sends as typed text then.
+bool LocaleIsUtf8();
 // Appends the output form of code page 866 text.
 void AppendInCharset(const OutputCharset &charset, std::string_view cp866, std::string &out);
 
