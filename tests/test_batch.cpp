@@ -230,6 +230,63 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
   EXPECT_EQ(labels.err, "zolvo: no/dir/train.txt: cannot append the labels: No such file or directory\n");
 }
 
+// The summary counts in the words of its language (1 seal, 2 seals;
+// 1 печать, 3 печати, 5 печатей, 21 печать), and the verbose line says what
+// repeats a record's effects: its own seed, which --seed S makes S + n.
+TEST(Batch, TheSummaryAndTheSeedLineSayWhatTheyMean) {
+  TempDir dir;
+  const auto records = [&](int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+      text += "{\"line\": \"R" + std::to_string(i) + "\", \"centre\": \"none\", \"output\": \"r" +
+              std::to_string(i) + ".bmp\"}\n";
+    return dir.Write("b" + std::to_string(n) + ".jsonl", text);
+  };
+  struct Case {
+    int records;
+    std::string locale, summary;
+  };
+  const bool russian = Shell("locale -a | grep -qix ru_RU.utf8").code == 0;
+  const Case cases[] = {
+      {1, "C.UTF-8", "zolvo: b1.jsonl: 1 seal made, 0 failed, in "},
+      {2, "C.UTF-8", "zolvo: b2.jsonl: 2 seals made, 0 failed, in "},
+      {1, "ru_RU.UTF-8", "zolvo: b1.jsonl: сделана 1 печать, не удалось: 0, за "},
+      {3, "ru_RU.UTF-8", "zolvo: b3.jsonl: сделано 3 печати, не удалось: 0, за "},
+      {5, "ru_RU.UTF-8", "zolvo: b5.jsonl: сделано 5 печатей, не удалось: 0, за "},
+      {21, "ru_RU.UTF-8", "zolvo: b21.jsonl: сделана 21 печать, не удалось: 0, за "},
+  };
+  for (const Case &c : cases) {
+    if (c.locale != "C.UTF-8" && !russian)
+      continue;
+    records(c.records);
+    const Outcome r = ZolvoRun(dir, "--batch b" + std::to_string(c.records) + ".jsonl",
+                               "LC_ALL=" + c.locale + " LANGUAGE=");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind(c.summary, 0), 0u) << r.err;
+  }
+  dir.Write("worn.jsonl", "{\"line\": \"WORN\", \"knock_out\": 300, \"output\": \"w1.png\"}\n"
+                          "{\"line\": \"WORN\", \"knock_out\": 300, \"seed\": 5, \"output\": \"w2.png\"}\n");
+  const Outcome v = ZolvoRun(dir, "--batch worn.jsonl --seed 1000 -v");
+  EXPECT_EQ(v.code, 0) << v.err;
+  EXPECT_NE(
+      v.err.find("zolvo: worn.jsonl:1: effects seeded with 1001 (the record's \"seed\": 1001, or a single "
+                 "run with --seed 1001, repeats them)\n"),
+      std::string::npos)
+      << v.err;
+  EXPECT_NE(
+      v.err.find("zolvo: worn.jsonl:2: effects seeded with 5 (the record's \"seed\": 5, or a single run "
+                 "with --seed 5, repeats them)\n"),
+      std::string::npos)
+      << v.err;
+  // And they do.
+  ASSERT_EQ(ZolvoRun(dir, "--line WORN --knock-out 300 --seed 1001 -o single.png").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "w1.png"), ReadBytes(dir.path / "single.png"));
+  dir.Write("again.jsonl",
+            "{\"line\": \"WORN\", \"knock_out\": 300, \"seed\": 1001, \"output\": \"again.png\"}\n");
+  ASSERT_EQ(ZolvoRun(dir, "--batch again.jsonl").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "w1.png"), ReadBytes(dir.path / "again.png"));
+}
+
 TEST(Batch, AProgressBarOnlyOnATerminal) {
   if (Shell("command -v script >/dev/null").code != 0)
     GTEST_SKIP() << "script (util-linux) is not installed";

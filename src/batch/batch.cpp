@@ -398,6 +398,7 @@ void Work(Pipeline &pipe, const ModernEnvironment &base) {
       env.errIsTerminal = false;
       env.say = [job](const std::string &message) { job->messages.push_back(message); };
       env.labelLine = &job->label;
+      env.batchRecord = true;
       job->code = RunSingleSeal(job->options, env);
     }
     {
@@ -428,7 +429,7 @@ public:
       text += "[" + std::string(static_cast<size_t>(filled), '#') +
               std::string(static_cast<size_t>(width - filled), '.') + "] " + std::to_string(percent) + "% ";
     }
-    text += Format(Tr("%ld seals"), made);
+    text += Format(TrN("%ld seal", "%ld seals", static_cast<unsigned long>(made)), made);
     if (failed > 0)
       text += Format(Tr(", %ld failed"), failed);
     line_.Show(text);
@@ -657,9 +658,10 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!quiet) {
-    std::string summary =
-        Format(Tr("%s: %ld seals made, %ld failed, in %.2f s (%.0f a second)"), name.c_str(), made, failed,
-               seconds, seconds > 0 ? static_cast<double>(made) / seconds : 0.0);
+    std::string summary = Format(
+        TrN("%s: %ld seal made, %ld failed, in %.2f s (%.0f a second)",
+            "%s: %ld seals made, %ld failed, in %.2f s (%.0f a second)", static_cast<unsigned long>(made)),
+        name.c_str(), made, failed, seconds, seconds > 0 ? static_cast<double>(made) / seconds : 0.0);
     if (options.shardCount > 1)
       summary += Format(Tr("; shard %d/%d: %ld of %ld records"), options.shardIndex, options.shardCount,
                         taken, records);

@@ -430,8 +430,14 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     const uint32_t seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
     if (options.verbosity == Verbosity::Verbose) {
       line.Clear();
-      SayLine(env, Format(Tr("effects seeded with %lu (--seed %lu repeats them)"),
-                          static_cast<unsigned long>(seed), static_cast<unsigned long>(seed)));
+      // In a batch --seed S gives record n the seed S + n: what repeats the
+      // record is its own seed.
+      const unsigned long s = seed;
+      SayLine(env, env.batchRecord
+                       ? Format(Tr("effects seeded with %lu (the record's \"seed\": %lu, or a single "
+                                   "run with --seed %lu, repeats them)"),
+                                s, s, s)
+                       : Format(Tr("effects seeded with %lu (--seed %lu repeats them)"), s, s));
     }
     RandomSource random;
     SeedRandom(random, seed);

@@ -28,6 +28,7 @@ struct ModernEnvironment {
   // Each file flushed to the disk before it takes its name; a batch flushes
   // all its files once at the end instead.
   bool flushEachFile = true;
+  bool batchRecord = false; // the seal is a record of a batch
 };
 
 // Makes one seal; returns the exit code (0, or a sysexits code after a
