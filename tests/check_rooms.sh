@@ -15,6 +15,7 @@ declare -A allowed=(
   [truth]="canvas layout lettering engine truth"
   [design]="canvas layout lettering engine formats design"
   [realism]="canvas layout lettering engine formats realism"
+  [dataset]="canvas layout lettering engine formats realism dataset"
   [platform]="platform"
   [finishing]="canvas layout lettering engine formats platform finishing"
   [classic]="canvas layout lettering engine formats platform finishing classic"

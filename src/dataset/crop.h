@@ -1,0 +1,18 @@
+// Recognition crops: a line of text unwrapped along its polygon into a
+// straight strip, the letters upright, left to right.
+#pragma once
+
+#include <vector>
+
+#include "lettering/placement.h"
+#include "realism/image.h"
+
+namespace zolvo {
+
+// The strip under a region's polygon (top edge first to last, then the
+// bottom edge back; an even number of points, at least 4), `height` pixels
+// high and as long as the polygon's mean edge length at that height; empty
+// for a polygon it cannot follow.
+RgbImage UnwrapLine(const RgbImage &image, const std::vector<ImagePoint> &polygon, int height);
+
+} // namespace zolvo
