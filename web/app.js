@@ -35,9 +35,15 @@ const state = {
   command: '', // the command line shown, as text
   renders: 0,
   timings: [],
+  workerTimings: [], // from asking the worker to showing the worn seal it made, ms
   font: null, // the font file chosen: {file, name, loaded, outline, family, style, faces, refused}
   pasteDropped: null, // {group, count}: lines a paste had no field for
   restored: false, // the work kept from before is back (till then nothing is saved)
+  request: null, // the request composed last
+  views: 0, // states of the seal asked for, counted
+  painted: 0, // the latest of them shown
+  lastEffects: 0, // milliseconds the effects took last
+  busy: false, // effects applied here, under way
   newVersion: null, // the service worker of a new build, waiting
   updating: false, // the page asked it to take over and reloads when it has
 };
@@ -253,13 +259,146 @@ function ColourNumber(hex) {
   return parseInt(hex.slice(1), 16);
 }
 
+// The seal as this thread's session holds it.
 function Paint(form) {
   const transparent = form.background === 'transparent';
-  const pixels = state.session.rgba(ColourNumber(form.ink), transparent, 0xffffff);
+  PaintPixels(new Uint8ClampedArray(state.session.rgba(ColourNumber(form.ink), transparent, 0xffffff)), transparent);
+  state.painted = ++state.views;
+}
+
+function PaintPixels(rgba, transparent) {
   const canvas = $('preview');
-  const context = canvas.getContext('2d');
-  context.putImageData(new ImageData(new Uint8ClampedArray(pixels), SIZE, SIZE), 0, 0);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, SIZE, SIZE), 0, 0);
   canvas.classList.toggle('checker', transparent);
+}
+
+// ---- the worn seal, away from the page's thread -------------------------
+
+// Applying a long effect history takes longer than a frame (a smear of
+// 65535 lines some 70 ms), so a worker does it with a session of its own,
+// which this one keeps in step (fonts, picture): the page composes at once
+// and shows the last worn seal finished until the next one is. At most one
+// job is with the worker; while it works, only the latest wish waits.
+// Without a worker the effects are applied here.
+const worker = { it: null, busy: false, wanted: null, next: 1, files: new Map(), waiters: [] };
+
+function StartWorker() {
+  try {
+    worker.it = new Worker('effects_worker.js');
+  } catch {
+    worker.it = null;
+    return;
+  }
+  worker.it.onmessage = OnWorkerMessage;
+  worker.it.onerror = (event) => {
+    event.preventDefault();
+    WorkerFailed();
+  };
+}
+
+// The worker could not start or broke: the effects are applied here from now on.
+function WorkerFailed() {
+  worker.it = null;
+  worker.busy = false;
+  worker.wanted = null;
+  for (const f of worker.files.values()) f.reject(new Error('no worker'));
+  worker.files.clear();
+  if (state.session) RenderEffects();
+  UpdateBusy();
+}
+
+// A call that changes what the sessions draw with, made on both.
+function BothSessions(call, ...args) {
+  const result = state.session[call](...args);
+  if (worker.it) worker.it.postMessage({ call, args });
+  return result;
+}
+
+function WantEffects(job) {
+  job.view = ++state.views;
+  job.asked = performance.now();
+  worker.wanted = job;
+  if (!worker.busy) SendJob();
+  UpdateBusy();
+}
+
+function SendJob() {
+  const job = worker.wanted;
+  worker.wanted = null;
+  worker.busy = true;
+  worker.it.postMessage(job);
+}
+
+function OnWorkerMessage(event) {
+  const m = event.data;
+  if (m.file) {
+    const f = worker.files.get(m.file);
+    worker.files.delete(m.file);
+    if (f) f.resolve(m.bytes);
+    return;
+  }
+  worker.busy = false;
+  // The last finished worn seal is shown, unless the page has shown a newer
+  // state of its own since it was asked for.
+  if (m.view > state.painted) {
+    PaintPixels(new Uint8ClampedArray(m.rgba), m.transparent);
+    state.painted = m.view;
+    state.lastEffects = m.milliseconds;
+    state.workerTimings.push(performance.now() - m.asked);
+    if (state.workerTimings.length > 200) state.workerTimings.shift();
+    ShowStatus(state.lastCompose ? state.lastCompose.milliseconds : 0, m.milliseconds);
+  }
+  if (worker.wanted) SendJob();
+  UpdateBusy();
+}
+
+function Settled() {
+  if (!worker.busy && !worker.wanted && !state.busy) return Promise.resolve();
+  return new Promise((resolve) => worker.waiters.push(resolve));
+}
+
+function UpdateBusy() {
+  const busy = worker.busy || Boolean(worker.wanted) || state.busy;
+  if (busy) {
+    document.body.setAttribute('aria-busy', 'true');
+    $('preview-status').textContent = $('preview-status').title = T('working');
+    return;
+  }
+  document.body.removeAttribute('aria-busy');
+  const waiters = worker.waiters.splice(0);
+  for (const resolve of waiters) resolve();
+}
+
+// The seal with its effects: at once from this session when there are none
+// (or no worker), else from the worker. Returns the milliseconds the effects
+// took here.
+function ShowSeal(form) {
+  if (worker.it && state.history.length) {
+    WantEffects({
+      request: state.request,
+      seed: Seed(),
+      runs: EffectRuns(),
+      ink: ColourNumber(form.ink),
+      transparent: form.background === 'transparent',
+      paper: 0xffffff,
+    });
+    return 0;
+  }
+  const ms = worker.it ? 0 : state.session.applyEffects(Seed(), EffectRuns()).milliseconds;
+  Paint(form);
+  state.lastEffects = ms;
+  return ms;
+}
+
+// An image file of the seal as it stands, with its effects.
+async function SealFile(kind, args) {
+  await Settled();
+  if (!worker.it || !state.history.length) return state.session[kind](...args);
+  const id = worker.next++;
+  return new Promise((resolve, reject) => {
+    worker.files.set(id, { resolve, reject });
+    worker.it.postMessage({ file: id, kind, args });
+  });
 }
 
 function EffectRuns() {
@@ -296,10 +435,9 @@ function Render(started) {
   } else if (request.centreKind === 'picture') {
     state.picture.status = 'drawn';
   }
-  let effectMs = 0;
-  if (state.history.length) effectMs = state.session.applyEffects(Seed(), EffectRuns()).milliseconds;
-  Paint(form);
+  state.request = request;
   state.lastCompose = result;
+  const effectMs = ShowSeal(form);
   state.renders += 1;
   // From the user's key to the pixels handed over, and to the next frame.
   const from = started ?? performance.now();
@@ -307,13 +445,14 @@ function Render(started) {
   requestAnimationFrame(() => (timing.frame = performance.now() - from));
   state.timings.push(timing);
   if (state.timings.length > 200) state.timings.shift();
-  ShowStatus(result.milliseconds, effectMs);
+  if (!worker.busy) ShowStatus(result.milliseconds, effectMs);
   UpdateCommand(form);
   UpdateHistory();
   SaveWork();
 }
 
 function ShowStatus(composeMs, effectMs) {
+  if (worker.busy) return;
   const parts = [T('composed', composeMs)];
   if (state.history.length) parts.push(T('effected', effectMs));
   // Cut short on a narrow screen; the whole text is its title.
@@ -323,9 +462,8 @@ function ShowStatus(composeMs, effectMs) {
 // Effects alone changed (undo, redo, a new run): the composed seal stands.
 function RenderEffects() {
   const form = ReadForm();
-  const ms = state.session.applyEffects(Seed(), EffectRuns()).milliseconds;
+  const ms = ShowSeal(form);
   SetNote('note-effect', FieldSeed() === null ? T('noteSeedKept', state.seed) : '');
-  Paint(form);
   state.renders += 1;
   ShowStatus(state.lastCompose ? state.lastCompose.milliseconds : 0, ms);
   UpdateCommand(form);
@@ -369,15 +507,21 @@ function Redo() {
   Busy(() => RenderEffects());
 }
 
-// Long effect runs: show that work is under way before the page blocks.
+// Long effect runs without a worker: show that work is under way before
+// the page blocks.
 function Busy(work) {
-  $('preview-status').textContent = T('working');
-  document.body.setAttribute('aria-busy', 'true');
+  if (worker.it) {
+    work();
+    return;
+  }
+  state.busy = true;
+  UpdateBusy();
   setTimeout(() => {
     try {
       work();
     } finally {
-      document.body.removeAttribute('aria-busy');
+      state.busy = false;
+      UpdateBusy();
     }
   }, 0);
 }
@@ -552,21 +696,21 @@ function FileLook(form) {
   return [ColourNumber(form.ink), form.background === 'transparent', 0xffffff, form.diameter ?? 0, form.doubleFrame];
 }
 
-function DownloadBmp() {
-  Download(state.session.bmp(...FileLook(ReadForm())), 'seal.bmp', 'image/bmp');
+async function DownloadBmp() {
+  Download(await SealFile('bmp', FileLook(ReadForm())), 'seal.bmp', 'image/bmp');
 }
 
-function DownloadPng() {
-  Download(state.session.png(...FileLook(ReadForm())), 'seal.png', 'image/png');
+async function DownloadPng() {
+  Download(await SealFile('png', FileLook(ReadForm())), 'seal.png', 'image/png');
 }
 
-function DownloadSvg() {
-  Download(state.session.svg(...FileLook(ReadForm())), 'seal.svg', 'image/svg+xml');
+async function DownloadSvg() {
+  Download(await SealFile('svg', FileLook(ReadForm())), 'seal.svg', 'image/svg+xml');
 }
 
 // The ground truth names the image it describes: the PNG saved beside it.
-function DownloadGroundTruth() {
-  Download(state.session.groundTruth('seal.png'), 'seal.json', 'application/json');
+async function DownloadGroundTruth() {
+  Download(await SealFile('groundTruth', ['seal.png']), 'seal.json', 'application/json');
 }
 
 async function CopyCommand() {
@@ -601,12 +745,12 @@ async function ChoosePicture() {
 async function UsePicture(file) {
   if (!file) {
     state.picture = null;
-    state.session.clearPicture();
+    BothSessions('clearPicture');
     Render();
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const read = state.session.setPicture(bytes);
+  const read = BothSessions('setPicture', bytes);
   // A BMP the centre can read is judged when the seal is composed; a PNG,
   // and a BMP of another kind, when the file is read.
   let status = null;
@@ -625,18 +769,18 @@ async function ChooseFont(event) {
   const file = $('font-file').files[0] || (state.font && state.font.file);
   const face = WholeNumber('font-face', 0, 0x7fffffff) ?? 0;
   if ($('font-kind').value === 'file' && file && (!state.font || state.font.file !== file || state.font.face !== face)) {
-    const opened = state.session.loadLetteringFont(new Uint8Array(await file.arrayBuffer()), face);
+    const opened = BothSessions('loadLetteringFont', new Uint8Array(await file.arrayBuffer()), face);
     if (opened.ok) {
       state.font = { file, face, name: file.name, loaded: file.name, outline: opened.outline, family: opened.family, style: opened.style, faces: opened.faces };
     } else {
       const previous = state.font && state.font.loaded && !state.font.refused ? state.font : null;
       state.font = { ...(previous || {}), file, refused: { name: file.name, reason: opened.reason } };
-      if (!previous) state.session.useBundledFont();
+      if (!previous) BothSessions('useBundledFont');
     }
   } else if ($('font-kind').value === 'bundled') {
-    state.session.useBundledFont();
+    BothSessions('useBundledFont');
   } else if (state.font && state.font.loaded && !state.font.refused) {
-    state.session.loadLetteringFont(new Uint8Array(await state.font.file.arrayBuffer()), state.font.face);
+    BothSessions('loadLetteringFont', new Uint8Array(await state.font.file.arrayBuffer()), state.font.face);
   }
   state.encoded.clear();
   Render();
@@ -808,10 +952,11 @@ async function Start() {
   }
   state.engine = await ZolvoModule();
   state.session = new state.engine.SealSession();
+  StartWorker();
   try {
     const response = await fetch('script');
     if (!response.ok) throw new Error(String(response.status));
-    state.session.loadFont(new Uint8Array(await response.arrayBuffer()));
+    BothSessions('loadFont', new Uint8Array(await response.arrayBuffer()));
   } catch {
     ShowLoadError(T('fontMissing'));
   }
@@ -827,7 +972,9 @@ async function Start() {
   Render();
 }
 
-window.zolvoPage = { state, ready: Start() };
+// For the tests: the state, the page's start, and when the seal shown is
+// the one the fields describe.
+window.zolvoPage = { state, ready: Start(), settled: Settled };
 
 // ---- new versions -------------------------------------------------------
 

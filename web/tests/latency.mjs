@@ -1,7 +1,9 @@
 // Measures how long the preview takes to follow a keystroke (not a test:
 // numbers depend on the machine). Types into the page and reports, for a
 // few seals, the median and the worst time from the key to the new pixels
-// and to the next frame. Usage: node web/tests/latency.mjs
+// and to the next frame, and the longest the page's thread was busy with a
+// key's events (the Event Timing API: keydown to the end of its input
+// handler). Usage: node web/tests/latency.mjs
 import { Click, LaunchBrowser, OpenPage, Select, StartServer, Type } from './support.mjs';
 
 const server = await StartServer();
@@ -11,19 +13,36 @@ const long = 'ABCDEFGHIJ KLMNOPQRS TUVWXYZ АБВГДЕЖЗИЙ КЛМНОПР �
 async function Measure(name, prepare, field, text) {
   const { page, context } = await OpenPage(browser, server.url);
   await prepare(page);
-  await page.evaluate(() => (window.zolvoPage.state.timings.length = 0));
+  await page.evaluate(() => window.zolvoPage.settled());
+  await page.evaluate(() => {
+    window.zolvoPage.state.timings.length = 0;
+    window.zolvoPage.state.workerTimings.length = 0;
+    window.zolvoBusy = [];
+    window.zolvoLong = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (e.name === 'keydown' || e.name === 'input' || e.name === 'keypress') window.zolvoBusy.push(e.processingEnd - e.processingStart);
+    }).observe({ type: 'event', durationThreshold: 0, buffered: false });
+    new PerformanceObserver((list) => (window.zolvoLong += list.getEntries().length)).observe({ type: 'longtask' });
+  });
   const keys = [...text];
   for (const k of keys) {
     await page.keyboard.type(k);
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   }
   await page.focus(`[data-testid=${field}]`);
+  await page.evaluate(() => window.zolvoPage.settled());
   const t = await page.evaluate(() => window.zolvoPage.state.timings.map((x) => ({ ...x })));
+  const busy = await page.evaluate(() => ({ worst: Math.max(0, ...window.zolvoBusy), long: window.zolvoLong }));
+  const worn = (await page.evaluate(() => [...window.zolvoPage.state.workerTimings])).sort((a, b) => a - b);
   const stat = (k) => {
     const v = t.map((x) => x[k]).filter((x) => x !== null).sort((a, b) => a - b);
     return `median ${v[Math.floor(v.length / 2)].toFixed(1)} ms, worst ${v[v.length - 1].toFixed(1)} ms`;
   };
-  console.log(`${name} (${t.length} keys): compose ${stat('compose')}; to pixels ${stat('total')}; to frame ${stat('frame')}`);
+  console.log(
+    `${name} (${t.length} keys): compose ${stat('compose')}; to pixels ${stat('total')}; to frame ${stat('frame')}; ` +
+      `the thread busy with a key's events at most ${busy.worst.toFixed(1)} ms; ${busy.long} long tasks` +
+      (worn.length ? `; the worker's worn seal shown after median ${worn[Math.floor(worn.length / 2)].toFixed(1)} ms (${worn.length} of them)` : ''),
+  );
   await context.close();
 }
 
@@ -49,6 +68,13 @@ try {
     await Type(p, 'effect-lines', '300');
     await Click(p, 'effect-apply');
     await p.waitForFunction(() => window.zolvoPage.state.history.length === 2 && !document.body.hasAttribute('aria-busy'));
+    await p.focus('[data-testid=line-cw-2]');
+  }, 'line-cw-2', 'РОМАШКА * МОСКВА *');
+  await Measure('the same seal with a smear of 65535 lines in the history (applied by the worker)', async (p) => {
+    await Type(p, 'line-cw-1', 'ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ *');
+    await Type(p, 'seed', '7');
+    await Type(p, 'effect-lines', '65535');
+    await Click(p, 'effect-apply');
     await p.focus('[data-testid=line-cw-2]');
   }, 'line-cw-2', 'РОМАШКА * МОСКВА *');
 } finally {

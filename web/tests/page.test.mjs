@@ -210,6 +210,47 @@ describe('effects', () => {
   });
 });
 
+describe('a long effect history', () => {
+  it('no key, Apply, Undo or Redo blocks the page while a 65535-line smear is in the history', async () => {
+    const session = await Open();
+    const { page } = session;
+    // Tasks of the page's thread longer than 50 ms, as the browser reports them.
+    await page.evaluate(() => {
+      window.zolvoLongTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.zolvoLongTasks.push(Math.round(e.duration));
+      }).observe({ type: 'longtask' });
+    });
+    await Type(page, 'line-cw-1', 'WORN');
+    await Type(page, 'seed', '99');
+    await Type(page, 'effect-lines', '65535');
+    await Type(page, 'effect-tolerance', '2');
+    await Click(page, 'effect-apply');
+    await Select(page, 'effect-kind', 'knock-out');
+    await Type(page, 'effect-lines', '2000');
+    await Click(page, 'effect-apply');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 2);
+    await page.focus('[data-testid=line-cw-2]');
+    for (const key of 'LONG HISTORY') await page.keyboard.type(key);
+    await Click(page, 'undo');
+    await Click(page, 'redo');
+    await page.evaluate(() => window.zolvoPage.settled());
+    // The observer reports a task after it ends: one frame more.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    assert.deepEqual(await page.evaluate(() => window.zolvoLongTasks), [], 'long tasks (ms)');
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
+    assert.match(command, /--smear 65535:2 --knock-out 2000 /);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), 'the worn seal is the command line\'s');
+    const shown = InkOfRgba(await CanvasPixels(page), CLASSIC_INK);
+    const bmp = await Download(session, 'download-bmp', 'seal.bmp');
+    assert.equal(Difference(shown, InkOfBmp(bmp)), '', 'the preview shows the seal saved');
+    assert.ok(bmp.equals(RunCommand(command, { output: 'seal.bmp' })));
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+});
+
 describe('picture', () => {
   it('an uploaded BMP is the centre the program draws from it', async () => {
     const session = await Open();
@@ -739,6 +780,14 @@ describe('page', () => {
     await Type(page, 'line-cw-1', 'OFFLINE');
     const shown = InkOfRgba(await CanvasPixels(page), CLASSIC_INK);
     assert.equal(Difference(shown, InkOfBmp(ClassicRun({ clockwise: ['OFFLINE'] }))), '');
+    // The effects' worker comes from the store too.
+    await Type(page, 'seed', '5');
+    await Select(page, 'effect-kind', 'knock-out');
+    await Type(page, 'effect-lines', '700');
+    await Click(page, 'effect-apply');
+    const worn = InkOfRgba(await CanvasPixels(page), CLASSIC_INK);
+    assert.equal(Difference(worn, InkOfBmp(ClassicRun({ clockwise: ['OFFLINE'], keys: 'N Y 2 700\n9\nN N\n', seed: 5 }))), '');
+    assert.ok(await page.evaluate(() => window.zolvoPage.state.workerTimings.length > 0), 'worn by the worker');
     await page.setOfflineMode(false);
     await session.context.close();
   });

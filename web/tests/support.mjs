@@ -130,8 +130,10 @@ export async function Download(session, testid, name) {
   return Downloaded(session.downloads, name);
 }
 
-// The preview canvas as RGBA bytes.
+// The preview canvas as RGBA bytes, once it shows what the fields describe
+// (effects are applied by a worker, a moment after the key).
 export async function CanvasPixels(page) {
+  await page.evaluate(() => window.zolvoPage.settled());
   const base64 = await page.$eval('[data-testid=preview]', (canvas) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let s = '';
