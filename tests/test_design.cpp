@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "design/design.h"
+#include "design/design_json.h"
 #include "design/encode_design.h"
+#include "engine/code_page.h"
 
 namespace zolvo {
 namespace {
@@ -316,6 +318,125 @@ TEST(DesignOutput, SvgAndPdfCarryTheSameOutlines) {
   ASSERT_GT(pdf.size(), 100u);
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
   EXPECT_EQ(EncodeDesignPdf(result, look), pdf); // no clock in the file
+}
+
+} // namespace
+} // namespace zolvo
+
+namespace zolvo {
+namespace {
+
+using Json = DesignJsonValue;
+
+TEST(DesignJson, WrittenBackAsReadWithOnlyWhatDiffers) {
+  const Json in = Json::parse(R"({"shape": "ellipse", "width": 40, "height": 30, "fit": "shrink",
+    "borders": [{"width": 1.2}, {"inset": 1.6, "width": 0.4, "style": "rope"}],
+    "top": [{"span": 230, "size": 4.2}], "bottom": [{"span": null}],
+    "arcs": [{"text": "SINCE 1901", "place": "arc", "start": 40, "span": 60}],
+    "centre": [{"kind": "star", "size": 12, "outlined": true}, {"size": 3.7, "y": 0, "max_width": 26}],
+    "polygon_points": 16})");
+  DesignFields fields;
+  std::string at, reason;
+  ASSERT_TRUE(ReadDesignJson(in, fields, at, reason)) << at << ": " << reason;
+  EXPECT_EQ(fields.shape.kind, ShapeKind::Ellipse);
+  EXPECT_EQ(fields.borders[1].style, BorderStyle::Rope);
+  EXPECT_EQ(fields.centre[0].kind, ItemKind::Star);
+  EXPECT_EQ(fields.arcs[0].text, U"SINCE 1901");
+  const Json out = DesignJson(fields);
+  DesignFields again;
+  ASSERT_TRUE(ReadDesignJson(out, again, at, reason)) << at << ": " << reason;
+  EXPECT_EQ(DesignJson(again), out);
+  EXPECT_FALSE(out.contains("dpi")); // the default is left out
+  EXPECT_EQ(out["borders"][0], Json::parse(R"({"width": 1.2})"));
+  EXPECT_EQ(DesignJson(DesignFields{}), Json::object());
+}
+
+TEST(DesignJson, EachFaultNamesItsFieldAndReason) {
+  const struct {
+    const char *json, *at, *reason;
+  } cases[] = {
+      {R"({"shape": "hexagon"})", ".shape", "must be 'circle', 'ellipse', 'rectangle' or 'triangle'"},
+      {R"({"width": 0})", ".width", "0 is not within 0 (not at it)..2000"},
+      {R"({"top": [{"span": 400}]})", ".top[0].span", "400 is not within 0 (not at it)..360"},
+      {R"({"top": [{"span": 200}, {"size": "big"}]})", ".top[1].size", "must be a number"},
+      {R"({"borders": [{"style": "wavy"}]})", ".borders[0].style",
+       "must be 'solid', 'double', 'dotted' or 'rope'"},
+      {R"({"borders": {"width": 1}})", ".borders", "must be a list"},
+      {R"({"centre": [{"points": 2.5}]})", ".centre[0].points", "must be a whole number"},
+      {R"({"colour": "red"})", ".colour", "no such field"},
+      {R"({"arcs": [{"txt": "A"}]})", ".arcs[0].txt", "no such field"},
+      {R"({"polygon_points": 7})", ".polygon_points", "7 is not an even number of 4 or more (or 0)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.json);
+    DesignFields fields;
+    std::string at, reason;
+    EXPECT_FALSE(ReadDesignJson(Json::parse(c.json), fields, at, reason));
+    EXPECT_EQ(at, c.at);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+}
+
+TEST(DesignJson, SchemaHoldsEveryField) {
+  const Json schema = DesignSchema();
+  for (const char *name : {"shape", "width", "height", "corner_radius", "borders", "top", "bottom", "arcs",
+                           "centre", "fit", "condense", "polygon_points"})
+    EXPECT_TRUE(schema["properties"].contains(name)) << name;
+  EXPECT_EQ(schema["properties"]["borders"]["items"]["properties"]["style"]["enum"].size(), 4u);
+}
+
+TEST(DesignJson, TheSpecsTextsGoOnTheTopTheBottomAndTheCentre) {
+  DesignFields fields;
+  fields.top = {LineStyle{kAuto, 200, 3, kAuto, kAuto}};
+  DesignItem star;
+  star.kind = ItemKind::Star;
+  fields.centre = {star, DesignItem{}};
+  const DesignSpec spec =
+      MakeDesignSpec(fields, {U"ONE", U"TWO"}, {U"THREE"}, {U"FOUR", U"FIVE"}, std::nullopt, 30.0);
+  ASSERT_EQ(spec.lines.size(), 3u);
+  EXPECT_EQ(spec.lines[1].span, 200); // the last style for the rest
+  EXPECT_EQ(spec.lines[2].place, LinePlace::Bottom);
+  ASSERT_EQ(spec.centre.size(), 3u);
+  EXPECT_EQ(spec.centre[1].text, U"FOUR");
+  EXPECT_EQ(spec.centre[2].text, U"FIVE");
+  EXPECT_EQ(spec.shape.width, 30);
+  EXPECT_DOUBLE_EQ(spec.pixelsPerMm, 600 / 25.4);
+}
+
+// Every preset's design lays out with its own texts and font.
+TEST(DesignPresets, EachLaysOut) {
+  Fonts &fonts = TheFonts();
+  for (const char *name :
+       {"ru-company", "cn-company", "cn-invoice", "jp-name", "notary", "date-stamp", "eu-rect"}) {
+    SCOPED_TRACE(name);
+    const Json preset =
+        Json::parse(ReadBytes(std::string(ZOLVO_SOURCE_DIR) + "/data/presets/" + name + ".json"));
+    DesignFields fields;
+    std::string at, reason;
+    ASSERT_TRUE(ReadDesignJson(preset["design"], fields, at, reason)) << at << ": " << reason;
+    const auto texts = [&](const char *key) {
+      std::vector<std::u32string> out;
+      for (const Json &line : preset.value(key, Json::array()))
+        out.push_back(*DecodeUtf8(line.get<std::string>()));
+      return out;
+    };
+    std::vector<TypeFace *> faces{&fonts.sans};
+    TypeFace own;
+    if (preset.contains("font")) {
+      const std::vector<uint8_t> bytes = ReadBytes(preset["font"].get<std::string>());
+      if (bytes.empty())
+        continue; // its font is not installed here
+      ASSERT_EQ(OpenTypeFace(bytes, preset.value("font_index", 0), own), "");
+      faces.insert(faces.begin(), &own);
+    }
+    const DesignSpec spec = MakeDesignSpec(fields, texts("line"), texts("ccw_line"), texts("centre_line"),
+                                           std::nullopt, std::nullopt);
+    const DesignResult result = LayOutDesign(spec, faces);
+    EXPECT_TRUE(result.ok) << result.error;
+    for (size_t a = 0; a < result.regions.size(); ++a)
+      for (size_t b = a + 1; b < result.regions.size(); ++b)
+        EXPECT_TRUE(Disjoint(result.regions[a].polygon, result.regions[b].polygon)) << a << " and " << b;
+  }
 }
 
 } // namespace

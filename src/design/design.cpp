@@ -609,7 +609,19 @@ DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> fac
   bool hasBottom = false;
   for (const DesignLine &line : spec.lines)
     hasBottom = hasBottom || line.place == LinePlace::Bottom;
-  double topOuter = layout.innerEdge + layout.gap, bottomOuter = topOuter;
+  // The lines start inside the frame: the borders from the edge inwards,
+  // each beginning within a millimetre of the one before it; borders
+  // further in are rings inside the lines.
+  double frame = 0;
+  {
+    std::vector<SealBorder> sorted = borders;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const SealBorder &a, const SealBorder &b) { return a.inset < b.inset; });
+    for (const SealBorder &b : sorted)
+      if (b.inset <= frame + 1.0)
+        frame = std::max(frame, b.inset + b.width);
+  }
+  double topOuter = frame + layout.gap, bottomOuter = topOuter;
   for (size_t i = 0; i < spec.lines.size(); ++i) {
     const DesignLine &line = spec.lines[i];
     const bool bottom = line.place == LinePlace::Bottom;
@@ -701,10 +713,28 @@ std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResul
     }
   }
   // As few points as keep the cells inside with a margin of at most a
-  // sixth of the line's height.
+  // sixth of the line's height, and whose edges on the inner side cut
+  // inwards by no more than an eighth of it (a line inside this one stays
+  // clear).
+  const auto shallow = [&](const std::vector<DesignPoint> &polygon) {
+    const size_t half = polygon.size() / 2;
+    const size_t inner = topOutside ? half : 0; // the first point of the inner side
+    const double foot = topOutside ? f.bottomInset : f.topInset;
+    const EdgePath path = SampleEdge(spec.shape, foot);
+    for (size_t i = inner; i + 1 < inner + half; ++i) {
+      const DesignPoint a = polygon[i], b = polygon[i + 1];
+      const DesignPoint mid{((a.x + b.x) / 2 - origin.x) / s, ((a.y + b.y) / 2 - origin.y) / s};
+      const DesignPoint curve = PointAtLength(path, LengthAtAngle(path, Polar(mid)));
+      if (std::hypot(curve.x - mid.x, curve.y - mid.y) > scale / 8)
+        return false;
+    }
+    return true;
+  };
   for (int count = 4; count <= 64; count += 2)
     for (double margin = 0; margin <= scale / 6; margin += 0.02 * scale) {
       std::vector<DesignPoint> polygon = build(count, margin);
+      if (!shallow(polygon))
+        break;
       if (contains(polygon))
         return polygon;
     }
