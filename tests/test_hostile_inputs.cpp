@@ -5,6 +5,7 @@
 
 #include "support.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -202,3 +203,37 @@ TEST(PngDepths, AGreyIsTheSameInkAtEightAndSixteenBits) {
 
 } // namespace
 } // namespace zolvo
+
+namespace {
+
+std::string ReadText(const std::filesystem::path &path) {
+  const std::vector<uint8_t> bytes = zolvo::test::ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// With its standard descriptors closed, the program gets /dev/null there:
+// a file it makes never takes number 2, so no message lands inside one.
+TEST(ClosedDescriptors, MessagesNeverLandInTheFilesMade) {
+  TempDir dir;
+  std::string records;
+  for (int i = 0; i < 400; ++i)
+    records += i % 2 ? "{\"line\": [\"X\"], \"output\": \"s" + std::to_string(i) +
+                           ".png\", \"json_out\": \"s" + std::to_string(i) + ".json\"}\n"
+                     : "{\"picture\": \"missing.png\", \"output\": \"b" + std::to_string(i) + ".png\"}\n";
+  dir.Write("seals.jsonl", records);
+  // The records from standard input, so the batch file does not hold
+  // number 2 itself.
+  for (const char *closed : {"2>&-", "2>&- >&-"}) {
+    const Outcome r = ZolvoRun(dir, "--batch - --jobs 4 --seed 1", "LC_ALL=C.UTF-8", "<seals.jsonl", closed);
+    EXPECT_EQ(r.code, 65) << closed;
+    for (int i = 1; i < 400; i += 2) {
+      const std::string png = ReadText(dir.path / ("s" + std::to_string(i) + ".png"));
+      EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << closed << " " << i;
+      EXPECT_EQ(png.find("zolvo:"), std::string::npos) << closed << " " << i;
+      const std::string json = ReadText(dir.path / ("s" + std::to_string(i) + ".json"));
+      EXPECT_TRUE(nlohmann::json::accept(json)) << closed << " " << i;
+    }
+  }
+}
+
+} // namespace

@@ -25,6 +25,7 @@ std::string LocaleDir() {
 
 int main(int argc, char **argv) {
   using namespace zolvo;
+  OpenClosedStandardDescriptors();
   // A first argument beginning with "-" is the modern form of the command
   // line: no screen, no dialogue.
   if (argc > 1 && argv[1][0] == '-')

@@ -384,6 +384,19 @@ bool FlushFileSystemOf(const std::string &path, int &error) {
   return ok;
 }
 
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // The lowest free number: fd itself, the ones below it being open.
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 bool IsTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
 int UsableProcessors() {

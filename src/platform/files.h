@@ -100,6 +100,10 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
 void RemoveFile(const char *name);
 
 bool IsTerminal(int fd);
+// Opens /dev/null on whichever of the standard descriptors 0, 1 and 2 is
+// closed, so that no file the program opens later takes its number (and
+// messages for standard error land in it). Call first thing at start.
+void OpenClosedStandardDescriptors();
 // The processors this process may run on (its affinity mask, as taskset or
 // a container's cpuset leaves it); at least 1.
 int UsableProcessors();
