@@ -237,3 +237,63 @@ TEST(ClosedDescriptors, MessagesNeverLandInTheFilesMade) {
 }
 
 } // namespace
+
+namespace {
+
+struct Escaped {
+  const char *what;
+  std::string args;
+  int code;
+  std::string shows; // a part of standard error, the controls escaped
+};
+
+// No control character of a name, a text or a field reaches standard error
+// raw, and a huge one is shown as an excerpt.
+TEST(HostileMessages, ControlsAreEscapedAndExcerptsShort) {
+  TempDir dir;
+  const std::string esc = "\x1b]0;PWNED\a\x1b[2J";
+  dir.Write("esc.txt", "1\n" + esc + "\n");
+  dir.Write("count.txt", "\x1b[2J" + std::string(900000, '9') + "\n");
+  dir.Write("huge.txt", std::string((1 << 20) + 1, '\n'));
+  // A field name with a control (escaped as JSON writes it), a string that
+  // never ends, a text file that is no seal text.
+  const std::string fieldName = "\\u001b[2J" + std::string(500000, 'f');
+  const std::string unterminated = std::string(500000, 'x');
+  dir.Write("field.jsonl", "{\"" + fieldName +
+                               "\": 1, \"output\": \"a.png\"}\n{\"output\": \"a.png\", \"line\": [\"" +
+                               unterminated + "\n{\"input\": \"/etc/passwd\", \"output\": \"b.png\"}\n");
+  const Escaped cases[] = {
+      {"a text line", "-i esc.txt -o s.png --font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 65,
+       "esc.txt:2:1: '\\x1b' (U+001B): no glyph"},
+      {"an output name", "-o 'none/" + esc + ".png' --line x", 73, "none/\\x1b]0;PWNED\\a\\x1b[2J.png"},
+      {"a text file name", "-i 'n" + esc + "'", 66, "n\\x1b]0;PWNED\\a\\x1b[2J: cannot read"},
+      {"a font name", "--font 'f" + esc + "' --line x -o s.png", 66, "f\\x1b]0;PWNED\\a\\x1b[2J"},
+      {"a batch name", "--batch 'b" + esc + "'", 66, "b\\x1b]0;PWNED\\a\\x1b[2J: cannot read the batch"},
+      {"an option value", "--ink '" + esc + "' --line x -o s.png", 64, "\\x1b]0;PWNED"},
+      {"a count line of 900000 digits", "-i count.txt -o s.png", 65,
+       "not '\\x1b[2J" + std::string(56, '9') + "…'\n"},
+      {"a text over the limit", "-i huge.txt -o s.png", 65,
+       "huge.txt: the seal text is over the limit of 1 MiB\n"},
+      {"batch: a field name of 500000 letters", "--batch field.jsonl", 65,
+       "field.jsonl:1: unknown field \"\\x1b[2J" + std::string(56, 'f') + "…\"\n"},
+      {"batch: an unterminated record", "--batch field.jsonl", 65,
+       "field.jsonl:2: not JSON (column 500031: syntax error while parsing value - invalid string: missing "
+       "closing "
+       "quote; last read: '\"" +
+           std::string(59, 'x') + "…')\n"},
+      {"batch: a text that is no seal text", "--batch field.jsonl", 65,
+       "field.jsonl:3: /etc/passwd:1: not a seal text: the count of clockwise lines must be a whole number "
+       "from 0 "
+       "to 5\n"},
+  };
+  for (const Escaped &c : cases) {
+    const Outcome r = ZolvoRun(dir, c.args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.shows), std::string::npos) << c.what << "\n" << r.err.substr(0, 2000);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.what;
+    EXPECT_EQ(r.err.find('\a'), std::string::npos) << c.what;
+    EXPECT_LT(r.err.size(), 1000u) << c.what;
+  }
+}
+
+} // namespace

@@ -56,5 +56,11 @@ TEST(QuoteForMessage, ShowsAtMostTheLimitThenAnEllipsis) {
   EXPECT_EQ(QuoteForMessage(std::string(16 << 20, 'x')).size(), 60 + std::string("…").size());
 }
 
+TEST(EscapeControls, OnlyC0AndDelInAnyCharacterSet) {
+  // Code page 866 letters (0x80..0x9F among them) stay as they are.
+  EXPECT_EQ(EscapeControls("\x8f\x9b\xe0 \x1b[2J\t\x7f"), "\x8f\x9b\xe0 \\x1b[2J\\t\\x7f");
+  EXPECT_EQ(EscapeControls(std::string(3, '\0')), "\\x00\\x00\\x00");
+}
+
 } // namespace
 } // namespace zolvo

@@ -15,6 +15,7 @@
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "engine/code_page.h"
+#include "engine/quote.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/input_stream.h"
@@ -53,11 +54,12 @@ std::string OptionName(std::string field) {
 bool CheckName(const std::string &field, const std::string &option, std::string &error) {
   const ModernOption *spec = FindOption(option);
   if (!spec) {
-    error = Format(Tr("unknown field \"%s\""), field.c_str());
+    error = Format(Tr("unknown field \"%s\""), QuoteForMessage(field).c_str());
     return false;
   }
   if (RunWide(option)) {
-    error = Format(Tr("\"%s\" applies to the whole batch; give it on the command line"), field.c_str());
+    error = Format(Tr("\"%s\" applies to the whole batch; give it on the command line"),
+                   QuoteForMessage(field).c_str());
     return false;
   }
   return true;
@@ -130,6 +132,12 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
       what.erase(0, bracket + 2);
     if (const size_t at = what.find("column "); at != std::string::npos)
       what.erase(0, at);
+    // The token the parser stopped at is quoted whole: only an excerpt of it.
+    if (const size_t read = what.find("last read: '"); read != std::string::npos && what.ends_with("'")) {
+      const size_t from = read + std::string_view("last read: '").size();
+      what = what.substr(0, from) +
+             QuoteForMessage(std::string_view(what).substr(from, what.size() - 1 - from)) + "'";
+    }
     record.error = Format(Tr("not JSON (%s)"), what.c_str());
     return record;
   }
@@ -144,7 +152,7 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
     const ModernOption *spec = FindOption(option);
     if (!spec->argument) {
       if (!value.is_boolean()) {
-        record.error = Format(Tr("\"%s\" must be true or false"), field.c_str());
+        record.error = Format(Tr("\"%s\" must be true or false"), QuoteForMessage(field).c_str());
         return record;
       }
       if (value.get<bool>())
@@ -158,7 +166,7 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
     if (value.is_array() && Repeatable(option)) {
       for (const ordered_json &item : value) {
         if (!ScalarText(item, kind, text)) {
-          record.error = Format(Tr("\"%s\" must be a list of strings"), field.c_str());
+          record.error = Format(Tr("\"%s\" must be a list of strings"), QuoteForMessage(field).c_str());
           return record;
         }
         record.fields.push_back({option, text});
@@ -170,7 +178,7 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
                             : kind == ValueKind::Text   ? Tr("\"%s\" must be a string")
                             : kind == ValueKind::Number ? Tr("\"%s\" must be a number")
                                                         : Tr("\"%s\" must be a string or a number"),
-                            field.c_str());
+                            QuoteForMessage(field).c_str());
       return record;
     }
     record.fields.push_back({option, text});
@@ -198,8 +206,8 @@ RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header,
     if (!spec->argument) {
       bool on = false;
       if (!TruthOfCell(cells[i], on)) {
-        record.error =
-            Format(Tr("\"%s\" must be true or false, not '%s'"), header[i].c_str(), cells[i].c_str());
+        record.error = Format(Tr("\"%s\" must be true or false, not '%s'"),
+                              QuoteForMessage(header[i]).c_str(), QuoteForMessage(cells[i]).c_str());
         return record;
       }
       if (on)
@@ -232,7 +240,7 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
       continue; // the readers above let no such field through
     std::string reason;
     if (!spec->take(state, field.value ? field.value->c_str() : nullptr, reason)) {
-      error = Format("%s: %s", field.option.c_str(), reason.c_str());
+      error = Format("%s: %s", QuoteForMessage(field.option).c_str(), reason.c_str());
       return false;
     }
     hasOutput = hasOutput || field.option == "output";
@@ -455,7 +463,7 @@ bool EndsWithCsv(const std::string &name) {
 
 int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   const std::string &file = *options.batchFile;
-  const std::string name = file == "-" ? Tr("standard input") : file;
+  const std::string name = QuoteFileName(file == "-" ? Tr("standard input") : file);
   auto input = std::make_unique<InputStream>();
   if (file == "-") {
     AttachInputFd(*input, 0);
@@ -470,7 +478,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     int error = 0;
     bool opened = false;
     if (!AppendToFile(*options.labelsFile, {}, error, &opened) && !opened) {
-      SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
+      SayLine(env, Format(Tr("%s: cannot append the labels: %s"), QuoteFileName(*options.labelsFile).c_str(),
                           std::strerror(error)));
       return kExitCannotCreate;
     }
@@ -545,7 +553,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
             error = errno;
           bar.Clear();
           SayLine(env, Format(Tr("%s:%ld: %s: cannot append the labels: %s"), name.c_str(), job->line,
-                              toStdout ? Tr("standard output") : options.labelsFile->c_str(),
+                              toStdout ? Tr("standard output") : QuoteFileName(*options.labelsFile).c_str(),
                               std::strerror(error)));
           job->code = kExitWriteError;
         }
@@ -650,7 +658,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   for (const std::string &directory : directories) {
     int error = 0;
     if (!FlushFileSystemOf(directory, error)) {
-      SayLine(env, Format(Tr("%s: cannot write the files to the disk: %s"), directory.c_str(),
+      SayLine(env, Format(Tr("%s: cannot write the files to the disk: %s"), QuoteFileName(directory).c_str(),
                           std::strerror(error)));
       return kExitWriteError;
     }

@@ -98,21 +98,23 @@ Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) 
   out.format = FormatOfFileName(options.output);
   if (!out.format) {
     SayLine(env, Format(Tr("%s: cannot tell the image format from the name; end it in %s"),
-                        options.output.c_str(), SuffixList().c_str()));
+                        QuoteFileName(options.output).c_str(), SuffixList().c_str()));
     throw Failed{kExitUsage};
   }
   if (out.format->vector && !options.effects.empty() && !options.svgEffectsRaster) {
     SayLine(env,
             Format(Tr("%s: the effects change pixels, which a vector image has none of; "
                       "--svg-effects raster carries them in the SVG as an embedded mask, or write a .png"),
-                   options.output.c_str()));
+                   QuoteFileName(options.output).c_str()));
     throw Failed{kExitUsage};
   }
   return out;
 }
 
-FileBytes ReadInput(const std::string &name, size_t limit = SIZE_MAX) {
-  return ReadWholeFile(name == "-" ? "/dev/stdin" : name, limit);
+// A file named on the command line, "-" for standard input, read within
+// its limits.
+FileBytes ReadInput(const std::string &name, const ReadLimits &limits) {
+  return ReadFileWithin(name == "-" ? "/dev/stdin" : name, limits);
 }
 
 std::string InputName(const std::string &name) { return name == "-" ? Tr("standard input") : name; }
@@ -127,13 +129,23 @@ void Check(const ModernEnvironment &env, const TextOutcome &outcome) {
 SealLines ReadLines(const ModernOptions &options, const ModernEnvironment &env) {
   SealLines lines;
   if (options.inputFile) {
-    const std::string name = InputName(*options.inputFile);
-    const FileBytes file = ReadInput(*options.inputFile, kTextFileLimit);
+    const std::string name = QuoteFileName(InputName(*options.inputFile));
+    ReadLimits limits;
+    limits.limit = kTextFileLimit;
+    const FileBytes file = ReadInput(*options.inputFile, limits);
     if (!file.ok) {
       SayLine(env, Format(Tr("%s: cannot read the seal text: %s"), name.c_str(), Reason(file.error).c_str()));
       throw Failed{kExitNoInput};
     }
-    Check(env, ReadTextGroups(SplitTextLines(file.bytes, options.encoding), options.encoding, name, lines));
+    if (file.overLimit) {
+      SayLine(env, Format(Tr("%s: the seal text is over the limit of %zu MiB"), name.c_str(),
+                          kTextFileLimit >> 20));
+      throw Failed{kExitDataError};
+    }
+    // A batch's record may name any file as its text: what is not one is
+    // told without showing what it holds.
+    Check(env, ReadTextGroups(SplitTextLines(file.bytes, options.encoding), options.encoding, name, lines,
+                              !env.say));
   }
   Check(env, AddOptionLines(options, lines));
   return lines;
@@ -162,27 +174,27 @@ FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env,
     if (options.verbosity != Verbosity::Quiet)
       for (const PlacedCharacter &p : missing)
         SayLine(env, Format(Tr("warning: %s: no glyph in %s, drawn blank"), PlaceThenCharacter(p).c_str(),
-                            face.c_str()));
+                            QuoteForMessage(face).c_str()));
     return text;
   }
   SayLine(env, Format(TrN("%s: no glyph in %s for %s; --allow-missing draws it blank",
                           "%s: no glyph in %s for %s; --allow-missing draws them blank", missing.size()),
-                      font->file.c_str(), face.c_str(), CharacterList(missing).c_str()));
+                      QuoteFileName(font->file).c_str(), QuoteForMessage(face).c_str(),
+                      CharacterList(missing).c_str()));
   throw Failed{kExitDataError};
 }
 
 // The picture's bytes as the centre reads them: a BMP as it stands, a PNG
 // turned into one.
 std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvironment &env) {
-  const std::string name = QuoteForMessage(InputName(*options.pictureFile));
+  const std::string name = QuoteFileName(InputName(*options.pictureFile));
   // Only the first bytes of a file that is no picture are read, and no
   // more than the limit of one that is.
   ReadLimits limits;
   limits.limit = kMaxPictureFileBytes;
   limits.headBytes = kPictureSignatureBytes;
   limits.acceptHead = [](std::span<const uint8_t> head) { return LooksLikePng(head) || LooksLikeBmp(head); };
-  const std::string &path = *options.pictureFile;
-  FileBytes file = ReadFileWithin(path == "-" ? "/dev/stdin" : path, limits);
+  FileBytes file = ReadInput(*options.pictureFile, limits);
   if (!file.ok) {
     SayLine(env, Format(Tr("%s: cannot read the picture: %s"), name.c_str(), Reason(file.error).c_str()));
     throw Failed{kExitNoInput};
@@ -265,8 +277,8 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
     return;
   }
   if (IsDirectory(options.output)) {
-    SayLine(env,
-            Format(Tr("%s: cannot create the image: %s"), options.output.c_str(), Reason(EISDIR).c_str()));
+    SayLine(env, Format(Tr("%s: cannot create the image: %s"), QuoteFileName(options.output).c_str(),
+                        Reason(EISDIR).c_str()));
     throw Failed{kExitCannotCreate};
   }
   // A signal while the image is written removes the file half written.
@@ -276,12 +288,12 @@ void WriteImage(const ModernOptions &options, const ModernEnvironment &env, cons
   RemoveCleanup(slot);
   if (!written.written) {
     if (!written.created) {
-      SayLine(env, Format(Tr("%s: cannot create the image: %s"), options.output.c_str(),
+      SayLine(env, Format(Tr("%s: cannot create the image: %s"), QuoteFileName(options.output).c_str(),
                           Reason(written.error).c_str()));
       throw Failed{kExitCannotCreate};
     }
-    SayLine(env, Format(Tr("%s: cannot write the image: %s (the file is as it was)"), options.output.c_str(),
-                        Reason(written.error).c_str()));
+    SayLine(env, Format(Tr("%s: cannot write the image: %s (the file is as it was)"),
+                        QuoteFileName(options.output).c_str(), Reason(written.error).c_str()));
     throw Failed{kExitWriteError};
   }
 }
@@ -306,7 +318,7 @@ void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, con
   if (!written.written) {
     SayLine(env, Format(written.created ? Tr("%s: cannot write the ground truth: %s")
                                         : Tr("%s: cannot create the ground truth: %s"),
-                        path.c_str(), Reason(written.error).c_str()));
+                        QuoteFileName(path).c_str(), Reason(written.error).c_str()));
     throw Failed{written.created ? kExitWriteError : kExitCannotCreate};
   }
 }
@@ -330,7 +342,7 @@ std::string LabelImagePath(const ModernOptions &options, const ModernEnvironment
   if (path.find_first_of("\t\n\r") != std::string::npos) {
     SayLine(env, Format(Tr("%s: a tab or a line end in the image's name would break the line of the label "
                            "file (--labels); give a name without them"),
-                        QuoteForMessage(options.output).c_str()));
+                        QuoteFileName(options.output).c_str()));
     throw Failed{env.labelLine ? kExitDataError : kExitUsage};
   }
   return path;
@@ -368,8 +380,9 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   if (!request.centre.empty()) {
     if (options.pictureFile || options.centreChoice != CentreChoice::Unset) {
       SayLine(env, Format(Tr("%s: the centre holds text lines, so it cannot also hold %s"),
-                          options.inputFile && options.centre.empty() ? InputName(*options.inputFile).c_str()
-                                                                      : "--centre-line",
+                          options.inputFile && options.centre.empty()
+                              ? QuoteFileName(InputName(*options.inputFile)).c_str()
+                              : "--centre-line",
                           options.pictureFile ? Tr("a picture") : Tr("what --centre asks for")));
       throw Failed{kExitUsage};
     }
@@ -403,7 +416,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   const ComposeResult composed = ComposeSeal(request, *canvas, progress, describe ? &layout : nullptr);
   if (!composed.complete) {
     line.Clear();
-    SayLine(env, Format(Tr("%s: the picture's header gives a negative width"), options.pictureFile->c_str()));
+    SayLine(env, Format(Tr("%s: the picture's header gives a negative width"),
+                        QuoteFileName(*options.pictureFile).c_str()));
     throw Failed{kExitDataError};
   }
   if (options.verbosity != Verbosity::Quiet)
@@ -478,7 +492,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   }
   const std::vector<uint8_t> bytes = out.format->encode(input);
   if (bytes.empty()) {
-    SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"), options.output.c_str()));
+    SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"),
+                        QuoteFileName(options.output).c_str()));
     throw Failed{kExitSoftware};
   }
   // The ground truth's place is looked at before the image is put in its
@@ -487,8 +502,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   if (options.jsonOut && *options.jsonOut != "-") {
     int error = 0;
     if (!CouldCreate(*options.jsonOut, error)) {
-      SayLine(env, Format(Tr("%s: cannot create the ground truth: %s"), options.jsonOut->c_str(),
-                          Reason(error).c_str()));
+      SayLine(env, Format(Tr("%s: cannot create the ground truth: %s"),
+                          QuoteFileName(*options.jsonOut).c_str(), Reason(error).c_str()));
       throw Failed{kExitCannotCreate};
     }
   }
@@ -512,8 +527,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
               *options.labelsFile,
               std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()), error,
               &opened)) {
-        SayLine(env, Format(Tr("%s: cannot append the labels: %s"), options.labelsFile->c_str(),
-                            Reason(error).c_str()));
+        SayLine(env, Format(Tr("%s: cannot append the labels: %s"),
+                            QuoteFileName(*options.labelsFile).c_str(), Reason(error).c_str()));
         throw Failed{opened ? kExitWriteError : kExitCannotCreate};
       }
     }
@@ -526,8 +541,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       size = Format(Tr(", %.1f dpi: %.1f mm across the outer ring"), dpi, mm);
     }
     SayLine(env, Format(Tr("wrote %s (%s, 768 x 768 pixels%s)"),
-                        out.toStdout ? Tr("standard output") : options.output.c_str(), out.format->name,
-                        size.c_str()));
+                        out.toStdout ? Tr("standard output") : QuoteFileName(options.output).c_str(),
+                        out.format->name, size.c_str()));
   }
   return 0;
 }
@@ -539,7 +554,9 @@ void SayLine(const ModernEnvironment &env, const std::string &message) {
     env.say(message);
     return;
   }
-  const std::string text = "zolvo: " + message + "\n";
+  // The names in a message are quoted where it is made; no control
+  // character gets through even where one was not.
+  const std::string text = "zolvo: " + EscapeControls(message) + "\n";
   WriteAll(env.errFd, text.data(), text.size());
 }
 

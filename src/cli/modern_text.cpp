@@ -4,6 +4,7 @@
 
 #include "cli/messages.h"
 #include "engine/code_page.h"
+#include "engine/quote.h"
 #include "engine/seal_text.h"
 #include "lettering/code_page.h"
 
@@ -86,7 +87,7 @@ std::vector<std::string> SplitTextLines(std::span<const uint8_t> bytes, TextEnco
 }
 
 TextOutcome ReadTextGroups(const std::vector<std::string> &fileLines, TextEncoding encoding,
-                           const std::string &fileName, SealLines &lines) {
+                           const std::string &fileName, SealLines &lines, bool showContent) {
   size_t at = 0;
   for (int group = kClockwise; group <= kCentre; ++group) {
     if (at >= fileLines.size())
@@ -97,11 +98,17 @@ TextOutcome ReadTextGroups(const std::vector<std::string> &fileLines, TextEncodi
     if (!CountValue(countLine, count)) {
       if (countLine.find_first_not_of(" \t") == std::string::npos)
         continue;
+      if (!showContent)
+        return Failure(
+            kExitDataError,
+            Format(Tr("%s: not a seal text: the count of %s lines must be a whole number from 0 to 5"),
+                   where.c_str(), TextGroupName(group)));
       return Failure(
           kExitDataError,
           Format(Tr("%s: the count of %s lines must be a whole number from 0 to 5, not '%s'"), where.c_str(),
                  TextGroupName(group),
-                 encoding == TextEncoding::Cp866 ? CodePageToUtf8(countLine).c_str() : countLine.c_str()));
+                 QuoteForMessage(encoding == TextEncoding::Cp866 ? CodePageToUtf8(countLine) : countLine)
+                     .c_str()));
     }
     if (count < 0 || count > kMaxGroupLines)
       return Failure(kExitDataError, Format(Tr("%s: %ld %s lines; a group holds at most %d"), where.c_str(),
@@ -131,9 +138,9 @@ TextOutcome AddOptionLines(const ModernOptions &options, SealLines &lines) {
           kExitDataError,
           Format(Tr("%s: the %s group would hold %zu lines (%zu from the file, %zu from %s); at most %d "
                     "fit"),
-                 options.inputFile ? options.inputFile->c_str() : names[group], TextGroupName(group),
-                 fromFile + given[group]->size(), fromFile, given[group]->size(), names[group],
-                 kMaxGroupLines));
+                 options.inputFile ? QuoteFileName(*options.inputFile).c_str() : names[group],
+                 TextGroupName(group), fromFile + given[group]->size(), fromFile, given[group]->size(),
+                 names[group], kMaxGroupLines));
     int n = 0;
     for (const std::string &text : *given[group]) {
       SourcedLine line;
@@ -172,7 +179,7 @@ TextOutcome TooLong(const SourcedLine &line, size_t length) {
 // The note on a character transliterated.
 std::string MappedNote(const SourcedLine &line, const CodePageMapping &m) {
   return Format(Tr("%s: '%s' (%s) written as '%s'"), Position(line, m.column).c_str(),
-                Utf8Of(m.character).c_str(), CodePointName(m.character).c_str(),
+                QuoteForMessage(Utf8Of(m.character)).c_str(), CodePointName(m.character).c_str(),
                 CodePageToUtf8(m.replacement).c_str());
 }
 
@@ -192,7 +199,8 @@ CodePageText BlankMissing(const std::string &utf8, bool transliterate, const Sou
       if (missing)
         missing->push_back({Position(line, column), c});
       notes.push_back(Format(Tr("warning: %s: '%s' (%s): not in the font, drawn blank"),
-                             Position(line, column).c_str(), Utf8Of(c).c_str(), CodePointName(c).c_str()));
+                             Position(line, column).c_str(), QuoteForMessage(Utf8Of(c)).c_str(),
+                             CodePointName(c).c_str()));
       continue;
     }
     out.bytes += one.bytes;
@@ -293,11 +301,13 @@ TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCha
 }
 
 std::string PlaceThenCharacter(const PlacedCharacter &p) {
-  return Format("%s: '%s' (%s)", p.place.c_str(), Utf8Of(p.c).c_str(), CodePointName(p.c).c_str());
+  return Format("%s: '%s' (%s)", p.place.c_str(), QuoteForMessage(Utf8Of(p.c)).c_str(),
+                CodePointName(p.c).c_str());
 }
 
 std::string CharacterThenPlace(const PlacedCharacter &p) {
-  return Format(Tr("'%s' (%s, %s)"), Utf8Of(p.c).c_str(), CodePointName(p.c).c_str(), p.place.c_str());
+  return Format(Tr("'%s' (%s, %s)"), QuoteForMessage(Utf8Of(p.c)).c_str(), CodePointName(p.c).c_str(),
+                p.place.c_str());
 }
 
 std::string CharacterList(const std::vector<PlacedCharacter> &characters) {

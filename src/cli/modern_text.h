@@ -41,9 +41,10 @@ std::vector<std::string> SplitTextLines(std::span<const uint8_t> bytes, TextEnco
 // Reads the groups of a seal text file: the count of clockwise lines and
 // those lines, then the same for the counter-clockwise and the centre
 // groups. A group the file ends before is empty, and so is one whose count
-// line is empty; a count that is not a whole number 0..5 is an error.
+// line is empty; a count that is not a whole number 0..5 is an error,
+// which quotes (an excerpt of) the line with showContent.
 TextOutcome ReadTextGroups(const std::vector<std::string> &fileLines, TextEncoding encoding,
-                           const std::string &fileName, SealLines &lines);
+                           const std::string &fileName, SealLines &lines, bool showContent = true);
 
 // The lines of the options, after those of the file, group by group;
 // more than five in a group is an error naming it.

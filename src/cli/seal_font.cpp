@@ -4,6 +4,7 @@
 
 #include "cli/messages.h"
 #include "cli/modern_options.h"
+#include "engine/quote.h"
 #include "platform/files.h"
 
 namespace zolvo {
@@ -22,10 +23,10 @@ FontOutcome OpenBundled(const std::string &dataDir, SealFont &font) {
     return Failure(
         kExitNoInput,
         Format(Tr("%s: cannot read the glyph font: %s (ZOLVO_DATA names the directory that holds it)"),
-               path.c_str(), std::strerror(file.error)));
+               QuoteFileName(path).c_str(), std::strerror(file.error)));
   if (file.bytes.size() < static_cast<size_t>(kGlyphFontBytes))
     return Failure(kExitDataError, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"),
-                                          path.c_str(), file.bytes.size(), kGlyphFontBytes));
+                                          QuoteFileName(path).c_str(), file.bytes.size(), kGlyphFontBytes));
   font.file = path;
   font.classic = std::make_unique<GlyphFont>();
   GlyphFontFromBytes(*font.classic, file.bytes);
@@ -35,11 +36,11 @@ FontOutcome OpenBundled(const std::string &dataDir, SealFont &font) {
 FontOutcome OpenNamed(const std::string &path, long faceIndex, SealFont &font) {
   FileBytes file = ReadWholeFile(path, kFontFileLimit + 1);
   if (!file.ok)
-    return Failure(kExitNoInput,
-                   Format(Tr("%s: cannot read the font: %s"), path.c_str(), std::strerror(file.error)));
+    return Failure(kExitNoInput, Format(Tr("%s: cannot read the font: %s"), QuoteFileName(path).c_str(),
+                                        std::strerror(file.error)));
   if (file.bytes.size() > kFontFileLimit)
-    return Failure(kExitDataError, Format(Tr("%s: not a usable font: larger than %zu MiB"), path.c_str(),
-                                          kFontFileLimit >> 20));
+    return Failure(kExitDataError, Format(Tr("%s: not a usable font: larger than %zu MiB"),
+                                          QuoteFileName(path).c_str(), kFontFileLimit >> 20));
   font.file = path;
   const size_t size = file.bytes.size();
   std::vector<uint8_t> classicBytes;
@@ -59,7 +60,7 @@ FontOutcome OpenNamed(const std::string &path, long faceIndex, SealFont &font) {
     if (faceIndex != 0)
       return Failure(kExitDataError,
                      Format(Tr("%s: --font-index %ld: a classic glyph font has one face, number 0"),
-                            path.c_str(), faceIndex));
+                            QuoteFileName(path).c_str(), faceIndex));
     font.classic = std::make_unique<GlyphFont>();
     GlyphFontFromBytes(*font.classic, classicBytes);
     return {&font, 0, ""};
@@ -67,12 +68,12 @@ FontOutcome OpenNamed(const std::string &path, long faceIndex, SealFont &font) {
   if (opening.status == OutlineFontStatus::NotAFont && size > 0)
     return Failure(kExitDataError,
                    Format(Tr("%s: not a usable font: %s, nor a classic glyph font of %d bytes (it has %zu)"),
-                          path.c_str(), opening.reason.c_str(), kGlyphFontBytes, size));
+                          QuoteFileName(path).c_str(), opening.reason.c_str(), kGlyphFontBytes, size));
   if (opening.status == OutlineFontStatus::NoSuchFace)
-    return Failure(kExitDataError,
-                   Format(Tr("%s: --font-index %ld: %s"), path.c_str(), faceIndex, opening.reason.c_str()));
-  return Failure(kExitDataError,
-                 Format(Tr("%s: not a usable font: %s"), path.c_str(), opening.reason.c_str()));
+    return Failure(kExitDataError, Format(Tr("%s: --font-index %ld: %s"), QuoteFileName(path).c_str(),
+                                          faceIndex, opening.reason.c_str()));
+  return Failure(kExitDataError, Format(Tr("%s: not a usable font: %s"), QuoteFileName(path).c_str(),
+                                        opening.reason.c_str()));
 }
 
 } // namespace

@@ -91,6 +91,19 @@ bool IsControl(char32_t c) {
 
 } // namespace
 
+std::string EscapeControls(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (const char byte : message) {
+    const auto c = static_cast<uint8_t>(byte);
+    if (c < 0x20 || c == 0x7F)
+      AppendControl(out, c);
+    else
+      out += byte;
+  }
+  return out;
+}
+
 std::string QuoteForMessage(std::string_view text, std::size_t limit) {
   std::string out;
   out.reserve(text.size() < 256 ? text.size() : 256);
