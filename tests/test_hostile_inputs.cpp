@@ -264,7 +264,7 @@ TEST(HostileMessages, ControlsAreEscapedAndExcerptsShort) {
                                unterminated + "\n{\"input\": \"/etc/passwd\", \"output\": \"b.png\"}\n");
   const Escaped cases[] = {
       {"a text line", "-i esc.txt -o s.png --font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 65,
-       "esc.txt:2:1: '\\x1b' (U+001B): no glyph"},
+       "'\\x1b' (U+001B, esc.txt:2:1)"},
       {"an output name", "-o 'none/" + esc + ".png' --line x", 73, "none/\\x1b]0;PWNED\\a\\x1b[2J.png"},
       {"a text file name", "-i 'n" + esc + "'", 66, "n\\x1b]0;PWNED\\a\\x1b[2J: cannot read"},
       {"a font name", "--font 'f" + esc + "' --line x -o s.png", 66, "f\\x1b]0;PWNED\\a\\x1b[2J"},
