@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <numbers>
 
 namespace zolvo {
@@ -683,6 +684,15 @@ std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResul
   const DesignPoint origin = result.centre;
   const double scale = std::abs(f.topInset - f.bottomInset);
   const bool topOutside = f.topInset < f.bottomInset; // the letters' tops outwards
+  // The edges at each inset tried, sampled once.
+  std::deque<std::pair<double, EdgePath>> sampled; // references stay valid as it grows
+  const auto Sampled = [&](double inset) -> const EdgePath & {
+    for (const auto &[at, path] : sampled)
+      if (at == inset)
+        return path;
+    sampled.emplace_back(inset, SampleEdge(spec.shape, inset));
+    return sampled.back().second;
+  };
   const auto build = [&](int count, double margin) {
     const int half = count / 2;
     const double widen = margin / f.radius * 180 / kPi * (f.to >= f.from ? 1 : -1);
@@ -693,7 +703,7 @@ std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResul
     const double clear = 0.5 / s;
     const double top = f.topInset - (topOutside ? margin : -clear);
     const double foot = f.bottomInset - (topOutside ? -clear : margin);
-    const EdgePath topPath = SampleEdge(spec.shape, top), footPath = SampleEdge(spec.shape, foot);
+    const EdgePath &topPath = Sampled(top), &footPath = Sampled(foot);
     std::vector<DesignPoint> polygon;
     const auto at = [&](const EdgePath &path, double angle) {
       const DesignPoint p = PointAtLength(path, LengthAtAngle(path, angle));
@@ -720,7 +730,7 @@ std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResul
     const size_t half = polygon.size() / 2;
     const size_t inner = topOutside ? half : 0; // the first point of the inner side
     const double foot = topOutside ? f.bottomInset : f.topInset;
-    const EdgePath path = SampleEdge(spec.shape, foot);
+    const EdgePath &path = Sampled(foot);
     for (size_t i = inner; i + 1 < inner + half; ++i) {
       const DesignPoint a = polygon[i], b = polygon[i + 1];
       const DesignPoint mid{((a.x + b.x) / 2 - origin.x) / s, ((a.y + b.y) / 2 - origin.y) / s};

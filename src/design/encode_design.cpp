@@ -90,6 +90,9 @@ std::vector<uint8_t> EncodeDesignPng(const Coverage &coverage, const DesignLook 
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   }
   png_set_compression_level(png, 6);
+  // Rows of coverage are mostly runs of paper and of full ink: run-length
+  // matching finds them at a fraction of the time.
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
   for (int y = 0; y < coverage.height; ++y)
     png_write_row(png, coverage.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(coverage.width));
