@@ -287,6 +287,39 @@ TEST(Batch, TheSummaryAndTheSeedLineSayWhatTheyMean) {
   EXPECT_EQ(ReadBytes(dir.path / "w1.png"), ReadBytes(dir.path / "again.png"));
 }
 
+// A directory that is not there would fail every record after it alike:
+// the batch stops at the first record that names it, with one message.
+TEST(Batch, AMissingOutputDirectoryStopsTheBatchOnce) {
+  TempDir dir;
+  std::string records = "{\"line\": \"HERE\", \"output\": \"here.png\"}\n";
+  for (int i = 1; i <= 50; ++i)
+    records += "{\"line\": \"R\", \"output\": \"out/" + std::to_string(i) + ".png\"}\n";
+  dir.Write("b.jsonl", records);
+  dir.Write("j.jsonl", "{\"line\": \"J\", \"output\": \"j.png\", \"json_out\": \"truth/j.json\"}\n");
+  dir.Write("f.jsonl", "{\"line\": \"F\", \"output\": \"here.png/f.png\"}\n");
+  struct Case {
+    std::string file, message;
+  };
+  const Case cases[] = {
+      {"b.jsonl", "zolvo: b.jsonl:2: out/: no such directory, so no image can be made there; make it first "
+                  "(mkdir -p out/)\n"},
+      {"j.jsonl", "zolvo: j.jsonl:1: truth/: no such directory, so no image can be made there; make it first "
+                  "(mkdir -p truth/)\n"},
+      {"f.jsonl", "zolvo: f.jsonl:1: here.png/: no file can be made in this directory: Not a directory\n"},
+  };
+  for (const Case &c : cases) {
+    const Outcome r = ZolvoRun(dir, "--batch " + c.file + " --jobs 4");
+    EXPECT_EQ(r.code, 73) << r.err;
+    EXPECT_EQ(r.err, c.message);
+  }
+  EXPECT_TRUE(fs::exists(dir.path / "here.png")) << "the records before it are made";
+  EXPECT_FALSE(fs::exists(dir.path / "j.png")) << "nothing of the record is made";
+  fs::create_directory(dir.path / "out");
+  const Outcome made = ZolvoRun(dir, "--batch b.jsonl");
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_TRUE(fs::exists(dir.path / "out" / "50.png"));
+}
+
 TEST(Batch, AProgressBarOnlyOnATerminal) {
   if (Shell("command -v script >/dev/null").code != 0)
     GTEST_SKIP() << "script (util-linux) is not installed";

@@ -459,6 +459,25 @@ bool EndsWithCsv(const std::string &name) {
   return tail == ".csv";
 }
 
+// Whether the directories of a record's image and ground truth take files
+// (those in checked are known to); false with the first that does not and
+// the reason.
+bool OutputDirectoriesTakeFiles(const ModernOptions &options, std::set<std::string> &checked,
+                                std::string &directory, int &error) {
+  for (const std::optional<std::string> &file :
+       {std::optional<std::string>(options.output), options.jsonOut}) {
+    if (!file || *file == "-")
+      continue;
+    directory = DirectoryOfPath(*file);
+    if (checked.contains(directory))
+      continue;
+    if (!DirectoryTakesFiles(directory, error))
+      return false;
+    checked.insert(directory);
+  }
+  return true;
+}
+
 } // namespace
 
 int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
@@ -582,6 +601,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     bar.Clear();
   };
 
+  std::set<std::string> checkedDirectories; // the records' directories found to take files
   std::vector<std::string> header;
   CsvReader csvReader;
   long lineNumber = 0;
@@ -632,6 +652,23 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     ++taken;
     if (!RecordOptions(base, fields, job->number, job->options, job->error) && job->error.empty())
       job->error = Tr("the record cannot be read");
+    // A directory the records' files cannot be made in would fail this
+    // record and every one after it alike: it stops the batch, told once.
+    if (job->error.empty()) {
+      std::string directory;
+      int error = 0;
+      if (!OutputDirectoriesTakeFiles(job->options, checkedDirectories, directory, error)) {
+        const long line = job->line;
+        finish();
+        SayLine(env, error == ENOENT
+                         ? Format(Tr("%s:%ld: %s: no such directory, so no image can be made there; make it "
+                                     "first (mkdir -p %s)"),
+                                  name.c_str(), line, directory.c_str(), directory.c_str())
+                         : Format(Tr("%s:%ld: %s: no file can be made in this directory: %s"), name.c_str(),
+                                  line, directory.c_str(), std::strerror(error)));
+        return kExitCannotCreate;
+      }
+    }
     {
       std::unique_lock<std::mutex> lock(pipe.mutex);
       pipe.waiting.push_back(job.get());

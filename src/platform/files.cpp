@@ -435,6 +435,31 @@ bool CouldCreate(const std::string &path, int &error) {
   return true;
 }
 
+bool DirectoryTakesFiles(const std::string &directory, int &error) {
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = ENOTDIR;
+    return false;
+  }
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+    return false;
+  }
+  error = 0;
+  return true;
+}
+
+bool MakeDirectories(const std::string &directory, int &error) {
+  std::error_code e;
+  std::filesystem::create_directories(directory, e);
+  error = e ? e.value() : 0;
+  return !e;
+}
+
 std::string ExecutableDirectory() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

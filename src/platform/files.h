@@ -115,6 +115,12 @@ bool IsDirectory(const std::string &path);
 // directory there, and its directory one this process may write in (false
 // with error set otherwise). A later write may still fail.
 bool CouldCreate(const std::string &path, int &error);
+// Whether files can be made in directory: it is one, and this process may
+// write in it; false with error set otherwise (ENOENT: it is not there).
+bool DirectoryTakesFiles(const std::string &directory, int &error);
+// Makes directory and those above it that are missing (0777 less the
+// umask), as mkdir -p does; false with error set when it cannot.
+bool MakeDirectories(const std::string &directory, int &error);
 // The directory of the running program ("" when it cannot be told).
 std::string ExecutableDirectory();
 
