@@ -232,9 +232,11 @@ function UpdatePictureMessage(form) {
     else if (p.status === 'negative-width') text = T('pictureNegative', p.name);
     else if (p.status === 'bad-png') text = T('pictureBadPng', p.name, p.error);
     else if (p.status === 'bad-bmp') text = T('pictureBadBmp', p.name, T('bmpFlaw', p));
+    else if (p.inkPixels === 0) text = p.png ? T('pictureNoInkPng', p.name, p.threshold) : T('pictureNoInkBmp', p.name);
     else if (!$('picture').files.length) kept = T('pictureKept', p.name);
   }
   $('picture-message').textContent = text;
+  $('threshold-block').hidden = !(form.centreKind === 'picture' && state.picture && state.picture.png);
   $('picture-kept').textContent = kept;
 }
 
@@ -653,6 +655,7 @@ function UpdateCommand(form) {
     fontIndex: font ? font.face : 0,
     allowMissing: AnyMissing(form),
     pictureName: state.picture && state.picture.status === 'drawn' ? state.picture.name : null,
+    threshold: state.picture && state.picture.status === 'drawn' && state.picture.png ? state.picture.threshold : null,
     seed: Seed(),
     effects: state.history,
     defaultInk: DEFAULT_INK,
@@ -736,6 +739,21 @@ async function CopyCommand() {
 
 // ---- picture ------------------------------------------------------------
 
+// The level below which a PNG picture's pixels are ink: the field's, or
+// while it holds none the one the picture was read with.
+function Threshold() {
+  const level = WholeNumber('threshold', 0, 255);
+  SetNote('note-threshold', level === null ? T('noteThreshold') : '');
+  return level ?? (state.picture && state.picture.threshold) ?? 128;
+}
+
+// A new level: the PNG is read again with it.
+function ChangeThreshold() {
+  const p = state.picture;
+  const level = Threshold();
+  if (p && p.png && p.file && level !== p.threshold) UsePicture(p.file);
+}
+
 async function ChoosePicture() {
   const file = $('picture').files[0] || null;
   KeepFile('picture', file);
@@ -750,12 +768,25 @@ async function UsePicture(file) {
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const read = BothSessions('setPicture', bytes);
+  const threshold = Threshold();
+  const read = BothSessions('setPicture', bytes, threshold);
   // A BMP the centre can read is judged when the seal is composed; a PNG,
   // and a BMP of another kind, when the file is read.
   let status = null;
   if (!read.ok) status = read.png ? 'bad-png' : 'bad-bmp';
-  state.picture = { file, name: file.name, status, error: read.error, flaw: read.flaw, bits: read.bits, rows: read.rows, rowsInFile: read.rowsInFile };
+  state.picture = {
+    file,
+    name: file.name,
+    status,
+    png: read.png,
+    threshold,
+    inkPixels: read.inkPixels,
+    error: read.error,
+    flaw: read.flaw,
+    bits: read.bits,
+    rows: read.rows,
+    rowsInFile: read.rowsInFile,
+  };
   Render();
 }
 
@@ -886,6 +917,10 @@ function Wire() {
   $('fields').addEventListener('input', (event) => {
     const id = event.target.id;
     if (id === 'picture' || id.startsWith('effect-') || id.startsWith('font-')) return;
+    if (id === 'threshold') {
+      ChangeThreshold();
+      return;
+    }
     if (id === 'seed') {
       if (state.history.length) RenderEffects();
       else UpdateCommand(ReadForm());

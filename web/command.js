@@ -25,6 +25,7 @@ export function CommandWords(form, extra) {
     if (!form.centre.length) args.push('--centre', 'none');
   } else if (form.centreKind === 'picture' && extra.pictureName) {
     args.push('--picture', ShellQuote(extra.pictureName));
+    if (extra.threshold !== null && extra.threshold !== undefined && extra.threshold !== 128) args.push('--threshold', String(extra.threshold));
   } else if (form.centreKind === 'none' || form.centreKind === 'picture') {
     args.push('--centre', 'none');
   }

@@ -104,6 +104,11 @@ export const STRINGS = {
     noteSeed: 'Seed: a whole number from 0 to 4294967295.',
     noteSeedKept: (seed) => `Seed: a whole number from 0 to 4294967295; until then the effects keep seed ${seed}.`,
     pictureNone: 'Choose a BMP or PNG file.',
+    threshold: 'Ink: pixels darker than (0 to 255)',
+    noteThreshold: 'A whole number from 0 to 255.',
+    pictureNoInkPng: (name, level) =>
+      `${name}: no pixel is darker than ${level}, so the centre stays empty. Raise the level above: 255 takes every pixel that is not white.`,
+    pictureNoInkBmp: (name) => `${name}: no pixel has an even palette index, so the centre stays empty. Give a BMP whose ink is in even indices, or a PNG.`,
     pictureKept: (name) => `${name}, kept from before the page was reloaded.`,
     pictureNotImage: (name) => `${name}: not a BMP or PNG picture. Choose another file; the seal is shown without it.`,
     pictureNegative: (name) => `${name}: the BMP header gives a negative width. Choose another file.`,
@@ -220,6 +225,11 @@ export const STRINGS = {
     noteSeed: 'Зерно: целое число от 0 до 4294967295.',
     noteSeedKept: (seed) => `Зерно: целое число от 0 до 4294967295; пока что у эффектов прежнее зерно ${seed}.`,
     pictureNone: 'Выберите файл BMP или PNG.',
+    threshold: 'Краска — пиксели темнее (от 0 до 255)',
+    noteThreshold: 'Целое число от 0 до 255.',
+    pictureNoInkPng: (name, level) =>
+      `${name}: ни один пиксель не темнее ${level}, поэтому центр пуст. Поднимите уровень выше: 255 берёт все пиксели, кроме белых.`,
+    pictureNoInkBmp: (name) => `${name}: ни у одного пикселя нет чётного индекса палитры, поэтому центр пуст. Нужен BMP с краской в чётных индексах или PNG.`,
     pictureKept: (name) => `${name} — сохранена с прошлого раза.`,
     pictureNotImage: (name) => `${name}: это не картинка BMP или PNG. Выберите другой файл; печать показана без неё.`,
     pictureNegative: (name) => `${name}: в заголовке BMP отрицательная ширина. Выберите другой файл.`,

@@ -58,6 +58,32 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The pixels of an 8-bit bottom-up BMP the centre draws as ink (even palette
+// indices), as far as the file holds them.
+double PictureInkPixels(const std::vector<uint8_t> &file) {
+  if (file.size() < 54)
+    return 0;
+  const auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(file[at]) | static_cast<uint32_t>(file[at + 1]) << 8 |
+           static_cast<uint32_t>(file[at + 2]) << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+  };
+  const uint64_t offset = u32(10);
+  const int64_t width = static_cast<int32_t>(u32(18));
+  const int64_t height = static_cast<int32_t>(u32(22));
+  if (width <= 0 || height <= 0)
+    return 0;
+  const uint64_t stride = (static_cast<uint64_t>(width) + 3) & ~uint64_t{3};
+  double ink = 0;
+  for (int64_t y = 0; y < height; ++y) {
+    const uint64_t row = offset + static_cast<uint64_t>(y) * stride;
+    if (row + static_cast<uint64_t>(width) > file.size())
+      break;
+    for (int64_t x = 0; x < width; ++x)
+      ink += file[row + static_cast<uint64_t>(x)] % 2 == 0 ? 1 : 0;
+  }
+  return ink;
+}
+
 // The bytes as a fresh Uint8Array owned by JavaScript.
 val ToUint8Array(const std::vector<uint8_t> &bytes) {
   val view(emscripten::typed_memory_view(bytes.size(), bytes.data()));
@@ -166,8 +192,11 @@ public:
   // ok, error} and, for a BMP the centre cannot read, {flaw: "top-down" |
   // "bits" | "compressed" | "truncated", bits, rows, rowsInFile}: ok is false
   // then, and for a broken PNG (with libpng's words in error), and for a
-  // picture over the limits (tooLarge, the limit in error).
-  val SetPicture(const val &bytes) {
+  // picture over the limits (tooLarge, the limit in error). A PNG's ink is
+  // its pixels darker than threshold (0..255), as --threshold takes it.
+  // inkPixels: how many pixels of a picture read are ink (0: the centre
+  // stays empty).
+  val SetPicture(const val &bytes, int threshold) {
     std::vector<uint8_t> data = BytesFrom(bytes);
     val out = val::object();
     const bool png = LooksLikePng(data);
@@ -180,7 +209,7 @@ public:
               "the file is over the limit of " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
       data.clear();
     } else if (png) {
-      PngPicture picture = PngToPictureBmp(data);
+      PngPicture picture = PngToPictureBmp(data, threshold);
       out.set("ok", picture.ok);
       out.set("tooLarge", picture.tooLarge);
       out.set("error", picture.error);
@@ -206,6 +235,7 @@ public:
         data.clear();
       }
     }
+    out.set("inkPixels", PictureInkPixels(data));
     picture_ = std::move(data);
     request_.picture = picture_;
     return out;

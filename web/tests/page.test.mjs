@@ -325,6 +325,40 @@ describe('picture', () => {
   });
 });
 
+describe('a light picture', () => {
+  it('a PNG with no pixel darker than the level is told, and a higher level takes it as --threshold does', async () => {
+    const session = await Open();
+    const { page } = session;
+    // A light grey logo on white: no pixel darker than half grey.
+    const picture = ModernRun(['--line', 'A LIGHT GREY LOGO', '--ink', '#C8C8C8', '--background', 'white'], 'light.png');
+    const dir = Scratch();
+    fs.writeFileSync(path.join(dir, 'light.png'), picture);
+    await Type(page, 'line-cw-1', 'OUTER');
+    await Select(page, 'centre-kind', 'picture');
+    await (await page.$('[data-testid=picture]')).uploadFile(path.join(dir, 'light.png'));
+    await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.inkPixels === 0);
+    const message = () => page.$eval('[data-testid=picture-message]', (el) => el.textContent);
+    assert.match(await message(), /light\.png: no pixel is darker than 128.*255/);
+    assert.equal(await page.$eval('#threshold-block', (el) => el.hidden), false, 'the level is offered');
+    await Type(page, 'threshold', '220');
+    await page.waitForFunction(() => window.zolvoPage.state.picture.threshold === 220 && window.zolvoPage.state.picture.inkPixels > 0);
+    assert.equal(await message(), '');
+    const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
+    assert.match(command, /--picture light\.png --threshold 220 /);
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'light.png': picture } })), 'the centre is the one --threshold 220 draws');
+    assert.notEqual(Count(InkOfRgba(await CanvasPixels(page), CLASSIC_INK)), Count(InkOfBmp(ClassicRun({ clockwise: ['OUTER'], centre: [] }))), 'the centre has ink');
+    // A BMP with no even palette index is told too.
+    fs.writeFileSync(path.join(dir, 'odd.bmp'), PaletteBmp(16, 16, () => 1));
+    await (await page.$('[data-testid=picture]')).uploadFile(path.join(dir, 'odd.bmp'));
+    await page.waitForFunction(() => window.zolvoPage.state.picture.name === 'odd.bmp');
+    assert.match(await message(), /odd\.bmp: no pixel has an even palette index/);
+    assert.equal(await page.$eval('#threshold-block', (el) => el.hidden), true, 'a level only for a PNG');
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+});
+
 describe('files and the command line', () => {
   it('the PNG and BMP downloads are what the copied command writes', async () => {
     const session = await Open();
