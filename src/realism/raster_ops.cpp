@@ -111,6 +111,17 @@ ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key) {
     for (int i = 0; i < noise.columns; ++i)
       noise.lattice[static_cast<size_t>(j) * noise.columns + i] =
           static_cast<float>(UnitFromBits(HashBits(key, static_cast<uint64_t>(i), static_cast<uint64_t>(j))));
+  noise.width = std::max(width, 0);
+  noise.across.resize(static_cast<size_t>(noise.rows) * noise.width);
+  for (int x = 0; x < noise.width; ++x) {
+    const double fx = (x + 0.5) / noise.cell;
+    const int i = std::clamp(static_cast<int>(fx), 0, noise.columns - 2);
+    const float tx = Smooth(Clamp01(static_cast<float>(fx - i)));
+    for (int j = 0; j < noise.rows; ++j) {
+      const float *row = noise.lattice.data() + static_cast<size_t>(j) * noise.columns;
+      noise.across[static_cast<size_t>(j) * noise.width + x] = row[i] + (row[i + 1] - row[i]) * tx;
+    }
+  }
   return noise;
 }
 
@@ -130,26 +141,11 @@ void NoiseRow(const ValueNoise &noise, int y, int width, float *out) {
   const double fy = (y + 0.5) / noise.cell;
   const int j = std::clamp(static_cast<int>(std::floor(fy)), 0, noise.rows - 2);
   const float ty = Smooth(Clamp01(static_cast<float>(fy - j)));
-  const float *top = noise.lattice.data() + static_cast<size_t>(j) * noise.columns;
-  const float *bottom = top + noise.columns;
-  // The lattice row blended at y, then each pixel between two of its points.
-  const int columns = noise.columns;
-  std::vector<float> blended(static_cast<size_t>(columns));
-  for (size_t i = 0; i < blended.size(); ++i)
-    blended[i] = top[i] + (bottom[i] - top[i]) * ty;
-  const double step = 1.0 / noise.cell;
-  int x = 0;
-  for (int i = 0; i + 1 < columns && x < width; ++i) {
-    // The pixels whose centres lie in lattice cell i.
-    const int end = std::min(width, static_cast<int>(std::ceil((i + 1) * noise.cell - 0.5)));
-    const float a = blended[static_cast<size_t>(i)], d = blended[static_cast<size_t>(i) + 1] - a;
-    for (; x < end; ++x) {
-      const float t = Smooth(Clamp01(static_cast<float>((x + 0.5) * step - i)));
-      out[x] = a + d * t;
-    }
-  }
-  for (; x < width; ++x)
-    out[x] = blended.back();
+  const float *top = noise.across.data() + static_cast<size_t>(j) * noise.width;
+  const float *bottom = top + noise.width;
+  const int n = std::min(width, noise.width);
+  for (int x = 0; x < n; ++x)
+    out[x] = top[x] + (bottom[x] - top[x]) * ty;
 }
 
 void BlurPlane(std::vector<float> &plane, int width, int height, int channels, double sigma) {

@@ -12,12 +12,16 @@ namespace zolvo {
 // blended with a smooth step between lattice points.
 struct ValueNoise {
   double cell = 1;
-  int columns = 0, rows = 0;
+  int columns = 0, rows = 0, width = 0;
   std::vector<float> lattice;
+  // Each lattice row blended across at every pixel column: a row of the
+  // image is then a blend of two of these.
+  std::vector<float> across;
 };
 ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key);
 float SampleNoise(const ValueNoise &noise, double x, double y);
-// One row of samples at y for x = 0..width - 1 (pixel centres).
+// One row of samples at y for x = 0..width - 1 (pixel centres); width is at
+// most the width the noise was made for.
 void NoiseRow(const ValueNoise &noise, int y, int width, float *out);
 
 // A Gaussian-like blur of standard deviation sigma over an image of

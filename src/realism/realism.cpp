@@ -452,25 +452,20 @@ bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, st
   }
   const float noise = Float(values[P::Noise]);
   if (noise > 0) {
-    // Mostly brightness noise, some colour: four draws of 16 bits each give
-    // a roughly normal value (deviation 1 / sqrt(3) of the unit range).
+    // Mostly brightness noise, some colour, from one draw a pixel: three
+    // 12-bit uniforms summed give a roughly normal brightness (deviation 1
+    // after scaling), three bytes the colour.
     const uint64_t key = Key(seed, kNoiseRows);
-    auto normal = [](uint64_t bits) {
-      float s = 0;
-      for (int i = 0; i < 4; ++i)
-        s += static_cast<float>((bits >> (16 * i)) & 0xFFFF) * (1.0f / 65536);
-      return (s - 2.0f) * 1.7320508f;
-    };
+    const float colour = noise * 0.6f / 256;
     for (int y = 0; y < h; ++y) {
       float *row = page.rgb.data() + static_cast<size_t>(y) * w * 3;
+      const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(y));
       for (int x = 0; x < w; ++x) {
-        const uint64_t base = static_cast<uint64_t>(y) * static_cast<uint64_t>(w) + static_cast<uint64_t>(x);
-        const float luma = normal(HashBits(key, base, 0)) * noise;
-        const uint64_t chroma = HashBits(key, base, 1);
-        for (int c = 0; c < 3; ++c) {
-          const float ch = (static_cast<float>((chroma >> (20 * c)) & 0xFFFFF) * (1.0f / 1048576) - 0.5f);
-          row[x * 3 + c] += luma + ch * noise * 0.6f;
-        }
+        const uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * static_cast<uint64_t>(x + 1));
+        const float sum = static_cast<float>((bits & 0xFFF) + ((bits >> 12) & 0xFFF) + ((bits >> 24) & 0xFFF));
+        const float luma = (sum * (1.0f / 4096) - 1.5f) * 2.0f * noise;
+        for (int c = 0; c < 3; ++c)
+          row[x * 3 + c] += luma + (static_cast<float>((bits >> (40 + 8 * c)) & 0xFF) - 127.5f) * colour;
       }
     }
   }
