@@ -54,8 +54,16 @@ int main(int argc, char **argv) {
       return 65;
     }
   }
+  RealismSettings settings = RealismPreset(*level);
+  if (argc == 7) {
+    // On a document: the size of a real seal on an A4 page, beside the
+    // signature at the bottom right.
+    settings.range[static_cast<size_t>(RealismParam::Scale)] = RealismRange{0.5, 0.58};
+    settings.range[static_cast<size_t>(RealismParam::PositionX)] = RealismRange{0.62, 0.7};
+    settings.range[static_cast<size_t>(RealismParam::PositionY)] = RealismRange{0.72, 0.78};
+  }
   const RealisticSeal seal =
-      RenderRealistic(CoverageFromCanvas(*canvas), kClassicInk, kWhite, RealismPreset(*level),
+      RenderRealistic(CoverageFromCanvas(*canvas), kClassicInk, kWhite, settings,
                       std::strtoull(argv[4], nullptr, 0), argc == 7 ? &paper : nullptr);
   if (!seal.ok) {
     std::fprintf(stderr, "%s\n", seal.error.c_str());

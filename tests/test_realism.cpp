@@ -65,7 +65,7 @@ TEST(Realism, SameSeedSameBytesOtherSeedOtherBytes) {
     const RealisticSeal b = RenderRealistic(coverage, kClassicInk, kWhite, settings, 42);
     const RealisticSeal c = RenderRealistic(coverage, kClassicInk, kWhite, settings, 43);
     ASSERT_TRUE(a.ok) << a.error;
-    EXPECT_EQ(a.image.width, 768);
+    EXPECT_EQ(a.image.width, 960);
     EXPECT_TRUE(a.image == b.image);
     EXPECT_FALSE(a.image == c.image);
     EXPECT_NE(a.values.value, c.values.value);

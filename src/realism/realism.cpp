@@ -462,7 +462,8 @@ bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, st
       const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(y));
       for (int x = 0; x < w; ++x) {
         const uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * static_cast<uint64_t>(x + 1));
-        const float sum = static_cast<float>((bits & 0xFFF) + ((bits >> 12) & 0xFFF) + ((bits >> 24) & 0xFFF));
+        const float sum =
+            static_cast<float>((bits & 0xFFF) + ((bits >> 12) & 0xFFF) + ((bits >> 24) & 0xFFF));
         const float luma = (sum * (1.0f / 4096) - 1.5f) * 2.0f * noise;
         for (int c = 0; c < 3; ++c)
           row[x * 3 + c] += luma + (static_cast<float>((bits >> (40 + 8 * c)) & 0xFF) - 127.5f) * colour;
@@ -485,8 +486,13 @@ RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, con
                               uint64_t seed, const RgbImage *background) {
   RealisticSeal out;
   out.values = DrawRealism(settings, seed);
-  int pageWidth = settings.pageWidth > 0 ? settings.pageWidth : coverage.width;
-  int pageHeight = settings.pageHeight > 0 ? settings.pageHeight : coverage.height;
+  // Generated paper is a sheet with room round the seal (a quarter of its
+  // size), unless the page's size is given; without realism the seal's own.
+  const double room = RealismIsNone(settings) ? 1.0 : 1.25;
+  int pageWidth =
+      settings.pageWidth > 0 ? settings.pageWidth : static_cast<int>(std::lround(coverage.width * room));
+  int pageHeight =
+      settings.pageHeight > 0 ? settings.pageHeight : static_cast<int>(std::lround(coverage.height * room));
   PageImage page;
   if (background) {
     page = PageFromRgb(*background);

@@ -75,7 +75,9 @@ struct RealisticSeal {
 
 // All of it: the values drawn from the settings with the seed, the paper
 // generated (or the background, whose size the page then has), the
-// impression laid and captured.
+// impression laid and captured. Generated paper without a page size given
+// is a quarter larger than the seal image each way (the seal's own size
+// when the settings change nothing).
 RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, const RealismSettings &settings,
                               uint64_t seed, const RgbImage *background = nullptr);
 
