@@ -18,6 +18,11 @@
 #include "dataset/corpus.h"
 #include "dataset/crop.h"
 #include "dataset/labels.h"
+#include "dataset/realistic_seal.h"
+#include "engine/compose.h"
+#include "engine/effects.h"
+#include "lettering/glyph_cells.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
@@ -317,6 +322,76 @@ TEST(DatasetCrop, StripsFollowTheirPolygon) {
   EXPECT_NEAR(at(bent, bent.width / 2, 0, 1), 28, 2);  // the top of the outer circle
   EXPECT_NEAR(at(bent, bent.width / 2, 19, 1), 48, 2); // the inner one
   EXPECT_TRUE(UnwrapLine(page, {{1, 1}, {2, 2}}, 10).pixels.empty());
+}
+
+// A composed seal made realistic: the ground truth's points are placed as
+// the pixels were, every line and glyph has its surviving share, the
+// document validates against the schema; a heavy knock-out makes lines
+// illegible, and their labels the don't-care mark.
+TEST(DatasetRealistic, TheGroundTruthFollowsTheImpression) {
+  const std::filesystem::path source(ZOLVO_SOURCE_DIR);
+  auto font = std::make_unique<GlyphFont>();
+  GlyphFontFromBytes(*font, test::ReadBytes(source / "data" / "script"));
+  SealRequest request;
+  auto wide = [](const std::string &s) { return std::u32string(s.begin(), s.end()); };
+  request.clockwise = {wide("ZOLVO * DATA SET * TEST"), wide("SECOND LINE")};
+  request.glyphs.font = font.get();
+  auto drawn = std::make_unique<Canvas>();
+  ClearCanvas(*drawn);
+  SealLayout layout;
+  ComposeSeal(request, *drawn, {}, &layout);
+
+  test::TempDir dir;
+  for (const bool worn : {false, true}) {
+    SCOPED_TRACE(worn ? "knocked out" : "as drawn");
+    auto canvas = std::make_unique<Canvas>(*drawn);
+    if (worn) {
+      RandomSource random;
+      SeedRandom(random, 3);
+      ApplyEffect(*canvas, random, EffectRun{EffectKind::KnockOut, 65535, 0, 9});
+    }
+    RealisticRun run;
+    MakeRealisticRun(run, *drawn, *canvas, layout, true, kClassicInk, kWhite,
+                     RealismPreset(RealismLevel::Medium), "medium", 5, nullptr, kDefaultIllegibleBelow);
+    ASSERT_TRUE(run.ok) << run.error;
+    GroundTruth truth;
+    truth.layout = &layout;
+    truth.placement = &run.truth;
+    const json doc = json::parse(GroundTruthJson(truth));
+    EXPECT_EQ(doc["image"]["width"], run.seal.image.width);
+    EXPECT_EQ(doc["realism"]["level"], "medium");
+    EXPECT_EQ(doc["realism"]["values"].size(), kRealismParams);
+    ASSERT_EQ(doc["glyphs"].size(), layout.glyphs.size());
+    for (size_t g = 0; g < layout.glyphs.size(); ++g) {
+      const ImagePoint want = PlacePoint(run.seal.placement, MapCellPoint(layout.glyphs[g].cell, 20, 22.5));
+      EXPECT_NEAR(doc["glyphs"][g]["center"][0].get<double>(), want.x, 0.001);
+      EXPECT_NEAR(doc["glyphs"][g]["center"][1].get<double>(), want.y, 0.001);
+      EXPECT_LE(doc["glyphs"][g]["ink_survival"].get<double>(), 1.0);
+    }
+    ASSERT_EQ(run.regions.size(), 2u);
+    for (const json &line : doc["lines"]) {
+      if (worn) {
+        EXPECT_LT(line["ink_survival"].get<double>(), 0.5);
+        EXPECT_FALSE(line["legible"]);
+      } else {
+        EXPECT_GT(line["ink_survival"].get<double>(), 0.5);
+        EXPECT_TRUE(line["legible"]);
+      }
+    }
+    const json det = json::parse(PaddleDetLine({"images/a.png", 0, 0, run.regions}).substr(13));
+    EXPECT_EQ(det[0]["transcription"], worn ? "###" : "ZOLVO * DATA SET * TEST");
+    dir.Write(worn ? "worn.json" : "drawn.json", GroundTruthJson(truth));
+  }
+  if (test::Shell("python3 -c 'import jsonschema' 2>/dev/null").code != 0)
+    GTEST_SKIP() << "python3-jsonschema is not installed";
+  const test::ShellResult result = test::Shell(
+      "python3 -c 'import json, sys, glob, jsonschema\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "v = jsonschema.validators.validator_for(schema)(schema)\n"
+      "for f in sorted(glob.glob(sys.argv[2] + \"/*.json\")): v.validate(json.load(open(f)))\n"
+      "print(\"valid\")' " +
+      (source / "docs" / "ground-truth.schema.json").string() + " " + dir.path.string() + " 2>&1");
+  EXPECT_EQ(result.out, "valid\n");
 }
 
 } // namespace

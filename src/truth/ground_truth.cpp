@@ -58,13 +58,34 @@ double Tidy(double v) {
   return r == 0 ? 0 : r; // no "-0.0"
 }
 
-ordered_json Point(ImagePoint p) { return ordered_json::array({Tidy(p.x), Tidy(p.y)}); }
-
-ordered_json Box(const PixelBox &b) {
-  if (b.Empty())
-    return nullptr;
-  return ordered_json::array({b.left, b.top, b.right, b.bottom});
-}
+// Points and boxes as written: through the placement when there is one.
+struct Writer {
+  const TruthPlacement *placement = nullptr;
+  ImagePoint At(ImagePoint p) const { return placement ? placement->place(p) : p; }
+  ordered_json Point(ImagePoint p) const {
+    p = At(p);
+    return ordered_json::array({Tidy(p.x), Tidy(p.y)});
+  }
+  ordered_json Box(const PixelBox &b) const {
+    if (b.Empty())
+      return nullptr;
+    if (!placement)
+      return ordered_json::array({b.left, b.top, b.right, b.bottom});
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (ImagePoint c : {ImagePoint{static_cast<double>(b.left), static_cast<double>(b.top)},
+                         ImagePoint{static_cast<double>(b.right), static_cast<double>(b.top)},
+                         ImagePoint{static_cast<double>(b.right), static_cast<double>(b.bottom)},
+                         ImagePoint{static_cast<double>(b.left), static_cast<double>(b.bottom)}}) {
+      const ImagePoint p = At(c);
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
+    }
+    return ordered_json::array({static_cast<long>(std::floor(left)), static_cast<long>(std::floor(top)),
+                                static_cast<long>(std::ceil(right)), static_cast<long>(std::ceil(bottom))});
+  }
+};
 
 char32_t CodePoint(char32_t c, bool codePage866) {
   return codePage866 && c <= 0xFF ? Cp866CodePoint(static_cast<uint8_t>(c)) : c;
@@ -132,13 +153,17 @@ long CountInk(const Canvas &canvas) {
 
 std::string GroundTruthJson(const GroundTruth &truth) {
   const SealLayout &layout = *truth.layout;
+  const TruthPlacement *placed = truth.placement;
+  const Writer writer{placed};
+  auto Box = [&writer](const PixelBox &b) { return writer.Box(b); };
+  auto Point = [&writer](ImagePoint p) { return writer.Point(p); };
   ordered_json doc;
   doc["format"] = "zolvo-ground-truth/1";
   ordered_json image;
   if (!truth.imageFile.empty())
     image["file"] = truth.imageFile;
-  image["width"] = kCanvasSize;
-  image["height"] = kCanvasSize;
+  image["width"] = placed ? placed->width : kCanvasSize;
+  image["height"] = placed ? placed->height : kCanvasSize;
   image["centre"] = Point(layout.centre);
   doc["image"] = image;
 
@@ -166,6 +191,10 @@ std::string GroundTruthJson(const GroundTruth &truth) {
     for (const ImagePoint &p : line.polygon)
       polygon.push_back(Point(p));
     l["polygon"] = polygon;
+    if (placed && order[k] < placed->lineSurvival.size()) {
+      l["ink_survival"] = Tidy(placed->lineSurvival[order[k]]);
+      l["legible"] = static_cast<bool>(placed->lineLegible[order[k]]);
+    }
     lines.push_back(l);
   }
   doc["lines"] = lines;
@@ -192,6 +221,9 @@ std::string GroundTruthJson(const GroundTruth &truth) {
         ordered_json::array({Point(MapCellPoint(g->cell, 0, 0)), Point(MapCellPoint(g->cell, 40, 0)),
                              Point(MapCellPoint(g->cell, 40, 45)), Point(MapCellPoint(g->cell, 0, 45))});
     j["ink_box"] = Box(g->ink);
+    const size_t index = static_cast<size_t>(g - layout.glyphs.data());
+    if (placed && index < placed->glyphSurvival.size())
+      j["ink_survival"] = Tidy(placed->glyphSurvival[index]);
     glyphList.push_back(j);
   }
   doc["glyphs"] = glyphList;
@@ -229,6 +261,18 @@ std::string GroundTruthJson(const GroundTruth &truth) {
   }
   doc["effects"] = effects;
   doc["ink_pixels"] = {{"before_effects", truth.inkBefore}, {"after_effects", truth.inkAfter}};
+  if (placed) {
+    ordered_json realism;
+    realism["level"] = placed->level;
+    realism["seed"] = placed->seed;
+    realism["placement"] = placed->matrix;
+    realism["illegible_below"] = placed->illegibleBelow;
+    ordered_json values = ordered_json::object();
+    for (const auto &[name, value] : placed->values)
+      values[name] = Tidy(value);
+    realism["values"] = values;
+    doc["realism"] = realism;
+  }
   return doc.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 

@@ -3,7 +3,9 @@
 // a PaddleOCR detection label file.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,23 @@ struct EffectRecord {
   std::vector<EffectLine> walked; // canvas coordinates
 };
 
+// A realistic impression's record: the seal laid on a page, every point of
+// the description placed there as the pixels were (a box becomes the box of
+// its placed corners), the share of each line's and glyph's ink that
+// survived and whether each line is legible, the values the impression
+// drew.
+struct TruthPlacement {
+  std::function<ImagePoint(ImagePoint)> place;
+  std::array<double, 9> matrix{}; // page = (m0 x + m1 y + m2, m3 x + m4 y + m5) / (m6 x + m7 y + m8)
+  int width = 0, height = 0;      // the page's
+  std::vector<double> lineSurvival, glyphSurvival; // by index in layout.lines and layout.glyphs
+  std::vector<bool> lineLegible;
+  double illegibleBelow = 0.5;
+  std::string level; // none, light, medium, heavy
+  uint64_t seed = 0;
+  std::vector<std::pair<std::string, double>> values;
+};
+
 struct GroundTruth {
   const SealLayout *layout = nullptr;
   CentreKind centre = CentreKind::Emblem;
@@ -26,6 +45,7 @@ struct GroundTruth {
   bool codePage866 = false; // the characters are byte values of the classic font
   std::vector<EffectRecord> effects;
   long inkBefore = 0, inkAfter = 0; // ink pixels before and after the effects
+  const TruthPlacement *placement = nullptr;
 };
 
 // The document, indented, ending in a line end.

@@ -1,0 +1,36 @@
+// A composed seal made a realistic impression with its description: the
+// image on its page, the ground truth's placement (every point placed as
+// the pixels were, the ink each line and glyph kept, legibility), and the
+// text regions a data set's labels are made from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "dataset/labels.h"
+#include "engine/seal_layout.h"
+#include "realism/realism.h"
+#include "truth/ground_truth.h"
+
+namespace zolvo {
+
+inline constexpr double kDefaultIllegibleBelow = 0.5;
+
+struct RealisticRun {
+  bool ok = false;
+  std::string error;
+  RealisticSeal seal;
+  TruthPlacement truth;            // its place function refers to seal.placement: keep the run where it is
+  std::vector<TextRegion> regions; // every line with a character, in the layout's order
+};
+
+// drawn: the seal as composed; worn: after the classic effects (the same
+// canvas when there were none). Lines keep their text UTF-8 (code page 866
+// bytes turned into their characters when codePage866).
+void MakeRealisticRun(RealisticRun &run, const Canvas &drawn, const Canvas &worn, const SealLayout &layout,
+                      bool codePage866, Rgb ink, Rgb paper, const RealismSettings &settings,
+                      const std::string &level, uint64_t seed, const RgbImage *background,
+                      double illegibleBelow);
+
+} // namespace zolvo
