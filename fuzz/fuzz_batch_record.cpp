@@ -55,8 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       first = false;
       continue;
     }
-    Options(error.empty() ? zolvo::FieldsOfCsvRecord(header, cells) : zolvo::RecordFields{{}, error},
-            ++number);
+    zolvo::RecordFields fields;
+    if (error.empty())
+      fields = zolvo::FieldsOfCsvRecord(header, cells);
+    else
+      fields.error = error;
+    Options(fields, ++number);
   }
   return 0;
 }

@@ -191,18 +191,18 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
       "zolvo: seals.jsonl:4: unknown field \"colour\"",
       "zolvo: seals.jsonl:5: no \"output\": every record names its image",
       "zolvo: seals.jsonl:6: not a JSON object ({\"line\": [...], \"output\": ...})",
-      "zolvo: seals.jsonl:7: \"line\" must be a string or a list of strings",
-      "zolvo: seals.jsonl:8: \"double_frame\" must be true or false",
-      "zolvo: seals.jsonl:9: knock-out: '99999' is not a whole number from 0 to 65535",
+      "zolvo: seals.jsonl:7: line: must be a string or a list of strings, not an object",
+      "zolvo: seals.jsonl:8: double_frame: must be true or false, not a string",
+      "zolvo: seals.jsonl:9: knock_out: 99999 is not a whole number from 0 to 65535",
       "zolvo: seals.jsonl:10: \"jobs\" applies to the whole batch; give it on the command line",
       "zolvo: seals.jsonl:11: " + kDejaVu +
           ": no glyph in DejaVu Sans Condensed Bold for '中' (U+4E2D, --line 1, column 1); --allow-missing "
           "draws it blank",
       "zolvo: seals.jsonl:12: missing.bmp: cannot read the picture: No such file or directory",
       "zolvo: seals.jsonl:13: pattern 3: the record has no smear or knock_out",
-      "zolvo: seals.jsonl:14: \"line\" must be a list of strings",
-      "zolvo: seals.jsonl:15: \"output\" must be a string",
-      "zolvo: seals.jsonl:16: \"dpi\" must be a number",
+      "zolvo: seals.jsonl:14: line[0]: must be a string, not a number",
+      "zolvo: seals.jsonl:15: output: must be a string, not a number",
+      "zolvo: seals.jsonl:16: dpi: must be a whole number, not a string",
   };
   ASSERT_EQ(lines.size(), expected.size() + 1) << r.err;
   for (size_t i = 0; i < expected.size(); ++i)

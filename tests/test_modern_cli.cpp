@@ -796,4 +796,59 @@ TEST(ModernCli, TheExamplesRunAsWritten) {
   }
 }
 
+// Each example's seal as a spec: --print-spec gives a spec the schema
+// accepts, and --spec of it makes the same files, byte for byte.
+TEST(ModernCli, TheExamplesAsSpecsMakeTheSameFiles) {
+  const std::string bin = fs::path(ZOLVO_BINARY).parent_path().string();
+  const std::vector<uint8_t> readme = ReadBytes(ZOLVO_SOURCE_DIR "/README.md");
+  const std::vector<uint8_t> manual = ReadBytes(ZOLVO_SOURCE_DIR "/doc/zolvo.1");
+  const std::string text(readme.begin(), readme.end()), roff(manual.begin(), manual.end());
+  std::vector<std::string> commands;
+  for (const auto &part : {ExampleCommands(text, "## Quick start", "## ", false),
+                           ExampleCommands(roff, ".SH EXAMPLES", ".SH", true),
+                           ExampleCommands(text, "## Fonts and scripts", "## Batches", false)})
+    commands.insert(commands.end(), part.begin(), part.end());
+  const bool fonts = fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+  TempDir asOptions, asSpecs;
+  for (const TempDir *dir : {&asOptions, &asSpecs}) {
+    fs::create_directory(dir->path / "examples");
+    fs::copy_file(ZOLVO_SOURCE_DIR "/examples/seal.txt", dir->path / "examples/seal.txt");
+  }
+  auto run = [&](const TempDir &dir, const std::string &command) {
+    return Shell("cd " + Quote(dir.path.string()) + " && PATH=" + Quote(bin) +
+                 ":$PATH LC_ALL=C.UTF-8 bash -c " + Quote(command) + " </dev/null >/dev/null 2>&1")
+        .code;
+  };
+  int specs = 0;
+  for (const std::string &command : commands) {
+    if ((!fonts && command.find("--font") != std::string::npos) ||
+        command.find("zolvo /") != std::string::npos)
+      continue;
+    const size_t zolvo =
+        command.find("zolvo --") != std::string::npos ? command.find("zolvo --") : command.find("zolvo -i");
+    if (zolvo == std::string::npos || command.find("--batch") != std::string::npos) {
+      EXPECT_EQ(run(asOptions, command), 0) << command;
+      EXPECT_EQ(run(asSpecs, command), 0) << command;
+      continue;
+    }
+    const std::string spec = "spec" + std::to_string(++specs) + ".json";
+    EXPECT_EQ(run(asOptions, command), 0) << command;
+    EXPECT_EQ(run(asSpecs, command + " --print-spec > " + spec + " && zolvo --spec " + spec), 0) << command;
+    const zolvo::test::ShellResult valid =
+        Shell("python3 -c 'import json, sys, jsonschema; "
+              "jsonschema.Draft202012Validator(json.load(open(sys.argv[1]))"
+              ").validate(json.load(open(sys.argv[2])))' " ZOLVO_SOURCE_DIR "/docs/seal.schema.json " +
+              Quote((asSpecs.path / spec).string()) + " 2>&1");
+    EXPECT_EQ(valid.code, 0) << command << "\n" << valid.out;
+  }
+  EXPECT_GE(specs, 8);
+  std::vector<std::string> made = zolvo::test::Files(asSpecs);
+  std::erase_if(made, [](const std::string &name) { return name.rfind("spec", 0) == 0; });
+  EXPECT_EQ(made, zolvo::test::Files(asOptions));
+  for (const std::string &name : zolvo::test::Files(asOptions))
+    if (!fs::is_directory(asOptions.path / name)) {
+      EXPECT_EQ(ReadBytes(asOptions.path / name), ReadBytes(asSpecs.path / name)) << name;
+    }
+}
+
 } // namespace

@@ -6,7 +6,10 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <png.h>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,15 +83,14 @@ TEST(ModernOptions, EachOptionTakesItsValue) {
       {{"-ox.png"}, [](auto &o) { return o.output == "x.png"; }},
       {{},
        [](auto &o) {
-         return o.output == "seal.png" && !o.ink && !o.backgroundGiven && !o.dpi && !o.diameterMm;
+         return o.output == "seal.png" && o.ink == kClassicInk && !o.background && !o.dpi && !o.diameterMm;
        }},
       {{"--background", "white"}, [](auto &o) { return o.background == kWhite; }},
       {{"--background", "#102030"},
        [](auto &o) {
          return o.background == Rgb{0x10, 0x20, 0x30};
        }},
-      {{"--background", "#102030", "--background", "transparent"},
-       [](auto &o) { return !o.background && o.backgroundGiven; }},
+      {{"--background", "#102030", "--background", "transparent"}, [](auto &o) { return !o.background; }},
       {{"--ink", "#aBcDeF"},
        [](auto &o) {
          return o.ink == Rgb{0xAB, 0xCD, 0xEF};
@@ -129,7 +131,17 @@ TEST(ModernOptions, EveryOptionIsInTheHelpAndTheManualPage) {
   std::string manual(page.begin(), page.end());
   for (size_t at; (at = manual.find("\\-")) != std::string::npos;)
     manual.replace(at, 2, "-");
-  for (const ModernOption &row : ModernOptionTable()) {
+  struct Named {
+    const char *name, *help;
+    char shortName;
+  };
+  std::vector<Named> rows;
+  for (const ModernOption &row : ModernOptionTable())
+    rows.push_back({row.name, row.help, row.shortName});
+  for (const Field &row : SealFields())
+    if (row.option)
+      rows.push_back({row.option, row.help, row.shortName});
+  for (const Named &row : rows) {
     const std::string name = std::string("--") + row.name;
     if (!row.help)
       continue; // another spelling of a listed option
@@ -141,6 +153,91 @@ TEST(ModernOptions, EveryOptionIsInTheHelpAndTheManualPage) {
   }
   for (const std::string &line : test::Lines(help))
     EXPECT_LE(test::Columns(line), 80u) << line;
+}
+
+// The manual page's options and exit codes are the table's: the same
+// options, the limits and defaults --help gives (from the table), and the
+// exit codes --help and the README list.
+TEST(ModernOptions, TheManualPageAndTheReadmeAgreeWithTheTables) {
+  const std::vector<uint8_t> page = test::ReadBytes(ZOLVO_SOURCE_DIR "/doc/zolvo.1");
+  std::string manual(page.begin(), page.end());
+  for (size_t at; (at = manual.find("\\-")) != std::string::npos;)
+    manual.replace(at, 2, "-");
+  const size_t options = manual.find(".SH MODERN OPTIONS"), classic = manual.find(".SH CLASSIC FORM");
+  ASSERT_NE(options, std::string::npos);
+  // Each option's entry: from its ".TP" to the next.
+  std::map<std::string, std::string> entries;
+  const std::regex name("--([a-z][a-z-]*)");
+  for (size_t at = manual.find(".TP\n", options); at < classic;) {
+    const size_t next = std::min(manual.find(".TP\n", at + 4), classic);
+    const std::string raw = manual.substr(at + 4, next - at - 4);
+    const std::string first = raw.substr(0, raw.find('\n'));
+    // The entry's words without the requests and font changes of roff.
+    const std::string entry = std::regex_replace(
+        std::regex_replace(raw, std::regex("\n\\.[A-Z]+ ?|\n|\\f[BIRP]"), " "), std::regex(" +"), " ");
+    for (std::sregex_iterator m(first.begin(), first.end(), name), end; m != end; ++m)
+      entries[(*m)[1]] = entry;
+    at = next;
+  }
+  std::set<std::string> listed;
+  for (const ModernOption &row : ModernOptionTable())
+    if (row.help)
+      listed.insert(row.name);
+  for (const Field &f : SealFields()) {
+    if (!f.option || !f.help)
+      continue;
+    listed.insert(f.option);
+    ASSERT_TRUE(entries.count(f.option)) << f.option;
+    const std::string &entry = entries[f.option];
+    // The limits the help states are the table's, and the manual states them.
+    const std::string help = f.help;
+    const std::regex range("([0-9]+)\\.\\.([0-9]+)");
+    for (std::sregex_iterator m(help.begin(), help.end(), range), end; m != end; ++m) {
+      EXPECT_NE(entry.find((*m)[1].str() + " to " + (*m)[2].str()), std::string::npos) << f.option;
+      if (m == std::sregex_iterator(help.begin(), help.end(), range) && f.type == FieldType::Integer) {
+        EXPECT_EQ((*m)[1].str(), std::to_string(static_cast<long long>(f.minimum))) << f.option;
+        EXPECT_EQ((*m)[2].str(), std::to_string(static_cast<long long>(f.maximum))) << f.option;
+      }
+    }
+    const std::regex stated("default ([^ ,;)]+)");
+    for (std::sregex_iterator m(help.begin(), help.end(), stated), end; m != end; ++m)
+      EXPECT_NE(entry.find("default " + (*m)[1].str()), std::string::npos) << f.option << ": " << (*m)[0];
+    const Json value = DefaultOf(f);
+    if (f.scope == FieldScope::Spec && value.is_string() && !value.get<std::string>().empty() &&
+        help.find("default") != std::string::npos) {
+      EXPECT_NE(help.find(value.get<std::string>()), std::string::npos) << f.option;
+    }
+  }
+  std::set<std::string> documented;
+  for (const auto &[option, entry] : entries)
+    documented.insert(option);
+  EXPECT_EQ(documented, listed);
+
+  // The exit codes: --help's, the manual page's and the README's.
+  std::set<int> codes;
+  for (const ExitCodeWords &code : ModernExitCodes())
+    codes.insert(code.code);
+  std::set<int> inHelp, inManual, inReadme;
+  const std::string help = ModernUsage();
+  const std::string status = help.substr(help.find("Exit status:"));
+  const std::regex number("([0-9]+) [a-z]");
+  for (std::sregex_iterator m(status.begin(), status.end(), number), end; m != end; ++m)
+    inHelp.insert(std::stoi((*m)[1]));
+  const size_t exit = manual.find(".SH EXIT STATUS");
+  const std::string modern = manual.substr(exit, manual.find(".PP", exit) - exit);
+  const std::regex bold("\n\\.B ([0-9]+)\n");
+  for (std::sregex_iterator m(modern.begin(), modern.end(), bold), end; m != end; ++m)
+    inManual.insert(std::stoi((*m)[1]));
+  const std::vector<uint8_t> readmeBytes = test::ReadBytes(ZOLVO_SOURCE_DIR "/README.md");
+  const std::string readme(readmeBytes.begin(), readmeBytes.end());
+  const size_t table = readme.find("The modern form", readme.find("## Exit codes"));
+  const std::string rows = readme.substr(table, readme.find("The classic form", table) - table);
+  const std::regex row("\n\\| ([0-9]+) \\|");
+  for (std::sregex_iterator m(rows.begin(), rows.end(), row), end; m != end; ++m)
+    inReadme.insert(std::stoi((*m)[1]));
+  EXPECT_EQ(inHelp, codes);
+  EXPECT_EQ(inManual, codes);
+  EXPECT_EQ(inReadme, codes);
 }
 
 TEST(ModernText, LinesEndAsTheirEncodingSays) {

@@ -1,6 +1,7 @@
 #include "batch/batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -12,86 +13,34 @@
 #include <set>
 #include <thread>
 
-#include "cli/messages.h"
 #include "cli/progress.h"
 #include "engine/code_page.h"
 #include "engine/quote.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/input_stream.h"
+#include "spec/messages.h"
+#include "spec/spec_json.h"
 
 namespace zolvo {
 namespace {
 
-using nlohmann::ordered_json;
-
-// Options a record may not set: they belong to the whole run.
+// Options a record may not give: they belong to the whole run.
 bool RunWide(const std::string &name) {
-  static const char *const kNames[] = {"batch",   "jobs",  "shard",   "help",
-                                       "version", "quiet", "verbose", "labels"};
-  return std::any_of(std::begin(kNames), std::end(kNames), [&](const char *n) { return name == n; });
+  std::string option = name;
+  std::replace(option.begin(), option.end(), '_', '-');
+  return std::any_of(ModernOptionTable().begin(), ModernOptionTable().end(),
+                     [&](const ModernOption &o) { return option == o.name; });
 }
 
-// Options given once or more, whose field may hold a list.
-bool Repeatable(const std::string &name) {
-  return name == "line" || name == "ccw-line" || name == "centre-line" || name == "center-line" ||
-         name == "smear" || name == "knock-out";
-}
-
-const ModernOption *FindOption(const std::string &name) {
-  for (const ModernOption &spec : ModernOptionTable())
-    if (name == spec.name)
-      return &spec;
+// The field a record names, or false with the reason.
+const Field *RecordField(const std::string &name, std::string &error) {
+  if (const Field *field = FindField(name))
+    return field;
+  error = RunWide(name) ? Format(Tr("%s applies to the whole batch; give it on the command line"),
+                                 ShownValue(Json(name), false).c_str())
+                        : Format(Tr("unknown field %s"), ShownValue(Json(name), false).c_str());
   return nullptr;
-}
-
-// A field's name as the option's: "ccw_line" is --ccw-line.
-std::string OptionName(std::string field) {
-  std::replace(field.begin(), field.end(), '_', '-');
-  return field;
-}
-
-bool CheckName(const std::string &field, const std::string &option, std::string &error) {
-  const ModernOption *spec = FindOption(option);
-  if (!spec) {
-    error = Format(Tr("unknown field \"%s\""), QuoteForMessage(field).c_str());
-    return false;
-  }
-  if (RunWide(option)) {
-    error = Format(Tr("\"%s\" applies to the whole batch; give it on the command line"),
-                   QuoteForMessage(field).c_str());
-    return false;
-  }
-  return true;
-}
-
-// A JSON scalar as an option's argument: a string as it stands, a number as
-// written.
-// What a field's value is in JSON: text (a line, a file, a colour, a
-// word), a number, or either (a smear's "LINES:TOL", a shard's "K/N").
-enum class ValueKind { Text, Number, Either };
-
-ValueKind KindOf(const ModernOption &spec) {
-  const std::string_view argument = spec.argument;
-  if (argument == "N" || argument == "LEVEL" || argument == "MM" || argument == "LINES")
-    return ValueKind::Number;
-  if (argument == "LINES[:TOL]" || argument == "K/N")
-    return ValueKind::Either;
-  return ValueKind::Text;
-}
-
-// The value as the option's text; false when its JSON type is not the
-// field's.
-bool ScalarText(const ordered_json &v, ValueKind kind, std::string &text) {
-  if (v.is_string() && kind != ValueKind::Number) {
-    text = v.get<std::string>();
-    return true;
-  }
-  if ((v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) && kind != ValueKind::Text) {
-    text = v.dump();
-    return true;
-  }
-  return false;
 }
 
 bool TruthOfCell(std::string cell, bool &value) {
@@ -106,27 +55,36 @@ bool TruthOfCell(std::string cell, bool &value) {
   return true;
 }
 
-// The group column "line3" as its option, or "".
-std::string GroupColumn(const std::string &column) {
-  static const std::pair<const char *, const char *> kGroups[] = {
-      {"line", "line"}, {"ccw", "ccw-line"}, {"centre", "centre-line"}, {"center", "centre-line"}};
-  for (const auto &[prefix, option] : kGroups) {
+// A CSV column's field: its name, or for a repeated field its name and a
+// place, "line.2" (and the older "line2", "ccw2", "centre2"). Null with the
+// reason when the column names none.
+const Field *ColumnField(const std::string &column, std::string &error) {
+  static const std::pair<const char *, const char *> kOlder[] = {
+      {"line", "line"}, {"ccw", "ccw_line"}, {"centre", "centre_line"}, {"center", "centre_line"}};
+  const size_t dot = column.find('.');
+  if (dot != std::string::npos) {
+    const Field *field = FindField(column.substr(0, dot));
+    const std::string place = column.substr(dot + 1);
+    if (field && field->type == FieldType::StringList && !place.empty() &&
+        place.find_first_not_of("0123456789") == std::string::npos)
+      return field;
+  }
+  for (const auto &[prefix, name] : kOlder) {
     const size_t n = std::strlen(prefix);
     if (column.size() == n + 1 && column.compare(0, n, prefix) == 0 && column[n] >= '1' && column[n] <= '5')
-      return option;
+      return FindField(name);
   }
-  return "";
+  return RecordField(column, error);
 }
 
 } // namespace
 
 RecordFields FieldsOfJsonRecord(const std::string &line) {
   RecordFields record;
-  ordered_json object;
   try {
-    object = ordered_json::parse(line);
-  } catch (const ordered_json::exception &e) { // a syntax error, a number out of range
-    // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
+    record.object = Json::parse(line);
+  } catch (const Json::exception &e) { // a syntax error, a number out of range
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: ...; last read: ..."
     std::string what = e.what();
     if (const size_t bracket = what.find("] "); what.starts_with("[") && bracket != std::string::npos)
       what.erase(0, bracket + 2);
@@ -141,54 +99,21 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
     record.error = Format(Tr("not JSON (%s)"), what.c_str());
     return record;
   }
-  if (!object.is_object()) {
+  if (!record.object.is_object()) {
     record.error = Tr("not a JSON object ({\"line\": [...], \"output\": ...})");
     return record;
   }
-  for (const auto &[field, value] : object.items()) {
-    const std::string option = OptionName(field);
-    if (!CheckName(field, option, record.error))
+  for (const auto &[name, value] : record.object.items())
+    if (!RecordField(name, record.error))
       return record;
-    const ModernOption *spec = FindOption(option);
-    if (!spec->argument) {
-      if (!value.is_boolean()) {
-        record.error = Format(Tr("\"%s\" must be true or false"), QuoteForMessage(field).c_str());
-        return record;
-      }
-      if (value.get<bool>())
-        record.fields.push_back({option, std::nullopt});
-      continue;
-    }
-    if (value.is_null())
-      continue;
-    std::string text;
-    const ValueKind kind = KindOf(*spec);
-    if (value.is_array() && Repeatable(option)) {
-      for (const ordered_json &item : value) {
-        if (!ScalarText(item, kind, text)) {
-          record.error = Format(Tr("\"%s\" must be a list of strings"), QuoteForMessage(field).c_str());
-          return record;
-        }
-        record.fields.push_back({option, text});
-      }
-      continue;
-    }
-    if (!ScalarText(value, kind, text)) {
-      record.error = Format(Repeatable(option)          ? Tr("\"%s\" must be a string or a list of strings")
-                            : kind == ValueKind::Text   ? Tr("\"%s\" must be a string")
-                            : kind == ValueKind::Number ? Tr("\"%s\" must be a number")
-                                                        : Tr("\"%s\" must be a string or a number"),
-                            QuoteForMessage(field).c_str());
-      return record;
-    }
-    record.fields.push_back({option, text});
-  }
   return record;
 }
 
 RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header,
                                const std::vector<std::string> &cells) {
   RecordFields record;
+  record.textual = true;
+  record.object = Json::object();
   if (cells.size() != header.size()) {
     record.error = Format(Tr("%zu fields where the header has %zu"), cells.size(), header.size());
     return record;
@@ -196,27 +121,46 @@ RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header,
   for (size_t i = 0; i < header.size(); ++i) {
     if (cells[i].empty())
       continue;
-    std::string option = GroupColumn(header[i]);
-    if (option.empty()) {
-      option = OptionName(header[i]);
-      if (!CheckName(header[i], option, record.error))
-        return record;
-    }
-    const ModernOption *spec = FindOption(option);
-    if (!spec->argument) {
+    const Field *field = ColumnField(header[i], record.error);
+    if (!field)
+      return record;
+    Json &value = record.object[field->name];
+    if (field->type == FieldType::Boolean) {
       bool on = false;
       if (!TruthOfCell(cells[i], on)) {
-        record.error = Format(Tr("\"%s\" must be true or false, not '%s'"),
-                              QuoteForMessage(header[i]).c_str(), QuoteForMessage(cells[i]).c_str());
+        record.error = Format(Tr("%s must be true or false, not %s"),
+                              ShownValue(Json(header[i]), false).c_str(), ShownValue(cells[i]).c_str());
         return record;
       }
-      if (on)
-        record.fields.push_back({option, std::nullopt});
-      continue;
+      value = on;
+    } else if (field->type == FieldType::EffectList) {
+      // A list of effects is written as JSON in its cell.
+      value = Json::parse(cells[i], nullptr, false);
+      if (value.is_discarded()) {
+        record.error = Format(Tr("%s: not JSON: %s"), field->name, ShownValue(cells[i]).c_str());
+        return record;
+      }
+    } else if (field->type == FieldType::StringList) {
+      if (!value.is_array())
+        value = Json::array();
+      value.push_back(cells[i]);
+    } else {
+      value = ValueOfText(*field, cells[i].c_str());
     }
-    record.fields.push_back({option, cells[i]});
   }
   return record;
+}
+
+bool CsvHeaderProblem(const std::vector<std::string> &header, std::string &reason) {
+  for (const std::string &column : header) {
+    if (column.empty()) {
+      reason = Tr("an empty column name");
+      return true;
+    }
+    if (!ColumnField(column, reason))
+      return true;
+  }
+  return false;
 }
 
 bool RecordOptions(const ModernOptions &base, const RecordFields &record, long number, ModernOptions &out,
@@ -225,54 +169,43 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
     error = record.error;
     return false;
   }
-  // A record's fields have no order (a JSON object's do not): its pattern
-  // is the pattern of all its effects.
-  std::vector<RecordField> fields = record.fields;
-  std::stable_partition(fields.begin(), fields.end(),
-                        [](const RecordField &f) { return f.option == "pattern"; });
-  ParseState state;
-  state.options = base;
-  state.options.seed.reset();
-  bool hasOutput = false;
-  for (const RecordField &field : fields) {
-    const ModernOption *spec = FindOption(field.option);
-    if (!spec)
-      continue; // the readers above let no such field through
-    std::string reason;
-    if (!spec->take(state, field.value ? field.value->c_str() : nullptr, reason)) {
-      error = Format("%s: %s", QuoteForMessage(field.option).c_str(), reason.c_str());
-      return false;
-    }
-    hasOutput = hasOutput || field.option == "output";
+  ModernOptions options = base;
+  options.seed.reset();
+  SpecState state;
+  state.spec = &options;
+  state.textual = record.textual;
+  std::string path, reason;
+  if (!TakeJsonFields(record.object, state, path, reason)) {
+    error = Format("%s: %s", path.c_str(), reason.c_str());
+    return false;
   }
   if (state.patternPending) {
     error = Format(Tr("pattern %d: the record has no smear or knock_out"), state.pattern);
     return false;
   }
-  if (!hasOutput) {
+  if (!record.object.contains("output") || record.object["output"].is_null()) {
     error = Tr("no \"output\": every record names its image");
     return false;
   }
-  if (state.options.output == "-") {
+  if (options.output == "-") {
     error = Tr("output: a batch cannot write its images to standard output");
     return false;
   }
-  if (state.options.jsonOut && *state.options.jsonOut == "-") {
+  if (options.jsonOut && *options.jsonOut == "-") {
     error = Tr("json_out: a batch cannot write its ground truth to standard output");
     return false;
   }
-  ModernOptions &o = state.options;
-  if (o.dpi && o.diameterMm) {
+  if (options.dpi && options.diameterMm) {
     error = Tr("dpi and diameter both set the print size; give one of them");
     return false;
   }
-  if (o.pictureFile && o.centreChoice != CentreChoice::Unset) {
+  if (options.pictureFile && options.centreChoice != CentreChoice::Unset) {
     error = Tr("picture and centre both choose the centre; give one of them");
     return false;
   }
-  if (!o.seed && base.seed)
-    o.seed = static_cast<uint32_t>(*base.seed + static_cast<uint32_t>(number));
-  out = std::move(o);
+  if (!options.seed && base.seed)
+    options.seed = static_cast<uint32_t>(*base.seed + static_cast<uint32_t>(number));
+  out = std::move(options);
   return true;
 }
 
@@ -381,7 +314,8 @@ struct Job {
 struct Pipeline {
   std::mutex mutex;
   std::condition_variable workWaiting;      // the workers wait here for a job
-  std::condition_variable jobDone;          // the reader waits here for a job to be done
+  std::condition_variable jobDone;          // the teller waits here for the next job to be done
+  std::condition_variable jobTold;          // the reader waits here for room among the jobs on their way
   std::deque<Job *> waiting;                // read, not yet taken by a worker
   std::deque<std::unique_ptr<Job>> inOrder; // every job not yet told, in record order
   bool closed = false;                      // no more jobs will come
@@ -413,7 +347,7 @@ void Work(Pipeline &pipe, const ModernEnvironment &base) {
       const std::lock_guard<std::mutex> lock(pipe.mutex);
       job->done = true;
     }
-    pipe.jobDone.notify_one();
+    pipe.jobDone.notify_all();
   }
 }
 
@@ -502,10 +436,11 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       return kExitCannotCreate;
     }
   }
-  long long bytesRead = 0;
+  std::atomic<long long> bytesRead = 0;
   const std::function<int()> next = [&]() {
     const int b = ReadByte(*input);
-    bytesRead += b >= 0;
+    if (b >= 0)
+      bytesRead.fetch_add(1, std::memory_order_relaxed);
     return b;
   };
   const bool csv = EndsWithCsv(file);
@@ -543,49 +478,56 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   long made = 0, failed = 0, records = 0, taken = 0;
   std::set<std::string> directories; // of the files written, to flush at the end
   const auto start = std::chrono::steady_clock::now();
-  // Tells the jobs at the front that are done, in record order; with all,
-  // waits for every job.
-  auto tell = [&](bool all) {
+  // Tells each job as soon as it and the ones before it are done, in
+  // record order, while the reader may be waiting for the next record: a
+  // slowly fed batch says what became of every record when it is made.
+  auto tell = [&](std::unique_ptr<Job> job) {
+    if (!job->messages.empty())
+      bar.Clear();
+    for (const std::string &message : job->messages)
+      SayLine(env, Format("%s:%ld: %s", name.c_str(), job->line, message.c_str()));
+    if (job->code == 0 && !job->label.empty()) {
+      int error = 0;
+      const std::span<const uint8_t> label(reinterpret_cast<const uint8_t *>(job->label.data()),
+                                           job->label.size());
+      // A record may name a label file of its own.
+      const std::string &labels = *job->options.labelsFile;
+      const bool toStdout = labels == "-";
+      if (toStdout ? !WriteAll(env.outFd, label.data(), label.size()) : !AppendToFile(labels, label, error)) {
+        if (toStdout)
+          error = errno;
+        bar.Clear();
+        SayLine(env, Format(Tr("%s:%ld: %s: cannot append the labels: %s"), name.c_str(), job->line,
+                            toStdout ? Tr("standard output") : labels.c_str(), std::strerror(error)));
+        job->code = kExitWriteError;
+      }
+    }
+    if (job->code == 0) {
+      directories.insert(DirectoryOfPath(job->options.output));
+      if (job->options.jsonOut)
+        directories.insert(DirectoryOfPath(*job->options.jsonOut));
+    }
+    (job->code == 0 ? made : failed) += 1;
+    bar.Show(bytesRead.load(std::memory_order_relaxed), made, failed);
+  };
+  std::thread teller([&] {
     for (;;) {
       std::unique_ptr<Job> job;
       {
         std::unique_lock<std::mutex> lock(pipe.mutex);
-        if (all)
-          pipe.jobDone.wait(lock, [&] { return pipe.inOrder.empty() || pipe.inOrder.front()->done; });
-        if (pipe.inOrder.empty() || !pipe.inOrder.front()->done)
+        pipe.jobDone.wait(lock, [&] {
+          return (!pipe.inOrder.empty() && pipe.inOrder.front()->done) ||
+                 (pipe.closed && pipe.inOrder.empty());
+        });
+        if (pipe.inOrder.empty())
           return;
         job = std::move(pipe.inOrder.front());
         pipe.inOrder.pop_front();
       }
-      if (!job->messages.empty())
-        bar.Clear();
-      for (const std::string &message : job->messages)
-        SayLine(env, Format("%s:%ld: %s", name.c_str(), job->line, message.c_str()));
-      if (job->code == 0 && !job->label.empty()) {
-        int error = 0;
-        const std::span<const uint8_t> label(reinterpret_cast<const uint8_t *>(job->label.data()),
-                                             job->label.size());
-        const bool toStdout = *options.labelsFile == "-";
-        if (toStdout ? !WriteAll(env.outFd, label.data(), label.size())
-                     : !AppendToFile(*options.labelsFile, label, error)) {
-          if (toStdout)
-            error = errno;
-          bar.Clear();
-          SayLine(env, Format(Tr("%s:%ld: %s: cannot append the labels: %s"), name.c_str(), job->line,
-                              toStdout ? Tr("standard output") : QuoteFileName(*options.labelsFile).c_str(),
-                              std::strerror(error)));
-          job->code = kExitWriteError;
-        }
-      }
-      if (job->code == 0) {
-        directories.insert(DirectoryOfPath(job->options.output));
-        if (job->options.jsonOut)
-          directories.insert(DirectoryOfPath(*job->options.jsonOut));
-      }
-      (job->code == 0 ? made : failed) += 1;
-      bar.Show(bytesRead, made, failed);
+      pipe.jobTold.notify_one();
+      tell(std::move(job));
     }
-  };
+  });
 
   // Ends the workers' wait and waits for them.
   auto finish = [&] {
@@ -594,9 +536,10 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       pipe.closed = true;
     }
     pipe.workWaiting.notify_all();
-    tell(true);
+    pipe.jobDone.notify_all();
     for (std::thread &w : workers)
       w.join();
+    teller.join();
     CloseInput(*input);
     bar.Clear();
   };
@@ -619,12 +562,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
         headerRead = true;
         header = cells;
         std::string reason = error;
-        for (const std::string &column : header)
-          if (reason.empty() && column.empty())
-            reason = Tr("an empty column name");
-          else if (reason.empty() && GroupColumn(column).empty())
-            CheckName(column, OptionName(column), reason);
-        if (!reason.empty()) {
+        if (!reason.empty() || CsvHeaderProblem(header, reason)) {
           finish();
           SayLine(env, Format(Tr("%s:%ld: the header: %s"), name.c_str(), line, reason.c_str()));
           return kExitDataError;
@@ -632,7 +570,10 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
         continue;
       }
       job->line = line;
-      fields = error.empty() ? FieldsOfCsvRecord(header, cells) : RecordFields{{}, error};
+      if (error.empty())
+        fields = FieldsOfCsvRecord(header, cells);
+      else
+        fields.error = error;
     } else {
       std::string text;
       int b = 0;
@@ -675,20 +616,10 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       pipe.inOrder.push_back(std::move(job));
     }
     pipe.workWaiting.notify_one();
-    tell(false);
     // Memory stays bounded: wait while as many jobs are on their way as
     // the workers can hold four times over.
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(pipe.mutex);
-        pipe.jobDone.wait(lock, [&] {
-          return pipe.inOrder.size() < inFlightLimit || (!pipe.inOrder.empty() && pipe.inOrder.front()->done);
-        });
-        if (pipe.inOrder.size() < inFlightLimit)
-          break;
-      }
-      tell(false);
-    }
+    std::unique_lock<std::mutex> lock(pipe.mutex);
+    pipe.jobTold.wait(lock, [&] { return pipe.inOrder.size() < inFlightLimit; });
   }
   finish();
   // The files are on the disk before the batch says they are made.

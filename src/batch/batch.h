@@ -19,25 +19,27 @@
 
 namespace zolvo {
 
-// One field of a record as an option: its long name and its argument (none
-// for a switch that is on).
-struct RecordField {
-  std::string option;
-  std::optional<std::string> value;
-};
-
+// A record as the fields it gives: a JSON object, its values typed as a
+// spec's (JSON Lines) or text to be read as options are (CSV).
 struct RecordFields {
-  std::vector<RecordField> fields;
+  Json object = Json::object();
+  bool textual = false;
   std::string error; // why the record cannot be read ("" when it can)
 };
 
-// A line of JSON Lines as fields, in the order they stand.
+// A line of JSON Lines as fields: a partial seal spec, every field of
+// docs/seal.schema.json with its type.
 RecordFields FieldsOfJsonRecord(const std::string &line);
 
-// A CSV record under its header as fields: lineN, ccwN and centreN (N 1..5)
-// are lines of their group, the other columns option names; an empty cell
-// gives nothing, a switch takes true/false, yes/no or 1/0.
+// A CSV record under its header as fields: a column names a field, NAME.N
+// (and the older lineN, ccwN, centreN) the Nth of a repeated field; an
+// empty cell gives nothing, a switch takes true/false, yes/no or 1/0, the
+// other cells are read as the field's option reads its argument, and
+// "effects" holds JSON.
 RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header, const std::vector<std::string> &cells);
+
+// True with the reason when a CSV header names a column that is no field.
+bool CsvHeaderProblem(const std::vector<std::string> &header, std::string &reason);
 
 // The options of record `number` (from 1): the command line's, then the
 // record's fields. A record without a seed of its own takes the command

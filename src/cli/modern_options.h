@@ -1,11 +1,12 @@
 // The modern command line: GNU long options read into one plain record.
 //
-// Every option is one row of the table ModernOptionTable(): its names, its
-// argument, its help line and the function that takes it into the record.
-// A new option is a new row and a new function.
+// The seal's options are the rows of the field table (spec/fields.h) that
+// have an option; the options of the whole run (--batch, --help, ...) are
+// the rows of ModernOptionTable(). --help lists both.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,67 +15,38 @@
 #include "engine/effects.h"
 #include "engine/exit_codes.h"
 #include "formats/image_look.h"
+#include "spec/fields.h"
+#include "spec/seal_spec.h"
 
 namespace zolvo {
 
-inline constexpr int kDefaultSmearTolerance = 3;
-
-enum class TextEncoding { Utf8, Cp866 };
-enum class CentreChoice { Unset, Emblem, None };
 enum class Verbosity { Quiet, Normal, Verbose };
-enum class Action { Run, Help, Version };
+enum class Action { Run, Help, Version, PrintSpec };
 
-// Everything one seal needs, as the command line gave it. Texts stand as
-// they were given, in the locale's character set (UTF-8 under the C locale).
-struct ModernOptions {
+// Everything one run needs, as the command line gave it: the seal's spec
+// and what the run does with it. Texts stand as they were given, in the
+// locale's character set (UTF-8 under the C locale).
+struct ModernOptions : SealSpec {
   Action action = Action::Run;
-  // Text.
-  std::vector<std::string> clockwise, counterClockwise, centre;
-  std::optional<std::string> inputFile; // "-" is standard input
-  TextEncoding encoding = TextEncoding::Utf8;
-  bool transliterate = false;
-  // Centre and look.
-  CentreChoice centreChoice = CentreChoice::Unset;
-  std::optional<std::string> pictureFile;
-  int threshold = 128; // PNG pictures: grey levels below it are ink
-  bool doubleFrame = false;
-  bool glyphStar = false;
-  // Effects, in the order given.
-  std::vector<EffectRun> effects;
-  std::optional<uint32_t> seed;
-  // Output.
-  std::string output = "seal.png"; // "-" is standard output
-  std::optional<Rgb> ink;
-  std::optional<Rgb> background; // nullopt with backgroundTransparent
-  bool backgroundGiven = false;  // --background was given (transparent or a colour)
-  std::optional<double> dpi;
-  std::optional<double> diameterMm;
   Verbosity verbosity = Verbosity::Normal;
-  // Fonts: an outline font (TrueType, OpenType, a collection) or a classic
-  // glyph font; none is the bundled "script".
-  std::optional<std::string> fontFile;
-  long fontIndex = 0;
-  bool allowMissing = false; // characters without a glyph drawn blank, with a warning
-  // Ground truth and vector output.
-  std::optional<std::string> jsonOut;    // the seal described as drawn
-  std::optional<std::string> labelsFile; // a PaddleOCR label line appended
-  bool svgEffectsRaster = false;         // an SVG with effects carries the worn pixels as a mask
   // Batches.
   std::optional<std::string> batchFile; // JSON Lines or CSV, one seal a record; - is standard input
   int jobs = 0;                         // seals composed at once; 0: one per core
   int shardIndex = 0, shardCount = 1;   // only records whose number is shardIndex modulo shardCount
 };
 
-// The state of one parse: the record, and what options after an option
-// depend on (the pattern the next effect takes).
+// The state of one parse: the record, the fields' reading state, and how a
+// spec file is read.
 struct ParseState {
   ModernOptions options;
-  uint8_t pattern = 9;
-  bool patternPending = false; // a --pattern no effect has taken yet
+  SpecState fields;
+  // The bytes of a spec file ("-" is standard input); false with the
+  // reason in words.
+  std::function<bool(const std::string &name, std::vector<uint8_t> &bytes, std::string &reason)> readFile;
+  int failure = kExitUsage; // the exit code of the error
 };
 
-enum class OptionGroup { Text, Centre, Effects, Output, Batch, Other };
-
+// An option of the whole run, not of the seal.
 struct ModernOption {
   const char *name;     // the long name, without "--"
   char shortName;       // 0: none
@@ -91,16 +63,24 @@ std::span<const ModernOption> ModernOptionTable();
 struct ParseResult {
   bool ok = false;
   ModernOptions options;
-  std::string error; // one line, without the "zolvo: " before it
+  std::string error;         // one line, without the "zolvo: " before it
+  int exitCode = kExitUsage; // 65 or 66 when a spec file is at fault
 };
 
-// Reads the whole command line (argv[1..]) in the modern form.
-ParseResult ParseModernCommandLine(int argc, char *const *argv);
+// Reads the whole command line (argv[1..]) in the modern form; readFile
+// reads a spec file (none: the platform's files).
+ParseResult ParseModernCommandLine(int argc, char *const *argv,
+                                   decltype(ParseState::readFile) readFile = nullptr);
 
 // The text of --help (translated), ending in a line end.
 std::string ModernUsage();
 
-// "#RRGGBB" (or "RRGGBB"); nullopt for anything else.
-std::optional<Rgb> ParseColour(const char *text);
+// The exit codes of the modern form and what each says, as --help and the
+// manual page list them.
+struct ExitCodeWords {
+  int code;
+  const char *words; // English
+};
+std::span<const ExitCodeWords> ModernExitCodes();
 
 } // namespace zolvo

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "cli/messages.h"
 #include "cli/modern_text.h"
 #include "cli/progress.h"
 #include "engine/compose.h"
@@ -22,6 +21,8 @@
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
+#include "spec/messages.h"
+#include "spec/spec_json.h"
 #include "truth/ground_truth.h"
 
 namespace zolvo {
@@ -256,7 +257,7 @@ std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvir
 
 ImageLook LookOf(const ModernOptions &options) {
   ImageLook look;
-  look.ink = options.ink.value_or(kClassicInk);
+  look.ink = options.ink;
   look.transparentPaper = !options.background.has_value();
   look.paper = options.background.value_or(kWhite);
   if (options.dpi)
@@ -435,6 +436,14 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   truth.centre = request.centreKind;
   truth.imageFile = options.output;
   truth.codePage866 = !font || !font->outline;
+  // The seal's spec, without the places of its descriptions: run again, it
+  // makes the image and writes over no ground truth.
+  if (options.jsonOut) {
+    SealSpec made = options;
+    made.jsonOut.reset();
+    made.labelsFile.reset();
+    truth.spec = SpecJson(made).dump();
+  }
   if (options.jsonOut)
     truth.inkBefore = truth.inkAfter = CountInk(*canvas);
   std::unique_ptr<Canvas> unworn;

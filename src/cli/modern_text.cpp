@@ -2,11 +2,11 @@
 
 #include <cctype>
 
-#include "cli/messages.h"
 #include "engine/code_page.h"
 #include "engine/quote.h"
 #include "engine/seal_text.h"
 #include "lettering/code_page.h"
+#include "spec/messages.h"
 
 namespace zolvo {
 namespace {

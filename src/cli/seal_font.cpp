@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "cli/messages.h"
 #include "cli/modern_options.h"
 #include "engine/quote.h"
 #include "platform/files.h"
+#include "spec/messages.h"
 
 namespace zolvo {
 namespace {

@@ -6,11 +6,12 @@
 #include <random>
 
 #include "batch/batch.h"
-#include "cli/messages.h"
 #include "cli/modern_options.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
+#include "spec/messages.h"
+#include "spec/spec_json.h"
 
 namespace zolvo {
 
@@ -18,7 +19,11 @@ int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &e
   ParseResult parsed = ParseModernCommandLine(argc, argv);
   if (!parsed.ok) {
     SayLine(env, parsed.error);
-    return kExitUsage;
+    return parsed.exitCode;
+  }
+  if (parsed.options.action == Action::PrintSpec) {
+    const std::string spec = SpecText(parsed.options);
+    return WriteAll(env.outFd, spec.data(), spec.size()) ? 0 : kExitWriteError;
   }
   if (parsed.options.action == Action::Help) {
     const std::string usage = ModernUsage();

@@ -159,6 +159,8 @@ std::string GroundTruthJson(const GroundTruth &truth) {
   auto Point = [&writer](ImagePoint p) { return writer.Point(p); };
   ordered_json doc;
   doc["format"] = "zolvo-ground-truth/1";
+  if (!truth.spec.empty())
+    doc["spec"] = ordered_json::parse(truth.spec, nullptr, false);
   ordered_json image;
   if (!truth.imageFile.empty())
     image["file"] = truth.imageFile;

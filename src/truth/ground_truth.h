@@ -46,6 +46,7 @@ struct GroundTruth {
   std::vector<EffectRecord> effects;
   long inkBefore = 0, inkAfter = 0; // ink pixels before and after the effects
   const TruthPlacement *placement = nullptr;
+  std::string spec; // the seal spec it was made from, as JSON ("" leaves it out)
 };
 
 // The document, indented, ending in a line end.

@@ -1,4 +1,4 @@
-#include "cli/messages.h"
+#include "spec/messages.h"
 
 #include <cstdarg>
 #include <cstdio>

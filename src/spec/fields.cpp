@@ -1,0 +1,682 @@
+#include "spec/fields.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/quote.h"
+#include "engine/seal_text.h"
+#include "spec/messages.h"
+
+namespace zolvo {
+namespace {
+
+const char *TypeWords(const Field &f) {
+  switch (f.type) {
+  case FieldType::Boolean:
+    return Tr("true or false");
+  case FieldType::Integer:
+    return Tr("a whole number");
+  case FieldType::Number:
+    return Tr("a number");
+  case FieldType::String:
+    return Tr("a string");
+  case FieldType::StringList:
+    return Tr("a string or a list of strings");
+  case FieldType::EffectList:
+    return Tr("a list of effects ({\"kind\": \"smear\", \"lines\": 400})");
+  }
+  return "";
+}
+
+const char *JsonTypeWords(const Json &v) {
+  if (v.is_null())
+    return Tr("null");
+  if (v.is_boolean())
+    return Tr("true or false");
+  if (v.is_number())
+    return Tr("a number");
+  if (v.is_string())
+    return Tr("a string");
+  if (v.is_array())
+    return Tr("a list");
+  return Tr("an object");
+}
+
+bool WrongType(const Field &f, const Json &v, FieldProblem &p) {
+  p.reason = Format(Tr("must be %s, not %s"), TypeWords(f), JsonTypeWords(v));
+  return false;
+}
+
+// A whole number within the field's limits.
+bool WholeOf(const Field &f, const SpecState &s, const Json &v, long long &out, FieldProblem &p) {
+  const long long lo = static_cast<long long>(f.minimum), hi = static_cast<long long>(f.maximum);
+  bool whole = false;
+  if (v.is_number_integer()) {
+    out = v.get<long long>();
+    whole = true;
+  } else if (v.is_number_unsigned()) {
+    whole = v.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
+    out = whole ? static_cast<long long>(v.get<unsigned long long>()) : hi;
+  }
+  if (!whole && !v.is_number() && !(s.textual && v.is_string()))
+    return WrongType(f, v, p);
+  if (!whole || out < lo || out > hi) {
+    p.reason =
+        Format(Tr("%s is not a whole number from %lld to %lld"), ShownValue(v, s.textual).c_str(), lo, hi);
+    return false;
+  }
+  return true;
+}
+
+template <auto Member> bool SetFlag(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_boolean())
+    return WrongType(f, v, p);
+  s.spec->*Member = v.get<bool>();
+  return true;
+}
+template <auto Member> Json GetFlag(const SealSpec &spec) { return spec.*Member; }
+
+template <auto Member> bool SetWhole(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  long long n = 0;
+  if (!WholeOf(f, s, v, n, p))
+    return false;
+  using T = std::remove_reference_t<decltype(s.spec->*Member)>;
+  s.spec->*Member = static_cast<T>(n);
+  return true;
+}
+template <auto Member> Json GetWhole(const SealSpec &spec) { return spec.*Member; }
+
+// An optional number that only takes whole values (dpi).
+template <auto Member> bool SetOptionalWhole(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  long long n = 0;
+  if (!WholeOf(f, s, v, n, p))
+    return false;
+  s.spec->*Member = static_cast<double>(n);
+  return true;
+}
+template <auto Member> Json GetOptionalWhole(const SealSpec &spec) {
+  const auto &value = spec.*Member;
+  return value ? Json(static_cast<long long>(*value)) : Json();
+}
+
+template <auto Member> bool SetOptionalNumber(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  double x = 0;
+  bool number = v.is_number();
+  if (number) {
+    x = v.get<double>();
+  } else if (s.textual && v.is_string()) {
+    const std::string text = v.get<std::string>();
+    errno = 0;
+    char *end = nullptr;
+    x = std::strtod(text.c_str(), &end);
+    number =
+        !text.empty() && errno == 0 && *end == '\0' && !std::isspace(static_cast<unsigned char>(text[0]));
+  } else {
+    return WrongType(f, v, p);
+  }
+  const bool above = f.exclusiveMinimum ? x > f.minimum : x >= f.minimum;
+  if (!number || !std::isfinite(x) || !above || x > f.maximum) {
+    const bool millimetres = f.argument && std::strcmp(f.argument, "MM") == 0;
+    p.reason = Format(millimetres ? Tr("%s is not a size in millimetres (a number above %g, at most %g)")
+                      : f.exclusiveMinimum ? Tr("%s is not a number above %g, at most %g")
+                                           : Tr("%s is not a number from %g to %g"),
+                      ShownValue(v, s.textual).c_str(), f.minimum, f.maximum);
+    return false;
+  }
+  s.spec->*Member = x;
+  return true;
+}
+template <auto Member> Json GetOptionalNumber(const SealSpec &spec) {
+  const auto &value = spec.*Member;
+  return value ? Json(*value) : Json();
+}
+
+bool TextOf(const Field &f, const Json &v, std::string &out, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  out = v.get<std::string>();
+  if (out.size() < static_cast<size_t>(f.minimum)) {
+    p.reason = f.argument && std::strcmp(f.argument, "FILE") == 0 ? Tr("the file name is empty")
+                                                                  : Tr("the text is empty");
+    return false;
+  }
+  return true;
+}
+
+template <auto Member> bool SetText(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  std::string text;
+  if (!TextOf(f, v, text, p))
+    return false;
+  s.spec->*Member = std::move(text);
+  return true;
+}
+template <auto Member> Json GetText(const SealSpec &spec) {
+  const auto &value = spec.*Member;
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>)
+    return value;
+  else
+    return value ? Json(*value) : Json();
+}
+
+template <auto Member> bool SetLines(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  std::vector<std::string> &lines = s.spec->*Member;
+  if (s.stale.erase(&lines) || s.replaceLists)
+    lines.clear();
+  const Json one = v.is_array() ? Json() : v;
+  const Json &items = v.is_array() ? v : one;
+  if (!v.is_array() && !v.is_string())
+    return WrongType(f, v, p);
+  size_t index = 0;
+  for (const Json &item : v.is_array() ? items : Json::array({one})) {
+    if (!item.is_string()) {
+      p.at = v.is_array() ? Format("[%zu]", index) : "";
+      p.reason = Format(Tr("must be a string, not %s"), JsonTypeWords(item));
+      return false;
+    }
+    if (static_cast<int>(lines.size()) >= f.repeat) {
+      p.at = v.is_array() ? Format("[%zu]", index) : "";
+      p.reason = Format(Tr("given more than %d times; a group holds at most %d lines"), f.repeat, f.repeat);
+      return false;
+    }
+    lines.push_back(item.get<std::string>());
+    ++index;
+  }
+  return true;
+}
+template <auto Member> Json GetLines(const SealSpec &spec) { return spec.*Member; }
+
+const char *const kEncodingWords[] = {"utf-8", "cp866", nullptr};
+bool SetEncoding(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  std::string name = v.get<std::string>();
+  for (char &c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "utf-8" || name == "utf8") {
+    s.spec->encoding = TextEncoding::Utf8;
+  } else if (name == "cp866" || name == "ibm866" || name == "866") {
+    s.spec->encoding = TextEncoding::Cp866;
+  } else {
+    p.reason =
+        Format(Tr("%s is not an encoding zolvo reads; use utf-8 or cp866"), ShownValue(v, s.textual).c_str());
+    return false;
+  }
+  return true;
+}
+Json GetEncoding(const SealSpec &spec) { return spec.encoding == TextEncoding::Cp866 ? "cp866" : "utf-8"; }
+
+const char *const kCentreWords[] = {"emblem", "none", nullptr};
+bool SetCentre(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  const std::string word = v.get<std::string>();
+  if (word == "emblem") {
+    s.spec->centreChoice = CentreChoice::Emblem;
+  } else if (word == "none") {
+    s.spec->centreChoice = CentreChoice::None;
+  } else {
+    p.reason = Format(Tr("%s is not a centre; use emblem or none (--picture FILE and --centre-line TEXT "
+                         "give the others)"),
+                      ShownValue(v, s.textual).c_str());
+    return false;
+  }
+  return true;
+}
+Json GetCentre(const SealSpec &spec) {
+  switch (spec.centreChoice) {
+  case CentreChoice::Unset:
+    return Json();
+  case CentreChoice::Emblem:
+    return "emblem";
+  case CentreChoice::None:
+    return "none";
+  }
+  return Json();
+}
+
+std::optional<Rgb> ColourOf(const std::string &text) {
+  const char *digits = text.c_str() + (text.starts_with("#") ? 1 : 0);
+  if (std::strlen(digits) != 6 || !std::all_of(digits, digits + 6, [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+      }))
+    return std::nullopt;
+  const unsigned long v = std::strtoul(digits, nullptr, 16);
+  return Rgb{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
+std::string ColourText(const Rgb &c) { return Format("#%02X%02X%02X", c.red, c.green, c.blue); }
+
+const char *const kColourPattern = "^#?[0-9A-Fa-f]{6}$";
+bool SetInk(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  const std::optional<Rgb> colour = ColourOf(v.get<std::string>());
+  if (!colour) {
+    p.reason = Format(Tr("%s is not a colour; use #RRGGBB, such as %s"), ShownValue(v, s.textual).c_str(),
+                      ColourText(SealSpec{}.ink).c_str());
+    return false;
+  }
+  s.spec->ink = *colour;
+  return true;
+}
+Json GetInk(const SealSpec &spec) { return ColourText(spec.ink); }
+
+const char *const kBackgroundWords[] = {"transparent", "white", nullptr};
+bool SetBackground(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  const std::string text = v.get<std::string>();
+  if (text == "transparent") {
+    s.spec->background.reset();
+  } else if (text == "white") {
+    s.spec->background = kWhite;
+  } else if (const std::optional<Rgb> colour = ColourOf(text)) {
+    s.spec->background = *colour;
+  } else {
+    p.reason = Format(Tr("%s is not a background; use transparent, white or #RRGGBB"),
+                      ShownValue(v, s.textual).c_str());
+    return false;
+  }
+  return true;
+}
+Json GetBackground(const SealSpec &spec) {
+  if (!spec.background)
+    return "transparent";
+  return *spec.background == kWhite ? Json("white") : Json(ColourText(*spec.background));
+}
+
+const char *const kSvgEffectsWords[] = {"refuse", "raster", nullptr};
+bool SetSvgEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  const std::string word = v.get<std::string>();
+  if (word != "raster" && word != "refuse") {
+    p.reason = Format(Tr("%s is not a way to show effects in an SVG; use raster (or refuse, the default)"),
+                      ShownValue(v, s.textual).c_str());
+    return false;
+  }
+  s.spec->svgEffectsRaster = word == "raster";
+  return true;
+}
+Json GetSvgEffects(const SealSpec &spec) { return spec.svgEffectsRaster ? "raster" : "refuse"; }
+
+// The seed: a whole number, or a string of one as ZOLVO_SEED takes it
+// (decimal, or 0x and hexadecimal digits).
+bool SetSeed(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (v.is_string()) {
+    const std::string text = v.get<std::string>();
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long seed = std::strtoull(text.c_str(), &end, 0);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || errno != 0 || *end != '\0' ||
+        seed > static_cast<unsigned long long>(f.maximum)) {
+      p.reason = Format(Tr("%s is not a whole number from %lld to %lld"), ShownValue(v, s.textual).c_str(),
+                        static_cast<long long>(f.minimum), static_cast<long long>(f.maximum));
+      return false;
+    }
+    s.spec->seed = static_cast<uint32_t>(seed);
+    return true;
+  }
+  long long n = 0;
+  if (!WholeOf(f, s, v, n, p))
+    return false;
+  s.spec->seed = static_cast<uint32_t>(n);
+  return true;
+}
+Json GetSeed(const SealSpec &spec) { return spec.seed ? Json(*spec.seed) : Json(); }
+
+// The fields of one effect.
+const char *const kEffectKindWords[] = {"smear", "knock_out", nullptr};
+bool NoSet(const Field &, SpecState &, const Json &, FieldProblem &) { return false; }
+
+const Field kEffectFields[] = {
+    {"kind", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::String, 0, 0, false, 0,
+     false, kEffectKindWords, nullptr,
+     N_("smear (ink carried along the lines) or knock_out (ink taken away)"), NoSet, nullptr},
+    {"lines", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::Integer, 0, 65535,
+     false, 0, false, nullptr, nullptr, N_("how many random lines the effect walks"), NoSet, nullptr},
+    {"tolerance", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::Integer, 0, 255,
+     false, 0, false, nullptr, nullptr,
+     N_("smear: the pixels inked after each ink pixel met (default 3); knock_out: unused"), NoSet, nullptr},
+    {"pattern", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::Integer, 0, 9, false,
+     0, false, nullptr, nullptr, N_("where the lines lie (0..9, as --pattern; default 9, anywhere)"), NoSet,
+     nullptr},
+};
+const Field &kEffectKind = kEffectFields[0];
+const Field &kEffectLines = kEffectFields[1];
+const Field &kEffectTolerance = kEffectFields[2];
+const Field &kEffectPattern = kEffectFields[3];
+
+bool SetEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_array())
+    return WrongType(f, v, p);
+  std::vector<EffectRun> &effects = s.spec->effects;
+  if (s.stale.erase(&effects) || s.replaceLists)
+    effects.clear();
+  SpecState inner = s;
+  inner.textual = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Json &item = v[i];
+    p.at = Format("[%zu]", i);
+    if (!item.is_object()) {
+      p.reason = Format(Tr("must be an effect ({\"kind\": \"smear\", \"lines\": 400}), not %s"),
+                        JsonTypeWords(item));
+      return false;
+    }
+    for (const auto &[key, value] : item.items())
+      if (std::none_of(std::begin(kEffectFields), std::end(kEffectFields),
+                       [&](const Field &e) { return key == e.name; })) {
+        p.at += "." + key;
+        p.reason = Tr("not a field of an effect (kind, lines, tolerance, pattern)");
+        return false;
+      }
+    EffectRun run;
+    long long n = 0;
+    if (!item.contains("kind") || !item.contains("lines")) {
+      p.reason = Tr("an effect needs its \"kind\" and its \"lines\"");
+      return false;
+    }
+    const Json &kind = item["kind"];
+    if (!kind.is_string() || (kind != "smear" && kind != "knock_out")) {
+      p.at += ".kind";
+      p.reason = Format(Tr("%s is not an effect; use smear or knock_out"), ShownValue(kind, false).c_str());
+      return false;
+    }
+    run.kind = kind == "smear" ? EffectKind::Smear : EffectKind::KnockOut;
+    if (!WholeOf(kEffectLines, inner, item["lines"], n, p)) {
+      p.at += ".lines";
+      return false;
+    }
+    run.lineCount = static_cast<uint16_t>(n);
+    run.tolerance = run.kind == EffectKind::Smear ? kDefaultSmearTolerance : 0;
+    if (item.contains("tolerance")) {
+      if (!WholeOf(kEffectTolerance, inner, item["tolerance"], n, p)) {
+        p.at += ".tolerance";
+        return false;
+      }
+      run.tolerance = static_cast<uint8_t>(n);
+    }
+    run.pattern = s.pattern;
+    if (item.contains("pattern")) {
+      if (!WholeOf(kEffectPattern, inner, item["pattern"], n, p)) {
+        p.at += ".pattern";
+        return false;
+      }
+      run.pattern = static_cast<uint8_t>(n);
+    }
+    effects.push_back(run);
+  }
+  p.at.clear();
+  s.patternPending = false;
+  return true;
+}
+Json GetEffects(const SealSpec &spec) {
+  Json list = Json::array();
+  for (const EffectRun &run : spec.effects)
+    list.push_back(Json{{"kind", run.kind == EffectKind::Smear ? "smear" : "knock_out"},
+                        {"lines", run.lineCount},
+                        {"tolerance", run.tolerance},
+                        {"pattern", run.pattern}});
+  return list;
+}
+
+// --smear LINES[:TOL] and --knock-out LINES: one effect more, with the
+// pattern given before it; a record's field may hold a list of them.
+void AddEffect(SpecState &s, EffectKind kind, long long lines, long long tolerance) {
+  if (s.stale.erase(&s.spec->effects))
+    s.spec->effects.clear();
+  EffectRun run;
+  run.kind = kind;
+  run.lineCount = static_cast<uint16_t>(lines);
+  run.tolerance = static_cast<uint8_t>(tolerance);
+  run.pattern = s.pattern;
+  s.spec->effects.push_back(run);
+  s.patternPending = false;
+}
+
+bool AddEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p, EffectKind kind) {
+  const bool list = v.is_array();
+  const Json items = list ? v : Json::array({v});
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Json &item = items[i];
+    p.at = list ? Format("[%zu]", i) : "";
+    long long lines = 0, tolerance = kind == EffectKind::Smear ? kDefaultSmearTolerance : 0;
+    if (item.is_string() && kind == EffectKind::Smear) {
+      const std::string text = item.get<std::string>();
+      const size_t colon = text.find(':');
+      SpecState asText = s;
+      asText.textual = true;
+      if (!WholeOf(kEffectLines, asText, ValueOfText(kEffectLines, text.substr(0, colon).c_str()), lines, p))
+        return false;
+      if (colon != std::string::npos &&
+          !WholeOf(kEffectTolerance, asText, ValueOfText(kEffectTolerance, text.substr(colon + 1).c_str()),
+                   tolerance, p)) {
+        p.reason = Format(Tr("tolerance: %s"), p.reason.c_str());
+        return false;
+      }
+    } else if (item.is_number() || (item.is_string() && s.textual)) {
+      if (!WholeOf(kEffectLines, s, item, lines, p))
+        return false;
+    } else {
+      p.reason = Format(Tr("must be %s, not %s"),
+                        kind == EffectKind::Smear ? Tr("a number of lines, \"LINES:TOL\", or a list of them")
+                                                  : Tr("a number of lines, or a list of them"),
+                        JsonTypeWords(item));
+      return false;
+    }
+    AddEffect(s, kind, lines, tolerance);
+  }
+  p.at.clear();
+  (void)f;
+  return true;
+}
+bool SetSmear(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  return AddEffects(f, s, v, p, EffectKind::Smear);
+}
+bool SetKnockOut(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  return AddEffects(f, s, v, p, EffectKind::KnockOut);
+}
+bool SetPattern(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  long long n = 0;
+  if (!WholeOf(f, s, v, n, p))
+    return false;
+  s.pattern = static_cast<uint8_t>(n);
+  s.patternPending = true;
+  return true;
+}
+
+const char *const kPatternNames[] = {N_("from a point outwards"),
+                                     N_("top"),
+                                     N_("bottom"),
+                                     N_("right"),
+                                     N_("left"),
+                                     N_("top right"),
+                                     N_("top left"),
+                                     N_("bottom right"),
+                                     N_("bottom left"),
+                                     N_("anywhere")};
+
+constexpr auto T = OptionGroup::Text;
+constexpr auto C = OptionGroup::Centre;
+constexpr auto E = OptionGroup::Effects;
+constexpr auto O = OptionGroup::Output;
+constexpr auto Spec = FieldScope::Spec;
+constexpr auto Form = FieldScope::Form;
+constexpr auto Bool = FieldType::Boolean;
+constexpr auto Int = FieldType::Integer;
+constexpr auto Num = FieldType::Number;
+constexpr auto Str = FieldType::String;
+constexpr auto Lines = FieldType::StringList;
+constexpr double kMaxSeed = 4294967295.0;
+
+// Rows without a help text are not listed by --help (other spellings).
+//  name, option, short, argument, group, scope, type, minimum, maximum, exclusive minimum, repeat, nullable,
+//  words, pattern, help, set, get
+const Field kFields[] = {
+    {"input", "input", 'i', "FILE", T, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("read the seal text (counts and lines, as in the classic form) from FILE; - is standard input"),
+     SetText<&SealSpec::inputFile>, GetText<&SealSpec::inputFile>},
+    {"encoding", "encoding", 0, "NAME", T, Spec, Str, 0, 0, false, 0, false, kEncodingWords, nullptr,
+     N_("the input file's encoding: utf-8 (the default; LF, CR LF or CR line ends) or cp866 (a classic file "
+        "as "
+        "it stands)"),
+     SetEncoding, GetEncoding},
+    {"line", "line", 0, "TEXT", T, Spec, Lines, 0, 0, false, kMaxGroupLines, false, nullptr, nullptr,
+     N_("a line laid clockwise round the seal, outermost first (up to 5)"), SetLines<&SealSpec::clockwise>,
+     GetLines<&SealSpec::clockwise>},
+    {"ccw_line", "ccw-line", 0, "TEXT", T, Spec, Lines, 0, 0, false, kMaxGroupLines, false, nullptr, nullptr,
+     N_("a line laid counter-clockwise (up to 5)"), SetLines<&SealSpec::counterClockwise>,
+     GetLines<&SealSpec::counterClockwise>},
+    {"centre_line", "centre-line", 0, "TEXT", T, Spec, Lines, 0, 0, false, kMaxGroupLines, false, nullptr,
+     nullptr, N_("a line of text across the centre, top first (up to 5); the centre then holds text"),
+     SetLines<&SealSpec::centre>, GetLines<&SealSpec::centre>},
+    {"center_line", "center-line", 0, "TEXT", T, Form, Lines, 0, 0, false, kMaxGroupLines, false, nullptr,
+     nullptr, nullptr, SetLines<&SealSpec::centre>, nullptr},
+    {"translit", "translit", 0, nullptr, T, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("write characters the font lacks as iconv transliterates them (e with an accent as e), and say "
+        "which"),
+     SetFlag<&SealSpec::transliterate>, GetFlag<&SealSpec::transliterate>},
+    {"font", "font", 0, "FILE", T, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("draw the letters from FILE: a TrueType or OpenType font (.ttf, .otf, .ttc), the text then Unicode, "
+        "or a classic glyph font of 57375 bytes"),
+     SetText<&SealSpec::fontFile>, GetText<&SealSpec::fontFile>},
+    {"font_index", "font-index", 0, "N", T, Spec, Int, 0, 65535, false, 0, false, nullptr, nullptr,
+     N_("the face of a font collection (.ttc) to use, from 0"), SetWhole<&SealSpec::fontIndex>,
+     GetWhole<&SealSpec::fontIndex>},
+    {"allow_missing", "allow-missing", 0, nullptr, T, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("draw characters the font has no glyph for blank, and list them as a warning"),
+     SetFlag<&SealSpec::allowMissing>, GetFlag<&SealSpec::allowMissing>},
+    {"centre", "centre", 0, "KIND", C, Spec, Str, 0, 0, false, 0, true, kCentreWords, nullptr,
+     N_("emblem (the default) or none"), SetCentre, GetCentre},
+    {"center", "center", 0, "KIND", C, Form, Str, 0, 0, false, 0, true, kCentreWords, nullptr, nullptr,
+     SetCentre, nullptr},
+    {"picture", "picture", 0, "FILE", C, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("a picture in the centre: an 8-bit BMP (even palette indices are ink) or a PNG"),
+     SetText<&SealSpec::pictureFile>, GetText<&SealSpec::pictureFile>},
+    {"threshold", "threshold", 0, "LEVEL", C, Spec, Int, 0, 255, false, 0, false, nullptr, nullptr,
+     N_("PNG picture: pixels at least half opaque and darker than LEVEL (0..255, default 128) are ink"),
+     SetWhole<&SealSpec::threshold>, GetWhole<&SealSpec::threshold>},
+    {"double_frame", "double-frame", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("a double outer frame"), SetFlag<&SealSpec::doubleFrame>, GetFlag<&SealSpec::doubleFrame>},
+    {"glyph_star", "glyph-star", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("draw '*' from its glyph, not as a round dot"), SetFlag<&SealSpec::glyphStar>,
+     GetFlag<&SealSpec::glyphStar>},
+    {"effects", nullptr, 0, nullptr, E, Spec, FieldType::EffectList, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("the effects in their order, each {\"kind\": \"smear\" or \"knock_out\", \"lines\": N, "
+        "\"tolerance\": N, \"pattern\": N}"),
+     SetEffects, GetEffects},
+    {"smear", "smear", 0, "LINES[:TOL]", E, Form, Int, 0, 65535, false, 0, false, nullptr, nullptr,
+     N_("smear the ink along LINES random lines (0..65535), carrying TOL pixels (0..255, default 3)"),
+     SetSmear, nullptr},
+    {"knock_out", "knock-out", 0, "LINES", E, Form, Int, 0, 65535, false, 0, false, nullptr, nullptr,
+     N_("knock the ink out along LINES random lines (0..65535)"), SetKnockOut, nullptr},
+    {"pattern", "pattern", 0, "N", E, Form, Int, 0, 9, false, 0, false, nullptr, nullptr,
+     N_("where the lines of the effects after it lie: 1 top, 2 bottom, 3 right, 4 left, 5 top right, 6 top "
+        "left, 7 bottom right, 8 bottom left, 9 anywhere (the default), 0 from a point outwards"),
+     SetPattern, nullptr},
+    {"seed", "seed", 0, "N", E, Spec, Int, 0, kMaxSeed, false, 0, true, nullptr,
+     "^(0[xX][0-9A-Fa-f]+|[0-9]+)$",
+     N_("seed the random lines (0..4294967295) as ZOLVO_SEED does for the dialogue; default: a fresh seed"),
+     SetSeed, GetSeed},
+    {"output", "output", 'o', "FILE", O, Spec, Str, 1, 0, false, 0, false, nullptr, nullptr,
+     N_("write the image to FILE (default seal.png): .png, .bmp or .svg (a vector image); - writes PNG to "
+        "standard output"),
+     SetText<&SealSpec::output>, GetText<&SealSpec::output>},
+    {"background", "background", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, kBackgroundWords,
+     kColourPattern,
+     N_("the paper: transparent (the default; a BMP keeps the classic near-white), white or #RRGGBB"),
+     SetBackground, GetBackground},
+    {"ink", "ink", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, nullptr, kColourPattern,
+     N_("the ink as #RRGGBB (default #0404D4, the classic blue)"), SetInk, GetInk},
+    {"dpi", "dpi", 0, "N", O, Spec, Int, 1, 100000, false, 0, true, nullptr, nullptr,
+     N_("write the print resolution N dots per inch into the image"), SetOptionalWhole<&SealSpec::dpi>,
+     GetOptionalWhole<&SealSpec::dpi>},
+    {"diameter", "diameter", 0, "MM", O, Spec, Num, 0, 10000, true, 0, true, nullptr, nullptr,
+     N_("write the print resolution at which the outer ring measures MM millimetres across"),
+     SetOptionalNumber<&SealSpec::diameterMm>, GetOptionalNumber<&SealSpec::diameterMm>},
+    {"json_out", "json-out", 0, "FILE", O, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("write the ground truth beside the image: every ring, line and glyph as drawn, as JSON "
+        "(docs/ground-truth.schema.json); - is standard output"),
+     SetText<&SealSpec::jsonOut>, GetText<&SealSpec::jsonOut>},
+    {"labels", "labels", 0, "FILE", O, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("append the image's text regions to FILE as one line of PaddleOCR's detection labels; - is "
+        "standard output"),
+     SetText<&SealSpec::labelsFile>, GetText<&SealSpec::labelsFile>},
+    {"svg_effects", "svg-effects", 0, "HOW", O, Spec, Str, 0, 0, false, 0, false, kSvgEffectsWords, nullptr,
+     N_("effects with an .svg output: raster carries the worn pixels as an embedded mask"), SetSvgEffects,
+     GetSvgEffects},
+};
+
+} // namespace
+
+std::span<const Field> SealFields() { return kFields; }
+std::span<const Field> EffectFields() { return kEffectFields; }
+std::span<const char *const> PatternNames() { return kPatternNames; }
+
+const Field *FindField(const std::string &name) {
+  std::string key = name;
+  std::replace(key.begin(), key.end(), '-', '_');
+  for (const Field &f : kFields)
+    if (key == f.name)
+      return &f;
+  return nullptr;
+}
+
+const Field *FindOptionField(const std::string &option) {
+  for (const Field &f : kFields)
+    if (f.option && option == f.option)
+      return &f;
+  return nullptr;
+}
+
+Json DefaultOf(const Field &field) {
+  if (&field == &kEffectTolerance)
+    return kDefaultSmearTolerance;
+  if (&field == &kEffectPattern)
+    return EffectRun{}.pattern;
+  if (field.get)
+    return field.get(SealSpec{});
+  return Json();
+}
+
+Json ValueOfText(const Field &field, const char *text) {
+  if (!text)
+    return true;
+  if (field.type == FieldType::Integer) {
+    // Decimal digits with an optional sign; anything else stays text, for
+    // the field to refuse (or, as the seed does, to read).
+    const char *p = *text == '+' || *text == '-' ? text + 1 : text;
+    if (*p && std::all_of(p, p + std::strlen(p),
+                          [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      errno = 0;
+      const long long n = std::strtoll(text, nullptr, 10);
+      if (errno == 0)
+        return n;
+    }
+  }
+  return std::string(text);
+}
+
+bool TakeField(const Field &field, SpecState &state, const Json &value, FieldProblem &problem) {
+  problem = {};
+  return field.set(field, state, value, problem);
+}
+
+std::string ShownValue(const std::string &text) { return "'" + QuoteForMessage(text) + "'"; }
+
+std::string ShownValue(const Json &value, bool textual) {
+  // Text from a command line or a CSV cell is shown as it was given.
+  if (textual && value.is_string())
+    return ShownValue(value.get<std::string>());
+  if (textual && value.is_number())
+    return ShownValue(value.dump());
+  if (value.is_string())
+    return "\"" + QuoteForMessage(value.get<std::string>()) + "\"";
+  return QuoteForMessage(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+} // namespace zolvo

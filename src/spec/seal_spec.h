@@ -1,0 +1,61 @@
+// The seal spec: everything one seal needs besides the files it names, as
+// one plain record. Its fields, their names, types, limits and help are
+// the rows of the field table (spec/fields.h); the defaults are the
+// record's own initial values, which the table reads back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/effects.h"
+#include "formats/image_look.h"
+
+namespace zolvo {
+
+enum class TextEncoding { Utf8, Cp866 };
+enum class CentreChoice { Unset, Emblem, None };
+
+struct SealSpec {
+  // Text: the lines of each group, outermost (or top) first; a text file
+  // read before them ("-" is standard input).
+  std::vector<std::string> clockwise, counterClockwise, centre;
+  std::optional<std::string> inputFile;
+  TextEncoding encoding = TextEncoding::Utf8;
+  bool transliterate = false;
+  // The font: an outline font (TrueType, OpenType, a collection) or a
+  // classic glyph font; none is the bundled "script".
+  std::optional<std::string> fontFile;
+  long fontIndex = 0;
+  bool allowMissing = false; // characters without a glyph drawn blank, with a warning
+  // Centre and frame.
+  CentreChoice centreChoice = CentreChoice::Unset; // Unset: the emblem, unless a picture or text
+  std::optional<std::string> pictureFile;
+  int threshold = 128; // PNG pictures: grey levels below it are ink
+  bool doubleFrame = false;
+  bool glyphStar = false;
+  // Effects, in their order, and the seed of their random lines (none: a
+  // fresh one).
+  std::vector<EffectRun> effects;
+  std::optional<uint32_t> seed;
+  // The look and the outputs.
+  std::string output = "seal.png"; // "-" is standard output
+  Rgb ink = kClassicInk;
+  std::optional<Rgb> background; // none: transparent
+  std::optional<double> dpi;
+  std::optional<double> diameterMm;
+  std::optional<std::string> jsonOut;    // the seal described as drawn
+  std::optional<std::string> labelsFile; // a PaddleOCR label line appended
+  bool svgEffectsRaster = false;         // an SVG with effects carries the worn pixels as a mask
+
+  bool operator==(const SealSpec &) const = default;
+};
+
+// A smear's tolerance when none is given.
+inline constexpr int kDefaultSmearTolerance = 3;
+
+// The spec format this program writes, and the newest it reads.
+inline constexpr int kSealSpecVersion = 1;
+
+} // namespace zolvo

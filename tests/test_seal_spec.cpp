@@ -1,0 +1,250 @@
+// The seal spec: every field of the table given in a batch record makes the
+// image its option makes; specs that cannot be read are told in one line
+// with their place and exit 65, nothing written; the reader and the writer
+// agree with each other and with the defaults.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "spec/fields.h"
+#include "spec/spec_json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zolvo::test::Files;
+using zolvo::test::Outcome;
+using zolvo::test::ReadBytes;
+using zolvo::test::TempDir;
+using zolvo::test::ZolvoRun;
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+
+// A field given as options and as a record's members; both name the same
+// outputs.
+struct Sample {
+  const char *field;
+  std::string options;
+  std::string record;
+};
+
+const Sample kSamples[] = {
+    {"input", "-i t.txt -o input.png", R"("input": "t.txt", "output": "input.png")"},
+    {"encoding", "-i t866.txt --encoding cp866 -o enc.png",
+     R"("input": "t866.txt", "encoding": "CP866", "output": "enc.png")"},
+    {"line", "--line A --line B -o line.png", R"("line": ["A", "B"], "output": "line.png")"},
+    {"ccw_line", "--line A --ccw-line C -o ccw.png",
+     R"("line": "A", "ccw_line": ["C"], "output": "ccw.png")"},
+    {"centre_line", "--centre-line X --centre-line Y -o cl.png",
+     R"("centre_line": ["X", "Y"], "output": "cl.png")"},
+    {"center_line", "--center-line X -o cl2.png", R"("center_line": "X", "output": "cl2.png")"},
+    {"translit", "--line Café --translit -o tr.png",
+     R"("line": "Café", "translit": true, "output": "tr.png")"},
+    {"font", "--font " + kDejaVu + " --line Ωμέγα -o font.png",
+     R"("font": ")" + kDejaVu + R"(", "line": "Ωμέγα", "output": "font.png")"},
+    {"font_index", "--font " + kDejaVu + " --font-index 0 --line A -o fi.png",
+     R"("font": ")" + kDejaVu + R"(", "font_index": 0, "line": "A", "output": "fi.png")"},
+    {"allow_missing", "--font " + kDejaVu + " --allow-missing --line 中A -o am.png",
+     R"("font": ")" + kDejaVu + R"(", "allow_missing": true, "line": "中A", "output": "am.png")"},
+    {"centre", "--centre none --line A -o cn.png", R"("centre": "none", "line": "A", "output": "cn.png")"},
+    {"center", "--center none -o cn2.png", R"("center": "none", "output": "cn2.png")"},
+    {"picture", "--picture p8.bmp -o picture.png", R"("picture": "p8.bmp", "output": "picture.png")"},
+    {"threshold", "--picture p.png --threshold 250 -o th.png",
+     R"("picture": "p.png", "threshold": 250, "output": "th.png")"},
+    {"double_frame", "--double-frame -o df.png", R"("double_frame": true, "output": "df.png")"},
+    {"glyph_star", "--line 'A * B' --glyph-star -o gs.png",
+     R"("line": "A * B", "glyph_star": true, "output": "gs.png")"},
+    {"effects", "--pattern 3 --smear 300:2 --knock-out 200 --seed 5 -o eff.png",
+     R"("effects": [{"kind": "smear", "lines": 300, "tolerance": 2, "pattern": 3},
+                    {"kind": "knock_out", "lines": 200, "pattern": 3}], "seed": 5, "output": "eff.png")"},
+    {"smear", "--smear 300:2 --smear 100 --seed 6 -o sm.png",
+     R"("smear": ["300:2", 100], "seed": 6, "output": "sm.png")"},
+    {"knock_out", "--knock-out 900 --seed 7 -o ko.png", R"("knock_out": 900, "seed": 7, "output": "ko.png")"},
+    {"pattern", "--pattern 2 --knock-out 900 --seed 8 -o pa.png",
+     R"("knock_out": 900, "pattern": 2, "seed": 8, "output": "pa.png")"},
+    {"seed", "--knock-out 900 --seed 0x2A -o seed.png",
+     R"("knock_out": 900, "seed": "0x2A", "output": "seed.png")"},
+    {"output", "-o out.bmp", R"("output": "out.bmp")"},
+    {"background", "--background '#102030' -o bg.png", R"("background": "#102030", "output": "bg.png")"},
+    {"ink", "--ink '#C00000' -o ink.png", R"("ink": "#C00000", "output": "ink.png")"},
+    {"dpi", "--dpi 300 -o dpi.png", R"("dpi": 300, "output": "dpi.png")"},
+    {"diameter", "--diameter 40.5 -o dia.png", R"("diameter": 40.5, "output": "dia.png")"},
+    {"json_out", "--line A -o j.png --json-out j.json",
+     R"("line": "A", "output": "j.png", "json_out": "j.json")"},
+    {"labels", "--line A -o lab.png --labels l.txt",
+     R"("line": "A", "output": "lab.png", "labels": "l.txt")"},
+    {"svg_effects", "-o e.svg --knock-out 100 --seed 3 --svg-effects raster",
+     R"("output": "e.svg", "knock_out": 100, "seed": 3, "svg_effects": "raster")"},
+};
+
+// The files a sample reads, the same in every directory.
+void WriteInputs(const TempDir &dir, const std::vector<uint8_t> &png) {
+  dir.Write("t.txt", "1\nFROM A FILE\n");
+  dir.Write("t866.txt", "1\r\n\x8F\x90\x88\x8C\x85\x90\r\n"); // ПРИМЕР
+  dir.Write("p8.bmp",
+            zolvo::test::Bmp8(40, 30, [](int x, int y) { return static_cast<uint8_t>((x + y) % 3); }));
+  dir.Write("p.png", std::string(png.begin(), png.end()));
+}
+
+TEST(SealSpec, EveryFieldInARecordMakesWhatItsOptionMakes) {
+  ASSERT_TRUE(fs::exists(kDejaVu));
+  std::map<std::string, const Sample *> samples;
+  for (const Sample &s : kSamples)
+    samples[s.field] = &s;
+  for (const zolvo::Field &f : zolvo::SealFields())
+    EXPECT_TRUE(samples.count(f.name)) << f.name << ": a field without a sample here";
+
+  TempDir picture;
+  ASSERT_EQ(ZolvoRun(picture, "--line PICTURE --centre none -o p.png").code, 0);
+  const std::vector<uint8_t> png = ReadBytes(picture.path / "p.png");
+  TempDir byOptions, byRecords;
+  WriteInputs(byOptions, png);
+  WriteInputs(byRecords, png);
+  std::string records;
+  for (const Sample &s : kSamples) {
+    const Outcome r = ZolvoRun(byOptions, s.options);
+    EXPECT_EQ(r.code, 0) << s.field << ": " << r.err;
+    std::string record = "{" + s.record + "}";
+    std::replace(record.begin(), record.end(), '\n', ' ');
+    records += record + "\n";
+  }
+  byRecords.Write("r.jsonl", records);
+  const Outcome batch = ZolvoRun(byRecords, "--batch r.jsonl --quiet");
+  EXPECT_EQ(batch.code, 0) << batch.err;
+  std::vector<std::string> made = Files(byRecords);
+  made.erase(std::find(made.begin(), made.end(), "r.jsonl"));
+  EXPECT_EQ(made, Files(byOptions));
+  for (const std::string &name : Files(byOptions))
+    EXPECT_EQ(ReadBytes(byOptions.path / name), ReadBytes(byRecords.path / name)) << name;
+
+  // A CSV record names the same fields, repeated ones as NAME.N, and its
+  // cells are read as the options read their arguments.
+  TempDir csv;
+  csv.Write("r.csv", "line.1,line.2,knock_out,seed,output\nA,B,900,0x2A,c.png\n");
+  ASSERT_EQ(ZolvoRun(csv, "--batch r.csv --quiet").code, 0);
+  ASSERT_EQ(ZolvoRun(csv, "--line A --line B --knock-out 900 --seed 42 -o o.png").code, 0);
+  EXPECT_EQ(ReadBytes(csv.path / "c.png"), ReadBytes(csv.path / "o.png"));
+}
+
+TEST(SealSpec, ASpecReadBackIsTheSpecWritten) {
+  using zolvo::SealSpec;
+  SealSpec spec;
+  spec.clockwise = {"ONE", "TWO"};
+  spec.centre = {"MIDDLE"};
+  spec.effects = {{zolvo::EffectKind::Smear, 300, 2, 4}, {zolvo::EffectKind::KnockOut, 10, 0, 0}};
+  spec.seed = 4294967295u;
+  spec.ink = {1, 2, 3};
+  spec.background = zolvo::kWhite;
+  spec.diameterMm = 38.25;
+  spec.jsonOut = "x.json";
+  spec.encoding = zolvo::TextEncoding::Cp866;
+  spec.centreChoice = zolvo::CentreChoice::None;
+  for (const SealSpec &written : {SealSpec{}, spec}) {
+    const std::string text = zolvo::SpecText(written);
+    SealSpec read;
+    read.clockwise = {"GONE"}; // a spec's list replaces what was there
+    zolvo::SpecState state;
+    state.spec = &read;
+    std::string error;
+    ASSERT_TRUE(zolvo::ReadSpecDocument(
+        std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()), "s.json", state, error))
+        << error;
+    EXPECT_TRUE(read == written) << text;
+    EXPECT_EQ(zolvo::SpecText(read), text);
+  }
+  // Every field's default is the new spec's value, and the schema says so.
+  const zolvo::Json schema = zolvo::Json::parse(zolvo::SealSchemaText());
+  for (const zolvo::Field &f : zolvo::SealFields()) {
+    if (f.scope == zolvo::FieldScope::Spec) {
+      EXPECT_EQ(schema["properties"][f.name]["default"], zolvo::SpecJson(SealSpec{})[f.name]) << f.name;
+    }
+  }
+}
+
+// A spec that cannot be read: one line with the file, the field or the
+// place, the reason; exit 65; nothing written.
+TEST(SealSpec, BadSpecsAreOneLineWithTheirPlace) {
+  const std::string longInk(200, 'x');
+  struct Case {
+    std::string spec;
+    std::string message; // after "zolvo: bad.json"
+  } cases[] = {
+      {R"({"version": 1, "colour": "red"})",
+       ": colour: not a field of a seal spec (docs/seal.schema.json lists them)"},
+      {R"({"version": 1, "threshold": "x"})", ": threshold: must be a whole number, not a string"},
+      {R"({"version": 1, "threshold": 300})", ": threshold: 300 is not a whole number from 0 to 255"},
+      {R"({"version": 1, "diameter": 0})",
+       ": diameter: 0 is not a size in millimetres (a number above 0, at most 10000)"},
+      {R"({"version": 1, "line": ["1", "2", "3", "4", "5", "6"]})",
+       ": line[5]: given more than 5 times; a group holds at most 5 lines"},
+      {R"({"version": 1, "ccw_line": ["a", 2]})", ": ccw_line[1]: must be a string, not a number"},
+      {R"({"version": 1, "effects": [{"kind": "smear", "lines": 70000}]})",
+       ": effects[0].lines: 70000 is not a whole number from 0 to 65535"},
+      {R"({"version": 1, "effects": [{"kind": "smear", "lines": 1}, {"kind": "blur", "lines": 1}]})",
+       ": effects[1].kind: \"blur\" is not an effect; use smear or knock_out"},
+      {R"({"version": 1, "effects": [{"kind": "smear", "lines": 1, "width": 3}]})",
+       ": effects[0].width: not a field of an effect (kind, lines, tolerance, pattern)"},
+      {R"({"version": 1, "seed": "0x1FFFFFFFF"})",
+       ": seed: \"0x1FFFFFFFF\" is not a whole number from 0 to 4294967295"},
+      {R"({"version": 1, "picture": ""})", ": picture: the file name is empty"},
+      {R"({"version": 2})", ": version: 2 is newer than this zolvo reads (1); a newer zolvo reads it"},
+      {R"({"line": ["A"]})", ": no \"version\"; a seal spec begins {\"version\": 1, ...}"},
+      {R"(["version", 1])", ": a seal spec is a JSON object ({\"version\": 1, ...})"},
+      {R"({"version": 1, "ink": "#000000", "ink": "#FFFFFF"})",
+       ": \"ink\": given twice; name each field once"},
+      {"{\"version\": 1,\n \"line\": [\"\xFF\"]}",
+       ":2:12: not UTF-8 text (the byte 0xFF); a seal spec is JSON in UTF-8"},
+      {"{\"version\": 1,\n \"line\": [}", ":2:11: not JSON: unexpected '}'; expected '[', '{', or a literal"},
+      {R"({"version": 1, "ink": ")" + longInk + R"("})",
+       ": ink: \"" + std::string(60, 'x') + "…\" is not a colour; use #RRGGBB, such as #0404D4"},
+      {R"({"version": 1, "ink": "\u001b[2J"})",
+       ": ink: \"\\x1b[2J\" is not a colour; use #RRGGBB, such as #0404D4"},
+      {R"({"version": 1, "\u001b[2J": 1})",
+       ": \\x1b[2J: not a field of a seal spec (docs/seal.schema.json lists them)"},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    dir.Write("bad.json", c.spec);
+    const Outcome r = ZolvoRun(dir, "--spec bad.json -o out.png --json-out out.json");
+    EXPECT_EQ(r.code, 65) << c.spec;
+    EXPECT_EQ(r.err, "zolvo: bad.json" + c.message + "\n") << c.spec;
+    EXPECT_EQ(Files(dir), std::vector<std::string>{"bad.json"}) << c.spec;
+  }
+  // The same faults in options are usage errors; a spec that is not there
+  // cannot be read.
+  TempDir dir;
+  EXPECT_EQ(ZolvoRun(dir, "--threshold 300").code, 64);
+  const Outcome missing = ZolvoRun(dir, "--spec none.json");
+  EXPECT_EQ(missing.code, 66);
+  EXPECT_EQ(missing.err, "zolvo: none.json: cannot read the seal spec: No such file or directory\n");
+  EXPECT_TRUE(Files(dir).empty());
+}
+
+TEST(SealSpec, OptionsAfterASpecChangeItsFields) {
+  TempDir dir;
+  ASSERT_EQ(ZolvoRun(dir, "--line ACME --line 'No 1' --knock-out 500 --seed 4 -o acme.png --print-spec",
+                     "LC_ALL=C.UTF-8", "</dev/null", ">acme.json")
+                .code,
+            0);
+  EXPECT_FALSE(fs::exists(dir.path / "acme.png")); // --print-spec makes no image
+  ASSERT_EQ(ZolvoRun(dir, "--spec acme.json --ink '#C00000' -o red.png").code, 0);
+  ASSERT_EQ(
+      ZolvoRun(dir, "--line ACME --line 'No 1' --knock-out 500 --seed 4 --ink '#C00000' -o red2.png").code,
+      0);
+  EXPECT_EQ(ReadBytes(dir.path / "red.png"), ReadBytes(dir.path / "red2.png"));
+  // A list option after the spec replaces the spec's list; the next adds to it.
+  ASSERT_EQ(ZolvoRun(dir, "--spec acme.json --line OTHER --line TWO --smear 50 -o other.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line OTHER --line TWO --smear 50 --seed 4 -o other2.png").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "other.png"), ReadBytes(dir.path / "other2.png"));
+  // Standard input holds a spec too.
+  ASSERT_EQ(ZolvoRun(dir, "--spec - -o stdin.png", "LC_ALL=C.UTF-8", "<acme.json").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--spec acme.json -o file.png").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "stdin.png"), ReadBytes(dir.path / "file.png"));
+}
+
+} // namespace
