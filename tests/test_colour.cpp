@@ -39,7 +39,10 @@ TEST(Colour, EveryFormOfAColourAndNothingElse) {
       {"#fffffffff", std::nullopt},
       {"#ggg", std::nullopt},
       {"#12345g", std::nullopt},
-      {"0404D4", std::nullopt}, // the digits need their "#"
+      {"0404D4", Rgba{4, 4, 212, 255}}, // six or eight digits may stand without their "#"
+      {"0000ff80", Rgba{0, 0, 255, 128}},
+      {"f00", std::nullopt},
+      {"0404D", std::nullopt},
       {" red", std::nullopt},
       {"red ", std::nullopt},
       {"reds", std::nullopt},
@@ -47,8 +50,8 @@ TEST(Colour, EveryFormOfAColourAndNothingElse) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(ParseColour(c.text), c.colour) << "'" << c.text << "'";
-  EXPECT_EQ(ColourText(Rgba{4, 4, 212, 255}), "#0404d4");
-  EXPECT_EQ(ColourText(Rgba{0, 0, 255, 128}), "#0000ff80");
+  EXPECT_EQ(ColourText(Rgba{4, 4, 212, 255}), "#0404D4");
+  EXPECT_EQ(ColourText(Rgba{0, 0, 255, 128}), "#0000FF80");
   // The table is sorted by name, every name lower case, each once.
   const std::span<const NamedColour> named = CssNamedColours();
   ASSERT_EQ(named.size(), 148u);

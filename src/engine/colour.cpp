@@ -183,8 +183,12 @@ std::span<const NamedColour> CssNamedColours() { return kNamed; }
 std::optional<Rgba> ParseColour(std::string_view text) {
   if (SameName(text, "none") || SameName(text, "transparent"))
     return Rgba{0, 0, 0, 0};
-  if (!text.empty() && text[0] == '#') {
-    const std::string_view digits = text.substr(1);
+  // The digits may stand without their "#" when there are six or eight.
+  const bool hash = !text.empty() && text[0] == '#';
+  const bool bare = !hash && (text.size() == 6 || text.size() == 8) &&
+                    std::all_of(text.begin(), text.end(), [](char c) { return HexDigit(c) >= 0; });
+  if (hash || bare) {
+    const std::string_view digits = text.substr(hash ? 1 : 0);
     int v[8];
     for (size_t i = 0; i < digits.size() && i < 8; ++i)
       if ((v[i] = HexDigit(digits[i])) < 0)
@@ -213,9 +217,9 @@ std::optional<Rgba> ParseColour(std::string_view text) {
 std::string ColourText(const Rgba &colour) {
   char buffer[10];
   if (colour.alpha == 255)
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
   else
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", colour.red, colour.green, colour.blue,
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X%02X", colour.red, colour.green, colour.blue,
                   colour.alpha);
   return buffer;
 }

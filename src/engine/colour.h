@@ -29,11 +29,11 @@ std::span<const NamedColour> CssNamedColours();
 // The colour text names: a CSS colour name in any case, "none" or
 // "transparent" (alpha 0), or "#" and 3, 4, 6 or 8 hexadecimal digits
 // (#RGB and #RGBA stand for #RRGGBB and #RRGGBBAA; without the alpha
-// digits the colour is opaque). Nothing for anything else; blanks around
-// it are not taken.
+// digits the colour is opaque; six or eight digits may leave out the "#").
+// Nothing for anything else; blanks around it are not taken.
 std::optional<Rgba> ParseColour(std::string_view text);
 
-// "#rrggbb", with "aa" after it when not opaque.
+// "#RRGGBB", with "AA" after it when not opaque.
 std::string ColourText(const Rgba &colour);
 
 } // namespace zolvo
