@@ -297,3 +297,59 @@ TEST(HostileMessages, ControlsAreEscapedAndExcerptsShort) {
 }
 
 } // namespace
+
+namespace {
+
+// A NUL is refused wherever a text comes from, never cut at.
+TEST(HostileText, ANulIsAnErrorNeverACut) {
+  TempDir dir;
+  dir.Write("nul.txt", std::string("1\nA\0B\n", 6));
+  dir.Write("nul866.txt", std::string("1\r\nA\0B\r\n", 8));
+  dir.Write("nul.jsonl", "{\"line\": [\"A\\u0000B\"], \"output\": \"a.png\"}\n");
+  dir.Write("nul.csv", std::string("line1,output\nA\0B,a.png\n", 23));
+  const Hostile cases[] = {
+      {"a UTF-8 file", "-i nul.txt -o a.png", 65,
+       "zolvo: nul.txt:2:2: a NUL character (U+0000); a seal's text cannot hold one"},
+      {"a code page 866 file", "-i nul866.txt --encoding cp866 -o a.png", 65,
+       "zolvo: nul866.txt:2:2: a NUL character (U+0000); a seal's text cannot hold one"},
+      {"a JSON record", "--batch nul.jsonl", 65,
+       "zolvo: nul.jsonl:1: \"line\" holds a NUL character (U+0000), which no field may hold"},
+      {"a CSV record", "--batch nul.csv", 65,
+       "zolvo: nul.csv:2: \"line1\" holds a NUL character (U+0000), which no field may hold"},
+  };
+  for (const Hostile &c : cases) {
+    const Outcome r = ZolvoRun(dir, c.args);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.line) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "a.png")) << c.what;
+  }
+}
+
+// A letter and its combining accent are the one composed letter: the same
+// image as the letter written composed, and the same transcription.
+TEST(HostileText, CombiningMarksStandOnTheirLetter) {
+  TempDir dir;
+  const std::string dejavu = "--font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const struct {
+    const char *what;
+    std::string decomposed, composed, font;
+  } cases[] = {
+      {"E and an acute, outline font", "CAF\u0045\u0301 E\u0301", "CAF\u00c9 \u00c9", dejavu},
+      {"и and a breve, the classic font", "\u0438\u0306\u0410", "\u0439\u0410", ""},
+      {"two marks in canonical order", "a\u0323\u0302", "\u1ead", dejavu},
+  };
+  for (const auto &c : cases) {
+    dir.Write("d.txt", "1\n" + c.decomposed + "\n");
+    dir.Write("c.txt", "1\n" + c.composed + "\n");
+    ASSERT_EQ(ZolvoRun(dir, "-i d.txt -o d.png --json-out d.json " + c.font).code, 0) << c.what;
+    ASSERT_EQ(ZolvoRun(dir, "-i c.txt -o c.png --json-out c.json " + c.font).code, 0) << c.what;
+    EXPECT_EQ(zolvo::test::ReadBytes(dir.path / "d.png"), zolvo::test::ReadBytes(dir.path / "c.png"))
+        << c.what;
+    const auto text = [&](const char *name) {
+      return nlohmann::json::parse(ReadText(dir.path / name))["lines"][0]["text"].get<std::string>();
+    };
+    EXPECT_EQ(text("d.json"), c.composed) << c.what;
+  }
+}
+
+} // namespace

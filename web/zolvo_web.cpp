@@ -90,6 +90,13 @@ val ToUint8Array(const std::vector<uint8_t> &bytes) {
   return val::global("Uint8Array").new_(view);
 }
 
+// A line in Unicode's composed form (NFC), as the command line composes it:
+// a letter and its combining accents as the one letter they make. The
+// browser's own normalisation does it.
+std::string Composed(const std::string &utf8) {
+  return val(utf8).call<std::string>("normalize", std::string("NFC"));
+}
+
 } // namespace
 
 // A line typed on the page as the classic font's characters, as the command
@@ -99,7 +106,7 @@ val ToUint8Array(const std::vector<uint8_t> &bytes) {
 val EncodeClassicLine(const std::string &utf8) {
   val codes = val::array();
   val missing = val::array();
-  for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
+  for (const char32_t c : DecodeUtf8(Composed(utf8)).value_or(std::u32string{})) {
     const std::string character = Utf8Of(c);
     const CodePageText text = Utf8ToCodePage(character, false);
     if (!text.problem && text.bytes.size() == 1) {
@@ -175,7 +182,7 @@ public:
       return EncodeClassicLine(utf8);
     val codes = val::array();
     val missing = val::array();
-    for (const char32_t c : DecodeUtf8(utf8).value_or(std::u32string{})) {
+    for (const char32_t c : DecodeUtf8(Composed(utf8)).value_or(std::u32string{})) {
       codes.call<void>("push", static_cast<double>(c));
       if (!IsBlankCharacter(c) && !(starIsDot && c == U'*') && !StoreGlyph(store_, c).found)
         missing.call<void>("push", Utf8Of(c));

@@ -1,6 +1,8 @@
 #include "cli/modern_text.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <utf8proc.h>
 
 #include "engine/code_page.h"
 #include "engine/quote.h"
@@ -154,9 +156,50 @@ TextOutcome AddOptionLines(const ModernOptions &options, SealLines &lines) {
 
 namespace {
 
+// A NUL would end the line wherever it is taken as a C string: a line that
+// holds one is refused, never cut there.
+TextOutcome RefuseNul(const SourcedLine &line, const std::string &bytes) {
+  const size_t nul = bytes.find('\0');
+  if (nul == std::string::npos)
+    return {};
+  int column = 1; // characters, not bytes
+  for (size_t i = 0; i < nul; ++i)
+    if (line.codePage || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+      ++column;
+  return Failure(kExitDataError, Format(Tr("%s: a NUL character (U+0000); a seal's text cannot hold one"),
+                                        Position(line, column).c_str()));
+}
+
+// A letter and the combining marks after it as the one character Unicode
+// composes them to (E and U+0301 as É, и and U+0306 as й), so that an
+// accent stands on its letter rather than in a place of its own: the text
+// in Unicode's composed form (NFC). Text that is not UTF-8 stays as it is,
+// for the reader to refuse.
+void Compose(std::string &utf8) {
+  utf8proc_uint8_t *composed = nullptr;
+  const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(utf8.data()),
+                                          static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
+                                          static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (n >= 0)
+    utf8.assign(reinterpret_cast<const char *>(composed), static_cast<size_t>(n));
+  std::free(composed);
+}
+
+TextOutcome LineAsUtf8Unchecked(const SourcedLine &line, const std::string &localeCharset, std::string &utf8);
+
 // A line given as an option is in the locale's character set, a line of a
-// file in UTF-8: the line as UTF-8, or the failure.
+// file in UTF-8: the line as UTF-8 in its composed form, or the failure.
 TextOutcome LineAsUtf8(const SourcedLine &line, const std::string &localeCharset, std::string &utf8) {
+  if (TextOutcome nul = RefuseNul(line, line.bytes); !nul.ok)
+    return nul;
+  TextOutcome converted = LineAsUtf8Unchecked(line, localeCharset, utf8);
+  if (converted.ok)
+    Compose(utf8);
+  return converted;
+}
+
+TextOutcome LineAsUtf8Unchecked(const SourcedLine &line, const std::string &localeCharset,
+                                std::string &utf8) {
   const bool localeUtf8 = localeCharset.empty() || localeCharset == "UTF-8" || localeCharset == "utf8" ||
                           localeCharset == "ANSI_X3.4-1968";
   utf8 = line.bytes;
@@ -221,6 +264,8 @@ TextOutcome ConvertSealLines(const SealLines &lines, bool transliterate, bool al
     for (const SourcedLine &line : lines[group]) {
       std::string bytes;
       if (line.codePage) {
+        if (TextOutcome nul = RefuseNul(line, line.bytes); !nul.ok)
+          return nul;
         bytes = line.bytes;
       } else {
         std::string utf8;
@@ -278,6 +323,8 @@ TextOutcome DecodeSealLines(const SealLines &lines, const std::string &localeCha
     for (const SourcedLine &line : lines[group]) {
       std::u32string characters;
       if (line.codePage) {
+        if (TextOutcome nul = RefuseNul(line, line.bytes); !nul.ok)
+          return nul;
         for (char b : line.bytes)
           characters.push_back(Cp866CodePoint(static_cast<uint8_t>(b)));
       } else {
