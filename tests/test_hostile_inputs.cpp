@@ -313,9 +313,9 @@ TEST(HostileText, ANulIsAnErrorNeverACut) {
       {"a code page 866 file", "-i nul866.txt --encoding cp866 -o a.png", 65,
        "zolvo: nul866.txt:2:2: a NUL character (U+0000); a seal's text cannot hold one"},
       {"a JSON record", "--batch nul.jsonl", 65,
-       "zolvo: nul.jsonl:1: \"line\" holds a NUL character (U+0000), which no field may hold"},
+       "zolvo: nul.jsonl:1: --line 1, column 2: a NUL character (U+0000); a seal's text cannot hold one"},
       {"a CSV record", "--batch nul.csv", 65,
-       "zolvo: nul.csv:2: \"line1\" holds a NUL character (U+0000), which no field may hold"},
+       "zolvo: nul.csv:2: --line 1, column 2: a NUL character (U+0000); a seal's text cannot hold one"},
   };
   for (const Hostile &c : cases) {
     const Outcome r = ZolvoRun(dir, c.args);
