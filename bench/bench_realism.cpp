@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "canvas/primitives.h"
+#include "formats/encode_jpeg.h"
+#include "formats/encode_png_rgb.h"
 #include "layout/border_rings.h"
-#include "realism/jpeg.h"
-#include "realism/png_rgb.h"
 #include "realism/realism.h"
 
 namespace zolvo {

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "realism/jpeg.h"
-#include "realism/png_rgb.h"
+#include "formats/decode_image.h"
+#include "formats/encode_jpeg.h"
+#include "formats/encode_png_rgb.h"
 #include "realism/realism.h"
 
 namespace {

@@ -344,8 +344,9 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
        "zolvo: --encoding: 'koi8-r' is not an encoding zolvo reads; use utf-8 or cp866"},
       {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6", 64,
        "zolvo: --line: given more than 5 times; a group holds at most 5 lines"},
-      {"-o seal.jpg", 64,
-       "zolvo: seal.jpg: cannot tell the image format from the name; end it in .png, .bmp or .svg"},
+      {"-o seal.tiff", 64,
+       "zolvo: seal.tiff: cannot tell the image format from the name; end it in .png, .bmp, .svg, .jpg or "
+       ".jpeg"},
       {"--centre-line A --picture p.bmp", 64,
        "zolvo: --centre-line: the centre holds text lines, so it cannot also hold a picture"},
       {"--line 'ЖУРНАЛ 日本' --centre-line '«X»'", 65,
@@ -564,6 +565,26 @@ TEST(ModernCli, EveryPngPassesPngcheck) {
         Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
     EXPECT_EQ(check.code, 0) << args << "\n" << check.out;
     EXPECT_NE(check.out.find("No errors detected"), std::string::npos) << check.out;
+  }
+}
+
+// -o x.jpg: a JPEG of the seal's ink on its paper (white for transparent
+// paper), its print size in the JFIF header; ImageMagick reads it.
+TEST(ModernCli, JpegOutput) {
+  TempDir dir;
+  ASSERT_EQ(ZolvoRun(dir, "--line JPEG --dpi 254 -o seal.jpg").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, "--line JPEG -o seal.JPEG").code, 0);
+  const std::vector<uint8_t> jpeg = ReadBytes(dir.path / "seal.jpg");
+  ASSERT_GT(jpeg.size(), 20u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+  // JFIF: density unit 2 (dots per centimetre), 100 a centimetre.
+  EXPECT_EQ(std::string(jpeg.begin() + 6, jpeg.begin() + 10), "JFIF");
+  EXPECT_EQ(jpeg[13], 2);
+  EXPECT_EQ(jpeg[14] * 256 + jpeg[15], 100);
+  EXPECT_FALSE(ReadBytes(dir.path / "seal.JPEG").empty());
+  if (Shell("command -v identify >/dev/null").code == 0) {
+    EXPECT_EQ(Shell("identify -format %m:%wx%h " + (dir.path / "seal.jpg").string()).out, "JPEG:768x768");
   }
 }
 

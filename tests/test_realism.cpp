@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "engine/compose.h"
-#include "realism/jpeg.h"
-#include "realism/png_rgb.h"
+#include "formats/decode_image.h"
+#include "formats/encode_jpeg.h"
+#include "formats/encode_png_rgb.h"
 #include "realism/portable_math.h"
 #include "realism/realism.h"
 #include "support.h"

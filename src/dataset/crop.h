@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "formats/raster_image.h"
 #include "lettering/placement.h"
-#include "realism/image.h"
 
 namespace zolvo {
 

@@ -3,12 +3,29 @@
 #include <algorithm>
 #include <cctype>
 
+#include "formats/encode_jpeg.h"
 #include "formats/encode_png.h"
 
 namespace zolvo {
 namespace {
 
-std::vector<uint8_t> Png(const EncoderInput &input) { return EncodePng(*input.canvas, input.look); }
+std::vector<uint8_t> Png(const EncoderInput &input) {
+  return input.photo ? EncodeRgbPng(*input.photo, input.pngCompression, input.look.pixelsPerMetre)
+                     : EncodePng(*input.canvas, input.look);
+}
+#ifdef ZOLVO_HAVE_JPEG
+// A realistic impression as it is; a flat seal as its ink on its paper
+// (white for a transparent paper: a JPEG has no transparency).
+std::vector<uint8_t> Jpeg(const EncoderInput &input) {
+  std::vector<uint8_t> out;
+  std::string error;
+  const RgbImage flat = input.photo ? RgbImage{} : FlatSeal(*input.canvas, input.look);
+  if (!EncodeJpeg(input.photo ? *input.photo : flat, input.jpegQuality, out, error,
+                  input.look.pixelsPerMetre))
+    out.clear();
+  return out;
+}
+#endif
 std::vector<uint8_t> Bmp(const EncoderInput &input) { return EncodeBmp(*input.canvas, input.look); }
 std::vector<uint8_t> Svg(const EncoderInput &input) {
   const std::string text = EncodeSvg(*input.vector, input.look, input.millimetresPerPixel);
@@ -18,11 +35,17 @@ std::vector<uint8_t> Svg(const EncoderInput &input) {
 constexpr const char *kPngSuffixes[] = {".png"};
 constexpr const char *kBmpSuffixes[] = {".bmp"};
 constexpr const char *kSvgSuffixes[] = {".svg"};
+#ifdef ZOLVO_HAVE_JPEG
+constexpr const char *kJpegSuffixes[] = {".jpg", ".jpeg"};
+#endif
 
 constexpr ImageFormatEntry kFormats[] = {
-    {ImageFormat::Png, "PNG", kPngSuffixes, false, Png},
-    {ImageFormat::Bmp, "BMP", kBmpSuffixes, false, Bmp},
-    {ImageFormat::Svg, "SVG", kSvgSuffixes, true, Svg},
+    {ImageFormat::Png, "PNG", kPngSuffixes, false, true, Png},
+    {ImageFormat::Bmp, "BMP", kBmpSuffixes, false, false, Bmp},
+    {ImageFormat::Svg, "SVG", kSvgSuffixes, true, false, Svg},
+#ifdef ZOLVO_HAVE_JPEG
+    {ImageFormat::Jpeg, "JPEG", kJpegSuffixes, false, true, Jpeg},
+#endif
 };
 
 bool EndsWithFolded(std::string_view name, std::string_view suffix) {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "formats/encode_png_rgb.h"
 #include "formats/encode_svg.h"
 #include "formats/image_look.h"
+#include "formats/raster_image.h"
 
 namespace zolvo {
 
-enum class ImageFormat { Png, Bmp, Svg };
+enum class ImageFormat { Png, Bmp, Svg, Jpeg };
 
 // What an encoder is given: the seal's pixels, and for a vector format the
 // seal described as shapes (DescribeSvg).
@@ -24,6 +26,11 @@ struct EncoderInput {
   const SvgSeal *vector = nullptr;
   ImageLook look;
   double millimetresPerPixel = 0; // a vector image's print size; 0: none
+  // A realistic impression: its RGB pixels instead of the canvas (PNG and
+  // JPEG only).
+  const RgbImage *photo = nullptr;
+  PngCompression pngCompression = PngCompression::Default; // for photos
+  int jpegQuality = 90;
 };
 
 struct ImageFormatEntry {
@@ -31,6 +38,7 @@ struct ImageFormatEntry {
   const char *name;                      // "PNG"
   std::span<const char *const> suffixes; // ".png", lower case, the first the usual one
   bool vector;                           // drawn from the seal's shapes, not from its pixels
+  bool photos;                           // takes a realistic impression's RGB pixels
   // The file's bytes; empty when they cannot be made (out of memory).
   std::vector<uint8_t> (*encode)(const EncoderInput &input);
 };

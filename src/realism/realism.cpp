@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/random.h"
-#include "realism/jpeg.h"
+#include "formats/encode_jpeg.h"
 #include "realism/portable_math.h"
 #include "realism/raster_ops.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formats/image_look.h"
+#include "formats/raster_image.h"
 #include "lettering/placement.h"
-#include "realism/image.h"
 #include "realism/realism_params.h"
 
 namespace zolvo {

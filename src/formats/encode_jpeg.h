@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "realism/image.h"
+#include "formats/raster_image.h"
 
 namespace zolvo {
 
@@ -20,7 +20,10 @@ inline constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 28;
 bool LooksLikeJpeg(std::span<const uint8_t> bytes);
 
 // False, with the library's words in error, when it gave up.
-bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, std::string &error);
+// The print size, when pixelsPerMetre is not 0, as JFIF's dots per
+// centimetre.
+bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, std::string &error,
+                uint32_t pixelsPerMetre = 0);
 // Any baseline or progressive JPEG (grey or colour) as RGB.
 bool DecodeJpeg(std::span<const uint8_t> bytes, RgbImage &out, std::string &error);
 

@@ -1,4 +1,4 @@
-#include "realism/jpeg.h"
+#include "formats/encode_jpeg.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -31,8 +31,8 @@ void CountWarnings(j_common_ptr info, int level) {
 
 // The work under the error manager: a function without objects that need
 // destructors between setjmp and longjmp.
-bool EncodeInto(const RgbImage &image, int quality, unsigned char **buffer, unsigned long *size,
-                char *words) {
+bool EncodeInto(const RgbImage &image, int quality, uint32_t pixelsPerMetre, unsigned char **buffer,
+                unsigned long *size, char *words) {
   jpeg_compress_struct info;
   ErrorManager manager;
   info.err = jpeg_std_error(&manager.base);
@@ -52,6 +52,11 @@ bool EncodeInto(const RgbImage &image, int quality, unsigned char **buffer, unsi
   jpeg_set_defaults(&info);
   info.dct_method = JDCT_ISLOW;
   jpeg_set_quality(&info, quality, TRUE);
+  if (pixelsPerMetre != 0) {
+    info.density_unit = 2; // dots per centimetre
+    const unsigned perCm = (pixelsPerMetre + 50) / 100;
+    info.X_density = info.Y_density = static_cast<UINT16>(perCm > 65535 ? 65535 : perCm);
+  }
   if (quality >= 90)
     for (int c = 0; c < 3; ++c)
       info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
@@ -116,7 +121,8 @@ bool LooksLikeJpeg(std::span<const uint8_t> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, std::string &error) {
+bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, std::string &error,
+                uint32_t pixelsPerMetre) {
   if (image.width <= 0 || image.height <= 0) {
     error = "an empty image cannot be a JPEG";
     return false;
@@ -124,7 +130,8 @@ bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, s
   unsigned char *buffer = nullptr;
   unsigned long size = 0;
   char words[JMSG_LENGTH_MAX] = {0};
-  const bool ok = EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), &buffer, &size, words);
+  const bool ok = EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), pixelsPerMetre,
+                             &buffer, &size, words);
   if (ok)
     out.assign(buffer, buffer + size);
   else

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "formats/image_look.h"
 
 namespace zolvo {
 
@@ -27,5 +28,7 @@ struct RgbImage {
 // The one-bit canvas as coverage: 255 where it is inked, 0 elsewhere; canvas
 // row y (1..768) is image row y - 1.
 GreyImage CoverageFromCanvas(const Canvas &canvas);
+// The canvas as its look's ink on its paper (white for a transparent paper).
+RgbImage FlatSeal(const Canvas &canvas, const ImageLook &look);
 
 } // namespace zolvo

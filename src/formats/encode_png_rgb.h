@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "realism/image.h"
+#include "formats/raster_image.h"
 
 namespace zolvo {
 
@@ -23,9 +23,5 @@ int ZlibLevel(PngCompression compression);
 // An 8-bit RGB PNG, the print size in pHYs when pixelsPerMetre is not 0.
 std::vector<uint8_t> EncodeRgbPng(const RgbImage &image, PngCompression compression,
                                   uint32_t pixelsPerMetre = 0);
-
-// A PNG (any colour type; transparency laid over white) or JPEG as RGB.
-// False with the reason in words: not such an image, damaged, too large.
-bool DecodeRgbImage(std::span<const uint8_t> bytes, RgbImage &out, std::string &error);
 
 } // namespace zolvo
