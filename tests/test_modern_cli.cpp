@@ -329,9 +329,15 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
       {"--pattern 10 --smear 5", 64, "zolvo: --pattern: '10' is not a whole number from 0 to 9"},
       {"--smear 5 --pattern 3", 64, "zolvo: --pattern 3: no --smear or --knock-out follows it"},
       {"--seed -1", 64, "zolvo: --seed: '-1' is not a whole number from 0 to 4294967295"},
-      {"--ink blue", 64, "zolvo: --ink: 'blue' is not a colour; use #RRGGBB, such as #0404D4"},
-      {"--background grey", 64,
-       "zolvo: --background: 'grey' is not a background; use transparent, white or #RRGGBB"},
+      {"--ink bleu", 64,
+       "zolvo: --ink: 'bleu' is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or "
+       "#RRGGBBAA "
+       "(AA the opacity), such as #0404D4"},
+      {"--ink '#0404d'", 64, "zolvo: --ink: '#0404d' is not a colour; use a CSS colour name"},
+      {"--background gray50", 64,
+       "zolvo: --background: 'gray50' is not a background; use none (or transparent), a CSS colour name "
+       "(such "
+       "as white), #RGB, #RRGGBB or #RRGGBBAA"},
       {"--diameter 40mm", 64,
        "zolvo: --diameter: '40mm' is not a size in millimetres (a number above 0, at most 10000)"},
       {"--dpi 300 --diameter 40", 64,
@@ -540,6 +546,44 @@ TEST(ModernCli, TheLookOptionsReachTheFile) {
   const Rgba clear = DecodePng(ReadBytes(dir.path / "clear.png"));
   EXPECT_EQ(clear.At(384, 2, 3), 0);
   EXPECT_EQ(clear.At(384, 7, 2), 212);
+
+  // Colours as CSS writes them, an ink's opacity, none for no paper.
+  struct Colours {
+    std::string ink, background;
+    std::vector<int> inkPixel, paperPixel; // red, green, blue, alpha (the paper's colour unseen at alpha 0)
+  };
+  const Colours colours[] = {
+      {"red", "none", {255, 0, 0, 255}, {-1, -1, -1, 0}},
+      {"'#f00'", "white", {255, 0, 0, 255}, {255, 255, 255, 255}},
+      {"'#0000ff80'", "'#F0E0D0'", {0, 0, 255, 128}, {240, 224, 208, 255}},
+      {"RebeccaPurple", "transparent", {0x66, 0x33, 0x99, 255}, {-1, -1, -1, 0}},
+      {"0404D4", "'#fff8'", {4, 4, 212, 255}, {255, 255, 255, 0x88}},
+  };
+  for (const Colours &c : colours) {
+    const Outcome r =
+        ZolvoRun(dir, "--line LOOK --ink " + c.ink + " --background " + c.background + " -o c.png");
+    ASSERT_EQ(r.code, 0) << c.ink << " " << c.background << ": " << r.err;
+    const Rgba p = DecodePng(ReadBytes(dir.path / "c.png"));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ((std::vector<int>{p.At(384, 7, 0), p.At(384, 7, 1), p.At(384, 7, 2), p.At(384, 7, 3)}),
+              c.inkPixel)
+        << c.ink;
+    std::vector<int> paper{p.At(384, 2, 0), p.At(384, 2, 1), p.At(384, 2, 2), p.At(384, 2, 3)};
+    if (paper[3] == 0)
+      paper = {-1, -1, -1, 0};
+    EXPECT_EQ(paper, c.paperPixel) << c.background;
+  }
+  // A BMP has no transparency: the ink is laid over the paper; an SVG's
+  // ink is laid on as a whole at its opacity.
+  ASSERT_EQ(ZolvoRun(dir, "--line LOOK --ink '#0000ff80' --background white -o c.bmp").code, 0);
+  const std::vector<uint8_t> bmp = ReadBytes(dir.path / "c.bmp");
+  EXPECT_EQ((std::vector<int>(bmp.begin() + 54, bmp.begin() + 57)), (std::vector<int>{255, 127, 127}));
+  ASSERT_EQ(ZolvoRun(dir, "--line LOOK --ink '#0000ff80' --background '#ffffff40' -o c.svg").code, 0);
+  const std::vector<uint8_t> svg = ReadBytes(dir.path / "c.svg");
+  const std::string text(svg.begin(), svg.end());
+  EXPECT_NE(text.find("<g opacity=\"0.502\">"), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("fill=\"#ffffff\" fill-opacity=\"0.251\""), std::string::npos) << text.substr(0, 600);
+  EXPECT_EQ(zolvo::test::SvgInvalidity(dir.path / "c.svg"), "");
 
   if (Shell("command -v identify >/dev/null").code == 0) {
     ASSERT_EQ(ZolvoRun(dir, "--line LOOK --diameter 40 -o mm.png").code, 0);

@@ -201,9 +201,12 @@ TEST(SealSpec, BadSpecsAreOneLineWithTheirPlace) {
        ":2:12: not UTF-8 text (the byte 0xFF); a seal spec is JSON in UTF-8"},
       {"{\"version\": 1,\n \"line\": [}", ":2:11: not JSON: unexpected '}'; expected '[', '{', or a literal"},
       {R"({"version": 1, "ink": ")" + longInk + R"("})",
-       ": ink: \"" + std::string(60, 'x') + "…\" is not a colour; use #RRGGBB, such as #0404D4"},
+       ": ink: \"" + std::string(60, 'x') +
+           "…\" is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or #RRGGBBAA (AA the "
+           "opacity), such as #0404D4"},
       {R"({"version": 1, "ink": "\u001b[2J"})",
-       ": ink: \"\\x1b[2J\" is not a colour; use #RRGGBB, such as #0404D4"},
+       ": ink: \"\\x1b[2J\" is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or #RRGGBBAA "
+       "(AA the opacity), such as #0404D4"},
       {R"({"version": 1, "\u001b[2J": 1})",
        ": \\x1b[2J: not a field of a seal spec (docs/seal.schema.json lists them)"},
   };

@@ -258,8 +258,10 @@ std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvir
 ImageLook LookOf(const ModernOptions &options) {
   ImageLook look;
   look.ink = options.ink;
+  look.inkAlpha = options.inkAlpha;
   look.transparentPaper = !options.background.has_value();
   look.paper = options.background.value_or(kWhite);
+  look.paperAlpha = options.backgroundAlpha;
   if (options.dpi)
     look.pixelsPerMetre = PixelsPerMetreForDpi(*options.dpi);
   else if (options.diameterMm)

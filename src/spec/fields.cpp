@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/colour.h"
 #include "engine/quote.h"
 #include "engine/seal_text.h"
 #include "spec/messages.h"
@@ -238,55 +239,54 @@ Json GetCentre(const SealSpec &spec) {
   return Json();
 }
 
-std::optional<Rgb> ColourOf(const std::string &text) {
-  const char *digits = text.c_str() + (text.starts_with("#") ? 1 : 0);
-  if (std::strlen(digits) != 6 || !std::all_of(digits, digits + 6, [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-      }))
-    return std::nullopt;
-  const unsigned long v = std::strtoul(digits, nullptr, 16);
-  return Rgb{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+Json GetInk(const SealSpec &spec) {
+  return ColourText(Rgba{spec.ink.red, spec.ink.green, spec.ink.blue, spec.inkAlpha});
 }
 
-std::string ColourText(const Rgb &c) { return Format("#%02X%02X%02X", c.red, c.green, c.blue); }
-
-const char *const kColourPattern = "^#?[0-9A-Fa-f]{6}$";
+// A colour as people write it (engine/colour.h), for the schema: a name,
+// or hexadecimal digits.
+const char *const kColourPattern = "^([A-Za-z]+|#[0-9A-Fa-f]{3,4}|#?[0-9A-Fa-f]{6}|#?[0-9A-Fa-f]{8})$";
 bool SetInk(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
   if (!v.is_string())
     return WrongType(f, v, p);
-  const std::optional<Rgb> colour = ColourOf(v.get<std::string>());
+  const std::optional<Rgba> colour = ParseColour(v.get<std::string>());
   if (!colour) {
-    p.reason = Format(Tr("%s is not a colour; use #RRGGBB, such as %s"), ShownValue(v, s.textual).c_str(),
-                      ColourText(SealSpec{}.ink).c_str());
+    p.reason = Format(Tr("%s is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or "
+                         "#RRGGBBAA (AA the opacity), such as %s"),
+                      ShownValue(v, s.textual).c_str(), GetInk(SealSpec{}).get<std::string>().c_str());
     return false;
   }
-  s.spec->ink = *colour;
+  s.spec->ink = Rgb{colour->red, colour->green, colour->blue};
+  s.spec->inkAlpha = colour->alpha;
   return true;
 }
-Json GetInk(const SealSpec &spec) { return ColourText(spec.ink); }
 
-const char *const kBackgroundWords[] = {"transparent", "white", nullptr};
 bool SetBackground(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
   if (!v.is_string())
     return WrongType(f, v, p);
-  const std::string text = v.get<std::string>();
-  if (text == "transparent") {
-    s.spec->background.reset();
-  } else if (text == "white") {
-    s.spec->background = kWhite;
-  } else if (const std::optional<Rgb> colour = ColourOf(text)) {
-    s.spec->background = *colour;
-  } else {
-    p.reason = Format(Tr("%s is not a background; use transparent, white or #RRGGBB"),
+  const std::optional<Rgba> colour = ParseColour(v.get<std::string>());
+  if (!colour) {
+    p.reason = Format(Tr("%s is not a background; use none (or transparent), a CSS colour name (such as "
+                         "white), #RGB, #RRGGBB or #RRGGBBAA"),
                       ShownValue(v, s.textual).c_str());
     return false;
+  }
+  if (colour->alpha == 0) {
+    s.spec->background.reset();
+    s.spec->backgroundAlpha = 255;
+  } else {
+    s.spec->background = Rgb{colour->red, colour->green, colour->blue};
+    s.spec->backgroundAlpha = colour->alpha;
   }
   return true;
 }
 Json GetBackground(const SealSpec &spec) {
   if (!spec.background)
     return "transparent";
-  return *spec.background == kWhite ? Json("white") : Json(ColourText(*spec.background));
+  if (*spec.background == kWhite && spec.backgroundAlpha == 255)
+    return "white";
+  const Rgb &c = *spec.background;
+  return ColourText(Rgba{c.red, c.green, c.blue, spec.backgroundAlpha});
 }
 
 const char *const kSvgEffectsWords[] = {"refuse", "raster", nullptr};
@@ -586,12 +586,14 @@ const Field kFields[] = {
      N_("write the image to FILE (default seal.png): .png, .bmp or .svg (a vector image); - writes PNG to "
         "standard output"),
      SetText<&SealSpec::output>, GetText<&SealSpec::output>},
-    {"background", "background", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, kBackgroundWords,
-     kColourPattern,
-     N_("the paper: transparent (the default; a BMP keeps the classic near-white), white or #RRGGBB"),
+    {"background", "background", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, nullptr, kColourPattern,
+     N_("the paper: none or transparent (the default; a BMP keeps the classic near-white), or a colour as "
+        "--ink takes it"),
      SetBackground, GetBackground},
     {"ink", "ink", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, nullptr, kColourPattern,
-     N_("the ink as #RRGGBB (default #0404D4, the classic blue)"), SetInk, GetInk},
+     N_("the ink: a CSS colour name (red), #RGB, #RRGGBB or #RRGGBBAA, AA its opacity (default #0404D4, the "
+        "classic blue)"),
+     SetInk, GetInk},
     {"dpi", "dpi", 0, "N", O, Spec, Int, 1, 100000, false, 0, true, nullptr, nullptr,
      N_("write the print resolution N dots per inch into the image"), SetOptionalWhole<&SealSpec::dpi>,
      GetOptionalWhole<&SealSpec::dpi>},

@@ -42,7 +42,9 @@ struct SealSpec {
   // The look and the outputs.
   std::string output = "seal.png"; // "-" is standard output
   Rgb ink = kClassicInk;
+  uint8_t inkAlpha = 255;        // the ink's opacity, 0..255
   std::optional<Rgb> background; // none: transparent
+  uint8_t backgroundAlpha = 255; // the background's opacity, 1..255
   std::optional<double> dpi;
   std::optional<double> diameterMm;
   std::optional<std::string> jsonOut;    // the seal described as drawn
