@@ -229,6 +229,18 @@ inline Ink Measure(const Canvas &canvas) {
   return ink;
 }
 
+// Waits (up to 60 s: a sanitizer build on a loaded machine is slow) until
+// the file exists; false if it never does.
+inline bool WaitForFile(const std::filesystem::path &path) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // Opens a pseudo-terminal: master is the terminal's side, slave the
 // program's. False when the system has none to give.
 inline bool OpenPseudoTerminal(int &master, int &slave) {
@@ -282,10 +294,11 @@ public:
   std::string Screen() { return Run("capture-pane -p -t run").out; }
   // The alternate-screen and mouse-reporting flags of the pane, as "00".."11".
   std::string Flags() { return Run("display -p -t run '#{alternate_on}#{mouse_any_flag}'").out; }
-  // Waits (up to 20 s: a sanitizer build on a loaded machine starts slowly)
+  // Waits (up to 60 s: a sanitizer build on a loaded machine starts slowly)
   // until the screen holds text at least times times.
   bool WaitFor(const std::string &text, int times = 1) {
-    for (int i = 0; i < 400; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
       const std::string s = Screen();
       int n = 0;
       for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1))

@@ -335,13 +335,18 @@ TEST(ProgramScript, ASignalDuringTheSaveLeavesTheWorkWhereItSays) {
     dir.Write("seal.txt", "1\nSEAL\n");
     dir.Write("keys", "N Y 2 10\n9\nN N\n");
     const std::string call = c.call;
-    auto run = test::Shell(
-        "cd '" + dir.path.string() + "' && { strace -f -qq -o /dev/null -e trace=" + call +
-        " -e inject=" + call +
-        ":delay_enter=2000000:when=1 sh -c 'echo $$ >zpid; exec \"$0\" /fseal.txt' '" ZOLVO_BINARY
-        "' <keys >out 2>err & echo $! >pid; } &&"
-        " for i in $(seq 100); do ls -A | grep -q zolvo && break; sleep 0.05; done; sleep 0.3;"
-        " kill -TERM $(cat zpid); wait $(cat pid); echo code $?; rm keys out pid zpid; ls -A; cat err");
+    // The signal comes while the call is held up: strace writes the call's
+    // name to its log as it enters it, before the delay.
+    auto run =
+        test::Shell("cd '" + dir.path.string() +
+                    "' && { strace -f -qq -e signal=none -o trace -e trace=" + call + " -e inject=" + call +
+                    ":delay_enter=3000000:when=1 sh -c 'echo $$ >zpid; exec \"$0\" /fseal.txt' '" ZOLVO_BINARY
+                    "' <keys >out 2>err & echo $! >pid; } &&"
+                    " for i in $(seq 1200); do grep -q '" +
+                    call +
+                    "(' trace 2>/dev/null && break; sleep 0.05; done;"
+                    " kill -TERM $(cat zpid); wait $(cat pid); echo code $?; rm keys out pid zpid trace;"
+                    " ls -A; cat err");
     std::vector<std::string> expected = {"code 143"};
     expected.insert(expected.end(), c.files.begin(), c.files.end());
     expected.push_back(c.note);
@@ -358,7 +363,7 @@ TEST(ProgramScript, TermDeletesTheRunsSnapshots) {
       test::Shell("cd '" + dir.path.string() +
                   "' && mkfifo keys && { '" ZOLVO_BINARY
                   "' /fseal.txt <keys >out 2>&1 & echo $! >pid; } && exec 3>keys &&"
-                  " for i in $(seq 50); do [ -e 1.und ] && break; sleep 0.1; done;"
+                  " for i in $(seq 1200); do [ -e 1.und ] && break; sleep 0.05; done;"
                   " ls *.und; kill -TERM $(cat pid); wait $(cat pid); echo code $?; exec 3>&-; ls *.und");
   const std::vector<std::string> expected = {"1.und", "1000.und", "code 143", "1000.und"};
   EXPECT_EQ(test::Lines(run.out), expected) << run.out;

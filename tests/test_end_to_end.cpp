@@ -159,8 +159,9 @@ TEST(EndToEnd, TerminalScreenInTmux) {
     GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.Write("seal.txt", "2\r\nFIRST LINE\r\nSECOND LINE\r\n");
-  zolvo::test::Tmux tmux(
-      "cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep 30", 200, 50);
+  zolvo::test::Tmux tmux("cd '" + dir.path.string() +
+                             "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep infinity",
+                         200, 50);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   const std::vector<std::string> rows = Lines(tmux.Screen());
   ASSERT_GE(rows.size(), 8u);
@@ -181,14 +182,12 @@ TEST(EndToEnd, CtrlCInTmuxCleansUp) {
   // The shell ignores SIGINT so that it lives on to record what followed.
   zolvo::test::Tmux tmux("cd '" + dir.path.string() +
                              "' && trap '' INT && LC_ALL=C.UTF-8 '" ZOLVO_BINARY
-                             "' /fseal.txt; echo \\$? > rc; stty -a > stty; sleep 30",
+                             "' /fseal.txt; echo \\$? > rc; stty -a > stty; touch ended; sleep infinity",
                          120, 40);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   EXPECT_TRUE(fs::exists(dir.path / "1.und"));
   tmux.Keys("C-c");
-  for (int i = 0; i < 100 && !fs::exists(dir.path / "stty"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(zolvo::test::WaitForFile(dir.path / "ended")) << tmux.Screen();
   EXPECT_EQ(Shell("cat '" + (dir.path / "rc").string() + "'").out, "130\n");
   EXPECT_FALSE(fs::exists(dir.path / "1.und"));
   const std::string modes = Shell("cat '" + (dir.path / "stty").string() + "'").out;

@@ -646,16 +646,20 @@ TEST(ModernCli, ChromiumAndImageMagickOpenThePngAndTheBmp) {
       EXPECT_EQ(Shell("identify -format %wx%h " + (dir.path / name).string()).out, "768x768") << name;
   }
   if (chromium) {
-    // The page's title becomes the images' sizes once all three have loaded.
-    dir.Write("view.html", "<!doctype html><title>waiting</title><img src=seal.png><img src=seal.bmp>"
-                           "<img src=classic.bmp><script>let n = 0; for (const i of document.images) {"
-                           "i.onload = () => { if (++n == 3) document.title = [...document.images].map("
-                           "i => i.naturalWidth + 'x' + i.naturalHeight).join(' '); };"
-                           "i.onerror = () => document.title = 'cannot open ' + i.src; }</script>");
-    const std::string dom = Shell("timeout 60 chromium --headless=new --no-sandbox --disable-gpu "
-                                  "--virtual-time-budget=5000 --dump-dom file://" +
-                                  (dir.path / "view.html").string() + " 2>/dev/null")
-                                .out;
+    // The page's title becomes the images' sizes at its load event, which
+    // comes once every image has loaded or failed; the DOM is dumped after it,
+    // however long that takes.
+    dir.Write("view.html", "<!doctype html><title>waiting</title><script>addEventListener('load', () => {"
+                           "const bad = [...document.images].find(i => !i.naturalWidth);"
+                           "document.title = bad ? 'cannot open ' + bad.src : [...document.images].map("
+                           "i => i.naturalWidth + 'x' + i.naturalHeight).join(' '); });</script>"
+                           "<img src=seal.png><img src=seal.bmp><img src=classic.bmp>");
+    const std::string dom =
+        Shell("timeout 100 chromium --headless=new --no-sandbox --disable-gpu --no-first-run "
+              "--disable-background-networking --disable-component-update --disable-sync "
+              "--dump-dom file://" +
+              (dir.path / "view.html").string() + " 2>/dev/null")
+            .out;
     EXPECT_NE(dom.find("<title>768x768 768x768 768x768</title>"), std::string::npos) << dom;
   }
 }
