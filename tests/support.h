@@ -309,6 +309,26 @@ public:
     }
     return false;
   }
+  // Waits (up to 60 s) until the screen is other than from.
+  bool WaitForChange(const std::string &from) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Screen() == from) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+  // Waits (up to 60 s) until the screen no longer holds text.
+  bool WaitGone(const std::string &text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Screen().find(text) != std::string::npos) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
   // The screen once two looks a little apart agree.
   std::string Settled() {
     std::string last = Screen();

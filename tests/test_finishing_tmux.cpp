@@ -61,8 +61,7 @@ TEST(Terminal, PreviewEffectUndoAndFinishWithRealKeys) {
   const std::string panned = tmux.Screen();
   // The pointer at the bottom right corner moves the window there.
   tmux.Keys("-l \"$(printf '\\033[<35;160;50M')\"");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_NE(tmux.Screen(), panned);
+  EXPECT_TRUE(tmux.WaitForChange(panned)) << tmux.Screen();
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitFor("(Y/N)\n")) << tmux.Screen();
   const std::string afterPreview = tmux.Screen();

@@ -656,9 +656,9 @@ TEST(ModernCli, ChromiumAndImageMagickOpenThePngAndTheBmp) {
                            "<img src=seal.png><img src=seal.bmp><img src=classic.bmp>");
     const std::string dom =
         Shell("timeout 100 chromium --headless=new --no-sandbox --disable-gpu --no-first-run "
-              "--disable-background-networking --disable-component-update --disable-sync "
-              "--dump-dom file://" +
-              (dir.path / "view.html").string() + " 2>/dev/null")
+              "--disable-background-networking --disable-component-update --disable-sync --user-data-dir=" +
+              (dir.path / "profile").string() + " --dump-dom file://" + (dir.path / "view.html").string() +
+              " 2>/dev/null")
             .out;
     EXPECT_NE(dom.find("<title>768x768 768x768 768x768</title>"), std::string::npos) << dom;
   }

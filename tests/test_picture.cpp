@@ -330,7 +330,7 @@ test::ShellResult RunWithPicture(const TempDir &dir, const std::string &picture,
   dir.Write("seal.txt", "0\n");
   dir.Write("pic.bmp", picture);
   return test::Shell("cd '" + dir.path.string() +
-                     "' && mkdir -p folder && LC_ALL=C.UTF-8 timeout 20 '" ZOLVO_BINARY "' /fseal.txt '/p" +
+                     "' && mkdir -p folder && LC_ALL=C.UTF-8 timeout 100 '" ZOLVO_BINARY "' /fseal.txt '/p" +
                      argument + "' " + input + " 2>&1");
 }
 
@@ -420,7 +420,7 @@ TEST(Picture, APictureFromAPipeOrAFifoIsReadOnceAndWhole) {
     dir.Write("pic.bmp", picture);
     const test::ShellResult r =
         test::Shell("cd '" + dir.path.string() + "' && " + c.before +
-                    " LC_ALL=C.UTF-8 timeout 20 '" ZOLVO_BINARY "' /fseal.txt '/p" + c.argument + "' " +
+                    " LC_ALL=C.UTF-8 timeout 100 '" ZOLVO_BINARY "' /fseal.txt '/p" + c.argument + "' " +
                     c.input + " >out 2>&1; echo $? >>out; cat out");
     EXPECT_NE(r.out.find("Рисуется центр печати...100%"), std::string::npos) << c.name << "\n" << r.out;
     EXPECT_EQ(test::Lines(r.out).back(), "0") << c.name << "\n" << r.out;

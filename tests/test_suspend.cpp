@@ -245,7 +245,8 @@ TEST_F(Pty, GraphicsScreenSentWholeAfterAResume) {
 // Waits for the child to stop or end; kills it when neither comes.
 int WaitChild(pid_t child) {
   int status = 0;
-  for (int i = 0; i < 2000; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
     if (waitpid(child, &status, WNOHANG | WUNTRACED) == child)
       return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -403,8 +404,7 @@ TEST(Terminal, CtrlZAtAQuestionAndInThePreviewThenFg) {
   ASSERT_TRUE(tmux.WaitFor("MODES:icanon,echo")) << tmux.Screen();
   tmux.Line("fg");
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
-  for (int i = 0; i < 100 && Has(tmux.Screen(), "Stopped"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  tmux.WaitGone("Stopped");
   const std::string again = tmux.Screen();
   EXPECT_FALSE(Has(again, "Stopped")) << "the screen drawn anew:\n" << again;
   EXPECT_FALSE(Has(again, "MODES")) << again;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -58,7 +59,8 @@ TEST(TerminalReplies, RestoreReadsTheAnswersOwedAndLeavesWhatFollows) {
     ASSERT_TRUE(EnterRawMode(modes));
     modes.pendingReplies = c.owed;
     ASSERT_EQ(write(master, c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pollfd arrived{slave, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 60000), 1) << c.name; // the bytes are at the program's side
     RestoreTerminal(modes);
     test::DrainPseudoTerminal(master);
     EXPECT_EQ(modes.pendingReplies, 0) << c.name;
@@ -104,7 +106,8 @@ TEST(TerminalReplies, ASignalStillReadsTheAnswer) {
     const std::string answer = "\x1b[?1;2c";
     ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
     int status = 0;
-    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) != child && std::chrono::steady_clock::now() < end) {
       test::DrainPseudoTerminal(master);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

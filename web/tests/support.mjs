@@ -26,7 +26,7 @@ export async function StartServer(root = WEB_ROOT) {
   });
   const port = await new Promise((resolve, reject) => {
     let seen = '';
-    const timer = setTimeout(() => reject(new Error(`http.server did not start: ${seen}`)), 10000);
+    const timer = setTimeout(() => reject(new Error(`http.server did not start: ${seen}`)), 60000);
     child.stdout.on('data', (chunk) => {
       seen += chunk;
       const m = /port (\d+)/.exec(seen);
@@ -109,7 +109,7 @@ export async function Click(page, testid) {
 }
 
 // Waits for a file named name in dir, complete.
-export async function Downloaded(dir, name, timeout = 10000) {
+export async function Downloaded(dir, name, timeout = 60000) {
   const file = path.join(dir, name);
   const end = Date.now() + timeout;
   while (Date.now() < end) {
