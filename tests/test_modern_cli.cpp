@@ -328,6 +328,9 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
       {"--smear 10:300", 64, "zolvo: --smear: tolerance: '300' is not a whole number from 0 to 255"},
       {"--pattern 10 --smear 5", 64, "zolvo: --pattern: '10' is not a whole number from 0 to 9"},
       {"--smear 5 --pattern 3", 64, "zolvo: --pattern 3: no --smear or --knock-out follows it"},
+      {"--threshold 100", 64,
+       "zolvo: --threshold 100: no --picture takes it (only a PNG picture has grey levels to hold to a "
+       "threshold)"},
       {"--seed -1", 64, "zolvo: --seed: '-1' is not a whole number from 0 to 4294967295"},
       {"--ink bleu", 64,
        "zolvo: --ink: 'bleu' is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or "

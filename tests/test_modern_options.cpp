@@ -59,7 +59,7 @@ TEST(ModernOptions, EachOptionTakesItsValue) {
       {{"--centre", "none"}, [](auto &o) { return o.centreChoice == CentreChoice::None; }},
       {{"--center=emblem"}, [](auto &o) { return o.centreChoice == CentreChoice::Emblem; }},
       {{"--picture", "p.png"}, [](auto &o) { return o.pictureFile == "p.png"; }},
-      {{"--threshold", "40"}, [](auto &o) { return o.threshold == 40; }},
+      {{"--threshold", "40", "--picture", "p.png"}, [](auto &o) { return o.threshold == 40; }},
       {{"--double-frame"}, [](auto &o) { return o.doubleFrame; }},
       {{"--glyph-star"}, [](auto &o) { return o.glyphStar; }},
       {{"--smear", "100"},

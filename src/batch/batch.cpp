@@ -183,6 +183,10 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
     error = Format(Tr("pattern %d: the record has no smear or knock_out"), state.pattern);
     return false;
   }
+  if (state.thresholdGiven && !options.pictureFile) {
+    error = Format(Tr("threshold %d: the record has no picture"), options.threshold);
+    return false;
+  }
   if (!record.object.contains("output") || record.object["output"].is_null()) {
     error = Tr("no \"output\": every record names its image");
     return false;

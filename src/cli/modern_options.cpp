@@ -386,6 +386,14 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv, decltype(ParseSt
     return result;
   }
   ModernOptions &o = state.options;
+  // A batch's records may give the picture the threshold is for.
+  if (state.fields.thresholdGiven && !o.pictureFile && !o.batchFile && runs) {
+    result.error =
+        Format(Tr("--threshold %d: no --picture takes it (only a PNG picture has grey levels to hold "
+                  "to a threshold)"),
+               o.threshold);
+    return result;
+  }
   if (o.dpi && o.diameterMm && runs) {
     result.error = Tr("--dpi and --diameter both set the print size; give one of them");
     return result;

@@ -489,6 +489,13 @@ bool SetPattern(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
   return true;
 }
 
+bool SetThreshold(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!SetWhole<&SealSpec::threshold>(f, s, v, p))
+    return false;
+  s.thresholdGiven = true;
+  return true;
+}
+
 const char *const kPatternNames[] = {N_("from a point outwards"),
                                      N_("top"),
                                      N_("bottom"),
@@ -559,7 +566,7 @@ const Field kFields[] = {
      SetText<&SealSpec::pictureFile>, GetText<&SealSpec::pictureFile>},
     {"threshold", "threshold", 0, "LEVEL", C, Spec, Int, 0, 255, false, 0, false, nullptr, nullptr,
      N_("PNG picture: pixels at least half opaque and darker than LEVEL (0..255, default 128) are ink"),
-     SetWhole<&SealSpec::threshold>, GetWhole<&SealSpec::threshold>},
+     SetThreshold, GetWhole<&SealSpec::threshold>},
     {"double_frame", "double-frame", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
      N_("a double outer frame"), SetFlag<&SealSpec::doubleFrame>, GetFlag<&SealSpec::doubleFrame>},
     {"glyph_star", "glyph-star", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
