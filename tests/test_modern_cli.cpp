@@ -898,7 +898,8 @@ TEST(ModernCli, TheExamplesAsSpecsMakeTheSameFiles) {
       continue;
     const size_t zolvo =
         command.find("zolvo --") != std::string::npos ? command.find("zolvo --") : command.find("zolvo -i");
-    if (zolvo == std::string::npos || command.find("--batch") != std::string::npos) {
+    if (zolvo == std::string::npos || command.find("--batch") != std::string::npos ||
+        command.find("-spec") != std::string::npos) {
       EXPECT_EQ(run(asOptions, command), 0) << command;
       EXPECT_EQ(run(asSpecs, command), 0) << command;
       continue;

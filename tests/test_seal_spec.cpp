@@ -166,6 +166,32 @@ TEST(SealSpec, ASpecReadBackIsTheSpecWritten) {
   }
 }
 
+// The command line made from a spec makes that spec again, and a shell
+// reads its words back as they were.
+TEST(SealSpec, TheCommandLineOfASpecMakesTheSpec) {
+  zolvo::SealSpec spec;
+  spec.clockwise = {"ACME 'QUOTED' * LONDON *", "No 1"};
+  spec.counterClockwise = {"$HOME `x`"};
+  spec.effects = {{zolvo::EffectKind::KnockOut, 900, 0, 2},
+                  {zolvo::EffectKind::Smear, 200, 3, 2},
+                  {zolvo::EffectKind::Smear, 100, 1, 9}};
+  spec.seed = 42;
+  spec.ink = {0xC0, 0, 0};
+  spec.background = zolvo::kWhite;
+  spec.diameterMm = 40.5;
+  spec.doubleFrame = true;
+  spec.centreChoice = zolvo::CentreChoice::None;
+  spec.output = "my seal.png";
+  for (const zolvo::SealSpec &s : {zolvo::SealSpec{}, spec}) {
+    const std::string line = zolvo::CommandLineOf(s);
+    TempDir dir;
+    const Outcome r = ZolvoRun(dir, line.substr(std::string("zolvo ").size()) + " --print-spec");
+    ASSERT_EQ(r.code, 0) << line << "\n" << r.err;
+    EXPECT_EQ(r.out, zolvo::SpecText(s)) << line;
+  }
+  EXPECT_EQ(zolvo::CommandLineOf(zolvo::SealSpec{}), "zolvo -o seal.png");
+}
+
 // A spec that cannot be read: one line with the file, the field or the
 // place, the reason; exit 65; nothing written.
 TEST(SealSpec, BadSpecsAreOneLineWithTheirPlace) {

@@ -346,7 +346,6 @@ const Field kEffectFields[] = {
      0, false, nullptr, nullptr, N_("where the lines lie (0..9, as --pattern; default 9, anywhere)"), NoSet,
      nullptr},
 };
-const Field &kEffectKind = kEffectFields[0];
 const Field &kEffectLines = kEffectFields[1];
 const Field &kEffectTolerance = kEffectFields[2];
 const Field &kEffectPattern = kEffectFields[3];

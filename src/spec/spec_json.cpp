@@ -1,6 +1,7 @@
 #include "spec/spec_json.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -350,6 +351,70 @@ Json SpecJson(const SealSpec &spec) {
 }
 
 std::string SpecText(const SealSpec &spec) { return SpecJson(spec).dump(2) + "\n"; }
+
+namespace {
+
+// A word as a POSIX shell reads it back: as it is when it holds only
+// letters, digits and marks the shell leaves alone, otherwise in single
+// quotes.
+std::string ShellWord(const std::string &word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_./:,+=@%-", c);
+  });
+  if (plain)
+    return word;
+  std::string quoted = "'";
+  for (char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string OptionWords(const Field &f) {
+  std::string words = f.shortName ? std::string("-") + f.shortName : std::string("--") + f.option;
+  return words;
+}
+
+} // namespace
+
+std::string CommandLineOf(const SealSpec &spec) {
+  std::string line = "zolvo";
+  const SealSpec fresh;
+  for (const Field &f : SealFields()) {
+    if (f.scope != FieldScope::Spec)
+      continue;
+    const Json value = f.get(spec);
+    if (value == f.get(fresh) && std::strcmp(f.name, "output") != 0)
+      continue;
+    if (f.type == FieldType::EffectList) {
+      uint8_t pattern = EffectRun{}.pattern;
+      for (const EffectRun &run : spec.effects) {
+        if (run.pattern != pattern) {
+          line += Format(" --pattern %d", run.pattern);
+          pattern = run.pattern;
+        }
+        if (run.kind == EffectKind::Smear)
+          line += run.tolerance == kDefaultSmearTolerance
+                      ? Format(" --smear %d", run.lineCount)
+                      : Format(" --smear %d:%d", run.lineCount, run.tolerance);
+        else
+          line += Format(" --knock-out %d", run.lineCount);
+      }
+      continue;
+    }
+    if (!f.option || value.is_null())
+      continue;
+    if (f.type == FieldType::Boolean) {
+      if (value.get<bool>())
+        line += " " + OptionWords(f);
+      continue;
+    }
+    const Json items = value.is_array() ? value : Json::array({value});
+    for (const Json &item : items)
+      line +=
+          " " + OptionWords(f) + " " + ShellWord(item.is_string() ? item.get<std::string>() : item.dump());
+  }
+  return line;
+}
 
 std::string SealSchemaText() {
   Json schema;

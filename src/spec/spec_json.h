@@ -26,6 +26,11 @@ Json SpecJson(const SealSpec &spec);
 // The same, pretty-printed, ending in a line end.
 std::string SpecText(const SealSpec &spec);
 
+// The command line that makes the spec's seal: "zolvo", then an option for
+// every field that differs from its default, in the table's order, each
+// word quoted for a POSIX shell where it needs it.
+std::string CommandLineOf(const SealSpec &spec);
+
 // The JSON Schema (draft 2020-12) of a spec document, ending in a line end.
 std::string SealSchemaText();
 // The table of fields as the page reads it, ending in a line end.
