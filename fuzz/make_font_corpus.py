@@ -188,6 +188,16 @@ def main():
     tables = sample_font()
     tables[b"cmap"] = struct.pack(">HHHHI", 0, 1, 3, 10, 12) + struct.pack(">HHIII", 12, 0, 16, 0, 0)
     files["empty-cmap.ttf"] = sfnt(tables)
+    # A family name of terminal controls and a NUL, which a message quotes.
+    files["name-escapes.ttf"] = sfnt(sample_font("\x1b]0;PWNED\x07\x1b[2J\x00 Zolvo"))
+    # A family name of 10000 letters.
+    files["name-long.ttf"] = sfnt(sample_font("Z" * 10000))
+    # A glyph count far past the glyphs the file holds.
+    tables = sample_font()
+    maxp = bytearray(tables[b"maxp"])
+    struct.pack_into(">H", maxp, 4, 0xFFFF)
+    tables[b"maxp"] = bytes(maxp)
+    files["maxp-many-glyphs.ttf"] = sfnt(tables)
     for name, data in sorted(files.items()):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

@@ -268,6 +268,9 @@ TEST(HostileMessages, ControlsAreEscapedAndExcerptsShort) {
       {"an output name", "-o 'none/" + esc + ".png' --line x", 73, "none/\\x1b]0;PWNED\\a\\x1b[2J.png"},
       {"a text file name", "-i 'n" + esc + "'", 66, "n\\x1b]0;PWNED\\a\\x1b[2J: cannot read"},
       {"a font name", "--font 'f" + esc + "' --line x -o s.png", 66, "f\\x1b]0;PWNED\\a\\x1b[2J"},
+      {"a font's own name",
+       "--font '" ZOLVO_SOURCE_DIR "/fuzz/corpus/font/name-escapes.ttf' --line 'Z' -o s.png", 65,
+       "no glyph in ?]0;PWNED??[2J Regular for"},
       {"a batch name", "--batch 'b" + esc + "'", 66, "b\\x1b]0;PWNED\\a\\x1b[2J: cannot read the batch"},
       {"an option value", "--ink '" + esc + "' --line x -o s.png", 64, "\\x1b]0;PWNED"},
       {"a count line of 900000 digits", "-i count.txt -o s.png", 65,
@@ -350,6 +353,56 @@ TEST(HostileText, CombiningMarksStandOnTheirLetter) {
     };
     EXPECT_EQ(text("d.json"), c.composed) << c.what;
   }
+}
+
+} // namespace
+
+namespace {
+
+// Records that are too deep or too long are bad records, told with their
+// line, and the records after them are still made; within a small address
+// space, so that none can take memory without bound.
+TEST(HostileBatches, DeepAndLongRecordsAreBadRecordsAndTheRestRun) {
+  TempDir dir;
+  const std::string good = "{\"line\": [\"X\"], \"output\": \"good.png\"}\n";
+  const std::string deep =
+      "{\"line\": " + std::string(200000, '[') + std::string(200000, ']') + ", \"output\": \"deep.png\"}\n";
+  dir.Write("deep.jsonl", deep + good);
+  dir.Write("long.jsonl",
+            "{\"line\": [\"" + std::string(3 << 20, 'x') + "\"], \"output\": \"long.png\"}\n" + good);
+  dir.Write("long.csv", "line1,output\n\"" + std::string(1 << 20, 'x') + "\n" + std::string(1 << 20, 'y') +
+                            "\",long.png\nX,good.png\n");
+  dir.Write("deep.json",
+            "{\"version\": 1, \"lines\": " + std::string(200000, '[') + std::string(200000, ']') + "}");
+  const Hostile cases[] = {
+      {"a record nested 200000 levels deep", "--batch deep.jsonl --labels l.txt", 65,
+       "zolvo: deep.jsonl:1: nested more than 64 levels deep; a record nests a few"},
+      {"a line of 3 MiB", "--batch long.jsonl --labels l.txt", 65,
+       "zolvo: long.jsonl:1: a record of more than 1 MiB; a record holds at most that"},
+      {"a CSV record of 2 MiB over two lines", "--batch long.csv --labels l.txt", 65,
+       "zolvo: long.csv:2: a record of more than 1 MiB; a record holds at most that"},
+  };
+  for (const Hostile &c : cases) {
+    std::filesystem::remove(dir.path / "good.png");
+    std::filesystem::remove(dir.path / "l.txt");
+    const Outcome r = ZolvoRun(dir, c.args, Limited());
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err.substr(0, 1000);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.line) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "good.png")) << c.what;
+    EXPECT_EQ(ReadText(dir.path / "l.txt").find("good.png"), 0u) << c.what;
+  }
+  // 50 MB of NUL bytes through a pipe, without a line end: one bad record.
+  const zolvo::test::ShellResult zeros =
+      zolvo::test::Shell("cd " + Quote(dir.path.string()) + " && head -c 50000000 /dev/zero | " + Limited() +
+                         " '" ZOLVO_BINARY "' --batch - 2>err; echo $?");
+  EXPECT_EQ(zeros.out, "65\n");
+  const std::string told = ReadText(dir.path / "err");
+  EXPECT_EQ(told.substr(0, told.find('\n')),
+            "zolvo: standard input:1: a record of more than 1 MiB; a record holds at most that");
+  // A seal spec as deep.
+  const Outcome spec = ZolvoRun(dir, "--spec deep.json -o s.png", Limited());
+  EXPECT_EQ(spec.code, 65);
+  EXPECT_EQ(spec.err, "zolvo: deep.json: nested more than 64 levels deep; a seal spec nests a few\n");
 }
 
 } // namespace

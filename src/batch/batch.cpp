@@ -19,6 +19,7 @@
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/input_stream.h"
+#include "spec/json_depth.h"
 #include "spec/messages.h"
 #include "spec/spec_json.h"
 
@@ -81,6 +82,10 @@ const Field *ColumnField(const std::string &column, std::string &error) {
 
 RecordFields FieldsOfJsonRecord(const std::string &line) {
   RecordFields record;
+  if (JsonNestsDeeperThan(line)) {
+    record.error = Format(Tr("nested more than %d levels deep; a record nests a few"), kMaxJsonDepth);
+    return record;
+  }
   try {
     record.object = Json::parse(line);
   } catch (const Json::exception &e) { // a syntax error, a number out of range
@@ -135,7 +140,8 @@ RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header,
       value = on;
     } else if (field->type == FieldType::EffectList) {
       // A list of effects is written as JSON in its cell.
-      value = Json::parse(cells[i], nullptr, false);
+      value = JsonNestsDeeperThan(cells[i]) ? Json(Json::value_t::discarded)
+                                            : Json::parse(cells[i], nullptr, false);
       if (value.is_discarded()) {
         record.error = Format(Tr("%s: not JSON: %s"), field->name, ShownValue(cells[i]).c_str());
         return record;
@@ -252,19 +258,42 @@ bool ReadCsvRecord(CsvReader &reader, const std::function<int()> &nextByte, std:
   }
   line = reader.line;
   std::string cell;
+  size_t cellLength = 0; // what the cell holds, also past the limit
+  size_t taken = 0;      // the record's bytes so far
   bool quoted = false, wasQuoted = false;
+  // A record over the limit is read to its end and kept no further than
+  // the limit, so that no record takes more memory than that.
+  const auto put = [&](int b) {
+    ++cellLength;
+    if (++taken <= kMaxRecordBytes)
+      cell += static_cast<char>(b);
+  };
+  const auto endCell = [&] {
+    if (taken <= kMaxRecordBytes)
+      cells.push_back(cell);
+    cell.clear();
+    cellLength = 0;
+    wasQuoted = false;
+  };
+  const auto overLimit = [&] {
+    if (taken > kMaxRecordBytes) {
+      cells.clear();
+      error = Format(Tr("a record of more than %zu MiB; a record holds at most that"), kMaxRecordBytes >> 20);
+    }
+    return true;
+  };
   for (;; c = next()) {
     if (quoted) {
       if (c < 0) {
         error = Tr("a quoted field is not closed before the end of the file");
         reader.ended = true;
-        cells.push_back(cell);
-        return true;
+        endCell();
+        return overLimit();
       }
       if (c == '"') {
         const int after = next();
         if (after == '"') {
-          cell += '"';
+          put('"');
           continue;
         }
         quoted = false;
@@ -272,31 +301,30 @@ bool ReadCsvRecord(CsvReader &reader, const std::function<int()> &nextByte, std:
       } else {
         if (c == '\n')
           ++reader.line;
-        cell += static_cast<char>(c);
+        put(c);
         continue;
       }
     }
-    if (c == '"' && cell.empty() && !wasQuoted) {
+    if (c == '"' && cellLength == 0 && !wasQuoted) {
       quoted = wasQuoted = true;
       continue;
     }
     if (c == '\r')
       continue; // CR LF ends a record as LF does
     if (c == ',' || c == '\n' || c < 0) {
-      cells.push_back(cell);
-      cell.clear();
-      wasQuoted = false;
+      ++taken;
+      endCell();
       if (c == ',')
         continue;
       if (c < 0)
         reader.ended = true;
       else
         ++reader.line;
-      return true;
+      return overLimit();
     }
     if (wasQuoted && error.empty())
       error = Tr("text after a quoted field's closing quote");
-    cell += static_cast<char>(c);
+    put(c);
   }
 }
 
@@ -579,17 +607,25 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       else
         fields.error = error;
     } else {
+      // A line over the limit is read to its end, kept no further than
+      // the limit, and is a bad record.
       std::string text;
+      size_t length = 0;
       int b = 0;
       while ((b = next()) >= 0 && b != '\n')
-        text += static_cast<char>(b);
-      if (b < 0 && text.empty())
+        if (++length <= kMaxRecordBytes)
+          text += static_cast<char>(b);
+      if (b < 0 && length == 0)
         break;
       ++lineNumber;
-      if (text.find_first_not_of(" \t\r") == std::string::npos)
+      if (length <= kMaxRecordBytes && text.find_first_not_of(" \t\r") == std::string::npos)
         continue; // a blank line is no record
       job->line = lineNumber;
-      fields = FieldsOfJsonRecord(text);
+      if (length > kMaxRecordBytes)
+        fields.error =
+            Format(Tr("a record of more than %zu MiB; a record holds at most that"), kMaxRecordBytes >> 20);
+      else
+        fields = FieldsOfJsonRecord(text);
     }
     job->number = ++records;
     if (job->number % options.shardCount != options.shardIndex)

@@ -19,6 +19,10 @@
 
 namespace zolvo {
 
+// The most bytes a record may hold (a line of JSON Lines, a CSV record);
+// a longer one is a bad record, read to its end but kept no further.
+inline constexpr size_t kMaxRecordBytes = size_t{1} << 20;
+
 // A record as the fields it gives: a JSON object, its values typed as a
 // spec's (JSON Lines) or text to be read as options are (CSV).
 struct RecordFields {

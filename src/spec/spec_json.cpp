@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/quote.h"
+#include "spec/json_depth.h"
 #include "spec/messages.h"
 
 namespace zolvo {
@@ -241,6 +242,12 @@ bool ReadSpecDocument(std::span<const uint8_t> bytes, const std::string &name, S
     PlaceOf(bytes, bad, line, column);
     error = Format(Tr("%s:%zu:%zu: not UTF-8 text (the byte 0x%02X); a seal spec is JSON in UTF-8"),
                    name.c_str(), line, column, bytes[bad]);
+    return false;
+  }
+  const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+  if (JsonNestsDeeperThan(text)) {
+    error = Format(Tr("%s: nested more than %d levels deep; a seal spec nests a few"), name.c_str(),
+                   kMaxJsonDepth);
     return false;
   }
   // Keys given twice: JSON leaves them to the reader, which would take
