@@ -190,7 +190,7 @@ TEST(ModernOptions, TheManualPageAndTheReadmeAgreeWithTheTables) {
     ASSERT_TRUE(entries.count(f.option)) << f.option;
     const std::string &entry = entries[f.option];
     // The limits the help states are the table's, and the manual states them.
-    const std::string help = f.help;
+    const std::string help = FieldHelp(f);
     const std::regex range("([0-9]+)\\.\\.([0-9]+)");
     for (std::sregex_iterator m(help.begin(), help.end(), range), end; m != end; ++m) {
       EXPECT_NE(entry.find((*m)[1].str() + " to " + (*m)[2].str()), std::string::npos) << f.option;

@@ -433,7 +433,7 @@ std::string ModernUsage() {
         names += "\n" + std::string(kHelpColumn, ' ');
       else
         names.resize(kHelpColumn, ' ');
-      out += names + Wrap(Tr(row.help), kHelpColumn, kWidth) + "\n";
+      out += names + Wrap(row.field ? FieldHelp(*row.field) : Tr(row.help), kHelpColumn, kWidth) + "\n";
     }
   }
   out += "\n";

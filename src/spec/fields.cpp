@@ -341,10 +341,11 @@ const Field kEffectFields[] = {
      false, 0, false, nullptr, nullptr, N_("how many random lines the effect walks"), NoSet, nullptr},
     {"tolerance", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::Integer, 0, 255,
      false, 0, false, nullptr, nullptr,
-     N_("smear: the pixels inked after each ink pixel met (default 3); knock_out: unused"), NoSet, nullptr},
-    {"pattern", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::Integer, 0, 9, false,
-     0, false, nullptr, nullptr, N_("where the lines lie (0..9, as --pattern; default 9, anywhere)"), NoSet,
+     N_("smear: the pixels inked after each ink pixel met (default {default}); knock_out: unused"), NoSet,
      nullptr},
+    {"pattern", nullptr, 0, nullptr, OptionGroup::Effects, FieldScope::Spec, FieldType::Integer, 0, 9, false,
+     0, false, nullptr, nullptr,
+     N_("where the lines lie ({range}, as --pattern; default {default}, anywhere)"), NoSet, nullptr},
 };
 const Field &kEffectLines = kEffectFields[1];
 const Field &kEffectTolerance = kEffectFields[2];
@@ -532,13 +533,13 @@ const Field kFields[] = {
         "it stands)"),
      SetEncoding, GetEncoding},
     {"line", "line", 0, "TEXT", T, Spec, Lines, 0, 0, false, kMaxGroupLines, false, nullptr, nullptr,
-     N_("a line laid clockwise round the seal, outermost first (up to 5)"), SetLines<&SealSpec::clockwise>,
-     GetLines<&SealSpec::clockwise>},
+     N_("a line laid clockwise round the seal, outermost first (up to {repeat})"),
+     SetLines<&SealSpec::clockwise>, GetLines<&SealSpec::clockwise>},
     {"ccw_line", "ccw-line", 0, "TEXT", T, Spec, Lines, 0, 0, false, kMaxGroupLines, false, nullptr, nullptr,
-     N_("a line laid counter-clockwise (up to 5)"), SetLines<&SealSpec::counterClockwise>,
+     N_("a line laid counter-clockwise (up to {repeat})"), SetLines<&SealSpec::counterClockwise>,
      GetLines<&SealSpec::counterClockwise>},
     {"centre_line", "centre-line", 0, "TEXT", T, Spec, Lines, 0, 0, false, kMaxGroupLines, false, nullptr,
-     nullptr, N_("a line of text across the centre, top first (up to 5); the centre then holds text"),
+     nullptr, N_("a line of text across the centre, top first (up to {repeat}); the centre then holds text"),
      SetLines<&SealSpec::centre>, GetLines<&SealSpec::centre>},
     {"center_line", "center-line", 0, "TEXT", T, Form, Lines, 0, 0, false, kMaxGroupLines, false, nullptr,
      nullptr, nullptr, SetLines<&SealSpec::centre>, nullptr},
@@ -564,7 +565,8 @@ const Field kFields[] = {
      N_("a picture in the centre: an 8-bit BMP (even palette indices are ink) or a PNG"),
      SetText<&SealSpec::pictureFile>, GetText<&SealSpec::pictureFile>},
     {"threshold", "threshold", 0, "LEVEL", C, Spec, Int, 0, 255, false, 0, false, nullptr, nullptr,
-     N_("PNG picture: pixels at least half opaque and darker than LEVEL (0..255, default 128) are ink"),
+     N_("PNG picture: pixels at least half opaque and darker than LEVEL ({range}, default {default}) are "
+        "ink"),
      SetThreshold, GetWhole<&SealSpec::threshold>},
     {"double_frame", "double-frame", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
      N_("a double outer frame"), SetFlag<&SealSpec::doubleFrame>, GetFlag<&SealSpec::doubleFrame>},
@@ -576,20 +578,21 @@ const Field kFields[] = {
         "\"tolerance\": N, \"pattern\": N}"),
      SetEffects, GetEffects},
     {"smear", "smear", 0, "LINES[:TOL]", E, Form, Int, 0, 65535, false, 0, false, nullptr, nullptr,
-     N_("smear the ink along LINES random lines (0..65535), carrying TOL pixels (0..255, default 3)"),
+     N_("smear the ink along LINES random lines ({range}), carrying TOL pixels ({tolerance.range}, default "
+        "{tolerance.default})"),
      SetSmear, nullptr},
     {"knock_out", "knock-out", 0, "LINES", E, Form, Int, 0, 65535, false, 0, false, nullptr, nullptr,
-     N_("knock the ink out along LINES random lines (0..65535)"), SetKnockOut, nullptr},
+     N_("knock the ink out along LINES random lines ({range})"), SetKnockOut, nullptr},
     {"pattern", "pattern", 0, "N", E, Form, Int, 0, 9, false, 0, false, nullptr, nullptr,
      N_("where the lines of the effects after it lie: 1 top, 2 bottom, 3 right, 4 left, 5 top right, 6 top "
         "left, 7 bottom right, 8 bottom left, 9 anywhere (the default), 0 from a point outwards"),
      SetPattern, nullptr},
     {"seed", "seed", 0, "N", E, Spec, Int, 0, kMaxSeed, false, 0, true, nullptr,
      "^(0[xX][0-9A-Fa-f]+|[0-9]+)$",
-     N_("seed the random lines (0..4294967295) as ZOLVO_SEED does for the dialogue; default: a fresh seed"),
+     N_("seed the random lines ({range}) as ZOLVO_SEED does for the dialogue; default: a fresh seed"),
      SetSeed, GetSeed},
     {"output", "output", 'o', "FILE", O, Spec, Str, 1, 0, false, 0, false, nullptr, nullptr,
-     N_("write the image to FILE (default seal.png): .png, .bmp or .svg (a vector image); - writes PNG to "
+     N_("write the image to FILE (default {default}): .png, .bmp or .svg (a vector image); - writes PNG to "
         "standard output"),
      SetText<&SealSpec::output>, GetText<&SealSpec::output>},
     {"background", "background", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, nullptr, kColourPattern,
@@ -597,8 +600,8 @@ const Field kFields[] = {
         "--ink takes it"),
      SetBackground, GetBackground},
     {"ink", "ink", 0, "COLOUR", O, Spec, Str, 0, 0, false, 0, false, nullptr, kColourPattern,
-     N_("the ink: a CSS colour name (red), #RGB, #RRGGBB or #RRGGBBAA, AA its opacity (default #0404D4, the "
-        "classic blue)"),
+     N_("the ink: a CSS colour name (red), #RGB, #RRGGBB or #RRGGBBAA, AA its opacity (default {default}, "
+        "the classic blue)"),
      SetInk, GetInk},
     {"dpi", "dpi", 0, "N", O, Spec, Int, 1, 100000, false, 0, true, nullptr, nullptr,
      N_("write the print resolution N dots per inch into the image"), SetOptionalWhole<&SealSpec::dpi>,
@@ -649,6 +652,43 @@ Json DefaultOf(const Field &field) {
   if (field.get)
     return field.get(SealSpec{});
   return Json();
+}
+
+std::string FieldHelp(const Field &field) {
+  if (!field.help)
+    return "";
+  const std::string help = Tr(field.help);
+  std::string out;
+  for (size_t at = 0; at < help.size();) {
+    const size_t open = help.find('{', at), close = help.find('}', open);
+    if (open == std::string::npos || close == std::string::npos) {
+      out += help.substr(at);
+      break;
+    }
+    out += help.substr(at, open - at);
+    std::string key = help.substr(open + 1, close - open - 1);
+    const Field *row = &field;
+    if (const size_t dot = key.find('.'); dot != std::string::npos) {
+      const std::string name = key.substr(0, dot);
+      row = FindField(name);
+      for (const Field &e : kEffectFields)
+        if (name == e.name)
+          row = &e;
+      key.erase(0, dot + 1);
+    }
+    if (row && key == "range") {
+      out += Format("%lld..%lld", static_cast<long long>(row->minimum), static_cast<long long>(row->maximum));
+    } else if (row && key == "default") {
+      const Json value = DefaultOf(*row);
+      out += value.is_string() ? value.get<std::string>() : value.dump();
+    } else if (row && key == "repeat") {
+      out += std::to_string(row->repeat);
+    } else {
+      out += help.substr(open, close - open + 1); // a brace of the text itself
+    }
+    at = close + 1;
+  }
+  return out;
 }
 
 Json ValueOfText(const Field &field, const char *text) {

@@ -93,6 +93,11 @@ bool TakeField(const Field &field, SpecState &state, const Json &value, FieldPro
 std::string ShownValue(const std::string &text);
 std::string ShownValue(const Json &value, bool textual);
 
+// A field's help as shown (translated), its {range}, {default} and
+// {repeat} (and {FIELD.range}, {FIELD.default} of another field, an
+// effect's among them) written from the table.
+std::string FieldHelp(const Field &field);
+
 // The ten patterns of the effects' lines, by number.
 std::span<const char *const> PatternNames();
 

@@ -108,7 +108,7 @@ Json Words(const Field &f) {
 Json SchemaOf(const Field &f) {
   Json s;
   if (f.help)
-    s["description"] = f.help;
+    s["description"] = FieldHelp(f);
   const auto number = [&](Json &t) {
     t["minimum"] = f.minimum;
     if (f.exclusiveMinimum) {
@@ -469,7 +469,7 @@ std::string FieldTableText() {
     r["words"] = f.words ? Words(f) : Json();
     r["pattern"] = f.pattern ? Json(f.pattern) : Json();
     r["default"] = DefaultOf(f);
-    r["help"] = f.help ? Json(f.help) : Json();
+    r["help"] = f.help ? Json(FieldHelp(f)) : Json();
     return r;
   };
   Json table;
