@@ -207,8 +207,8 @@ export const STRINGS = {
     zoomFit: 'По размеру окна',
     loading: 'Загружается движок…',
     working: 'Работаю…',
-    composed: (ms) => `нарисовано за ${ms.toFixed(1)} мс`,
-    effected: (ms) => `эффекты за ${ms.toFixed(1)} мс`,
+    composed: (ms) => `печать за ${ms.toFixed(1).replace('.', ',')} мс`,
+    effected: (ms) => `эффекты за ${ms.toFixed(1).replace('.', ',')} мс`,
     historyItem: (r) =>
       r.kind === 'smear'
         ? `размазать: ${r.lines} линий, допуск ${r.tolerance}, способ ${r.pattern}`
