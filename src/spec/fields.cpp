@@ -367,13 +367,15 @@ bool SetEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
                         JsonTypeWords(item));
       return false;
     }
-    for (const auto &[key, value] : item.items())
+    for (const auto &entry : item.items()) {
+      const std::string &key = entry.key();
       if (std::none_of(std::begin(kEffectFields), std::end(kEffectFields),
                        [&](const Field &e) { return key == e.name; })) {
         p.at += "." + key;
         p.reason = Tr("not a field of an effect (kind, lines, tolerance, pattern)");
         return false;
       }
+    }
     EffectRun run;
     long long n = 0;
     if (!item.contains("kind") || !item.contains("lines")) {
