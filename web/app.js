@@ -1,11 +1,10 @@
 // The page: fields in, a live preview and the image files out. The engine
 // (zolvo_web.js and .wasm) composes; this file only gathers the fields,
 // words the notes and draws the pixels it is given.
-import { STRINGS, DefaultLanguage } from './strings.js';
-import { CommandWords } from './command.js';
+import { STRINGS, DefaultLanguage, PoMessages } from './strings.js';
+import { CommandWords, FieldTable, SpecOfPage } from './command.js';
 
 const SIZE = 768;
-const DEFAULT_INK = '#0404d4';
 const GROUPS = [
   { key: 'cw', container: 'lines-cw', label: 'lineCw' },
   { key: 'ccw', container: 'lines-ccw', label: 'lineCcw' },
@@ -16,8 +15,6 @@ const GROUPS = [
 const ARC_RADIUS = (g) => 383 - 55 * g;
 const LETTER_WIDTH = 33;
 const CENTRE_LINE_FITS = 19;
-// The largest print size the command line's --diameter takes, in mm.
-const MAX_DIAMETER = 10000;
 
 const $ = (id) => document.getElementById(id);
 
@@ -33,6 +30,9 @@ const state = {
   zoomed: false,
   lastCompose: null,
   command: '', // the command line shown, as text
+  spec: null, // the seal spec the fields describe (only what differs from a new one)
+  table: null, // the field table (fields.json)
+  russian: new Map(), // the program's Russian texts (ru.po)
   renders: 0,
   timings: [],
   workerTimings: [], // from asking the worker to showing the worn seal it made, ms
@@ -47,6 +47,15 @@ const state = {
   newVersion: null, // the service worker of a new build, waiting
   updating: false, // the page asked it to take over and reloads when it has
 };
+
+// A row of the field table: a spec field, or one of an effect's.
+const Row = (name) => state.table.fields[name];
+const EffectRow = (name) => state.table.effects[name];
+
+// A text of the field table in the page's language.
+function Tr(english) {
+  return (state.lang === 'ru' && state.russian.get(english)) || english;
+}
 
 function T(key, ...args) {
   const v = STRINGS[state.lang][key] ?? STRINGS.en[key];
@@ -90,7 +99,7 @@ function BuildPatternOptions() {
   for (const p of [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]) {
     const option = document.createElement('option');
     option.value = String(p);
-    option.textContent = T('patterns')[p];
+    option.textContent = `${p} — ${Tr(state.table.patterns[p])}`;
     select.append(option);
   }
   select.value = current;
@@ -103,6 +112,24 @@ function Lines(key) {
   // their circles (or rows).
   while (values.length && values[values.length - 1] === '') values.pop();
   return values;
+}
+
+// The number fields take their limits and defaults from the table's rows.
+function SetUpFields() {
+  const setUp = (input, row) => {
+    if (row.type === 'integer' || row.type === 'number') {
+      input.min = String(row.minimum);
+      input.max = String(row.maximum);
+    }
+    // A colour field always holds a colour, black when none is given.
+    if (row.default !== null && (input.value === '' || input.type === 'color')) input.value = String(row.default).toLowerCase();
+  };
+  for (const input of document.querySelectorAll('[data-field]')) setUp(input, Row(input.dataset.field));
+  for (const input of document.querySelectorAll('[data-effect-field]')) setUp(input, EffectRow(input.dataset.effectField));
+}
+
+function WholeOf(id, row) {
+  return WholeNumber(id, row.minimum, row.maximum);
 }
 
 function WholeNumber(id, lo, hi) {
@@ -121,6 +148,11 @@ function DecimalNumber(text) {
   return m ? Number(text.replace(',', '.')) : NaN;
 }
 
+function DiameterFits(mm) {
+  const row = Row('diameter');
+  return Number.isFinite(mm) && (row.exclusive_minimum ? mm > row.minimum : mm >= row.minimum) && mm <= row.maximum;
+}
+
 function ReadForm() {
   const diameterText = $('diameter').value.trim();
   const diameter = diameterText === '' ? null : DecimalNumber(diameterText);
@@ -133,8 +165,8 @@ function ReadForm() {
     doubleFrame: $('double-frame').checked,
     ink: $('ink').value.toLowerCase(),
     background: $('background').value,
-    diameter: diameter !== null && Number.isFinite(diameter) && diameter > 0 && diameter <= MAX_DIAMETER ? diameter : null,
-    diameterRefused: diameter !== null && !(Number.isFinite(diameter) && diameter > 0 && diameter <= MAX_DIAMETER),
+    diameter: diameter !== null && DiameterFits(diameter) ? diameter : null,
+    diameterRefused: diameter !== null && !DiameterFits(diameter),
   };
 }
 
@@ -185,7 +217,7 @@ function UpdateNotes(form) {
     const note = $(`note-line-${dropped.group}-5`);
     note.textContent = [note.textContent, T('noteTooMany', dropped.count)].filter(Boolean).join(' ');
   }
-  SetNote('note-diameter', form.diameterRefused ? T('noteDiameter', MAX_DIAMETER) : '');
+  SetNote('note-diameter', form.diameterRefused ? T('noteDiameter', Row('diameter').maximum) : '');
   $('diameter').setAttribute('aria-invalid', String(form.diameterRefused));
   if (form.counterClockwise.length) $('ccw-block').open = true;
   SetNote('note-centre-kind', form.centreKind === 'emblem' && form.clockwise.length >= 5 ? T('noteEmblemGone') : '');
@@ -232,7 +264,7 @@ function UpdatePictureMessage(form) {
     else if (p.status === 'negative-width') text = T('pictureNegative', p.name);
     else if (p.status === 'bad-png') text = T('pictureBadPng', p.name, p.error);
     else if (p.status === 'bad-bmp') text = T('pictureBadBmp', p.name, T('bmpFlaw', p));
-    else if (p.inkPixels === 0) text = p.png ? T('pictureNoInkPng', p.name, p.threshold) : T('pictureNoInkBmp', p.name);
+    else if (p.inkPixels === 0) text = p.png ? T('pictureNoInkPng', p.name, p.threshold, Row('threshold').maximum) : T('pictureNoInkBmp', p.name);
     else if (!$('picture').files.length) kept = T('pictureKept', p.name);
   }
   $('picture-message').textContent = text;
@@ -409,7 +441,7 @@ function EffectRuns() {
 
 // The seed field's number, or null while it holds none.
 function FieldSeed() {
-  return WholeNumber('seed', 0, 4294967295);
+  return WholeOf('seed', Row('seed'));
 }
 
 // The seed the effects use: the field's, or while the field holds no seed
@@ -465,7 +497,7 @@ function ShowStatus(composeMs, effectMs) {
 function RenderEffects() {
   const form = ReadForm();
   const ms = ShowSeal(form);
-  SetNote('note-effect', FieldSeed() === null ? T('noteSeedKept', state.seed) : '');
+  SetNote('note-effect', FieldSeed() === null ? T('noteSeedKept', Row('seed').minimum, Row('seed').maximum, state.seed) : '');
   state.renders += 1;
   ShowStatus(state.lastCompose ? state.lastCompose.milliseconds : 0, ms);
   UpdateCommand(form);
@@ -477,13 +509,14 @@ function RenderEffects() {
 
 function ReadEffect() {
   const kind = $('effect-kind').value;
-  const lines = WholeNumber('effect-lines', 0, 65535);
-  const tolerance = kind === 'smear' ? WholeNumber('effect-tolerance', 0, 255) : 0;
+  const lines = WholeOf('effect-lines', EffectRow('lines'));
+  const tolerance = kind === 'smear' ? WholeOf('effect-tolerance', EffectRow('tolerance')) : 0;
   const pattern = Number($('effect-pattern').value);
   const notes = [];
-  if (lines === null) notes.push(T('noteEffectLines'));
-  if (tolerance === null) notes.push(T('noteTolerance'));
-  if (FieldSeed() === null) notes.push(T('noteSeed'));
+  const range = (row) => [row.minimum, row.maximum];
+  if (lines === null) notes.push(T('noteEffectLines', ...range(EffectRow('lines'))));
+  if (tolerance === null) notes.push(T('noteTolerance', ...range(EffectRow('tolerance'))));
+  if (FieldSeed() === null) notes.push(T('noteSeed', ...range(Row('seed'))));
   SetNote('note-effect', notes.join(' '));
   if (notes.length) return null;
   return { kind, lines, tolerance, pattern };
@@ -577,10 +610,10 @@ function SaveWork() {
 }
 
 function ValidRun(r) {
+  const fits = (v, row) => Number.isInteger(v) && v >= row.minimum && v <= row.maximum;
   return (
     r && (r.kind === 'smear' || r.kind === 'knock-out') &&
-    [r.lines, r.tolerance, r.pattern].every(Number.isInteger) &&
-    r.lines >= 0 && r.lines <= 65535 && r.tolerance >= 0 && r.tolerance <= 255 && r.pattern >= 0 && r.pattern <= 9
+    fits(r.lines, EffectRow('lines')) && fits(r.tolerance, EffectRow('tolerance')) && fits(r.pattern, EffectRow('pattern'))
   );
 }
 
@@ -601,7 +634,8 @@ function RestoreWork() {
   const runs = (list) => (Array.isArray(list) ? list.filter(ValidRun).map(({ kind, lines, tolerance, pattern }) => ({ kind, lines, tolerance, pattern })) : []);
   state.history = runs(work.history);
   state.redo = runs(work.redo);
-  if (Number.isInteger(work.seed) && work.seed >= 0 && work.seed <= 4294967295) state.seed = work.seed;
+  const seed = Row('seed');
+  if (Number.isInteger(work.seed) && work.seed >= seed.minimum && work.seed <= seed.maximum) state.seed = work.seed;
   return true;
 }
 
@@ -648,9 +682,10 @@ async function KeptFile(key) {
 
 // ---- downloads and the command line -------------------------------------
 
+// The seal spec of the fields, and the command line made from it.
 function UpdateCommand(form) {
   const font = $('font-kind').value === 'file' && state.font && state.font.loaded ? state.font : null;
-  ShowCommand(CommandWords(form, {
+  state.spec = SpecOfPage(state.table, form, {
     fontName: font ? font.loaded : null,
     fontIndex: font ? font.face : 0,
     allowMissing: AnyMissing(form),
@@ -658,9 +693,15 @@ function UpdateCommand(form) {
     threshold: state.picture && state.picture.status === 'drawn' && state.picture.png ? state.picture.threshold : null,
     seed: Seed(),
     effects: state.history,
-    defaultInk: DEFAULT_INK,
     output: 'seal.png',
-  }));
+  });
+  ShowCommand(CommandWords(state.table, state.spec));
+}
+
+// The spec as the program reads it: {ok, text (seal.json), truth (what the
+// ground truth records), error}.
+function ReadSpec(text, name) {
+  return state.engine.readSpec(text, name);
 }
 
 // The command as text to copy, and shown word by word: the lines break only
@@ -713,7 +754,8 @@ async function DownloadSvg() {
 
 // The ground truth names the image it describes: the PNG saved beside it.
 async function DownloadGroundTruth() {
-  Download(await SealFile('groundTruth', ['seal.png']), 'seal.json', 'application/json');
+  const spec = ReadSpec(JSON.stringify(state.spec), 'seal.json');
+  Download(await SealFile('groundTruth', ['seal.png', spec.ok ? spec.truth : '']), 'seal.json', 'application/json');
 }
 
 async function CopyCommand() {
@@ -742,9 +784,10 @@ async function CopyCommand() {
 // The level below which a PNG picture's pixels are ink: the field's, or
 // while it holds none the one the picture was read with.
 function Threshold() {
-  const level = WholeNumber('threshold', 0, 255);
-  SetNote('note-threshold', level === null ? T('noteThreshold') : '');
-  return level ?? (state.picture && state.picture.threshold) ?? 128;
+  const row = Row('threshold');
+  const level = WholeOf('threshold', row);
+  SetNote('note-threshold', level === null ? T('noteThreshold', row.minimum, row.maximum) : '');
+  return level ?? (state.picture && state.picture.threshold) ?? row.default;
 }
 
 // A new level: the PNG is read again with it.
@@ -798,7 +841,7 @@ async function ChooseFont(event) {
   if (event && event.target.id === 'font-file') KeepFile('font', $('font-file').files[0] || null);
   // The file chosen, or after a reload the one kept from before it.
   const file = $('font-file').files[0] || (state.font && state.font.file);
-  const face = WholeNumber('font-face', 0, 0x7fffffff) ?? 0;
+  const face = WholeOf('font-face', Row('font_index')) ?? Row('font_index').default;
   if ($('font-kind').value === 'file' && file && (!state.font || state.font.file !== file || state.font.face !== face)) {
     const opened = BothSessions('loadLetteringFont', new Uint8Array(await file.arrayBuffer()), face);
     if (opened.ok) {
@@ -964,6 +1007,24 @@ function ShowLoadError(text) {
 }
 
 async function Start() {
+  // The field table and the program's Russian texts, before any field is read.
+  try {
+    const [table, russian] = await Promise.all(
+      ['fields.json', 'ru.po'].map((name) =>
+        fetch(name).then((r) => {
+          if (!r.ok) throw new Error(name);
+          return name.endsWith('.json') ? r.json() : r.text();
+        }),
+      ),
+    );
+    state.table = FieldTable(table);
+    state.russian = PoMessages(russian);
+  } catch (e) {
+    document.documentElement.classList.add('ready');
+    ShowLoadError(T('loadFailed', e.message));
+    return;
+  }
+  SetUpFields();
   BuildLineFields();
   let lang = null;
   try {

@@ -51,19 +51,6 @@ export const STRINGS = {
     effectLines: 'Lines',
     effectTolerance: 'Tolerance, pixels',
     effectPattern: 'Where the lines lie',
-    // As --help names them.
-    patterns: [
-      '0 — from a point outwards',
-      '1 — top',
-      '2 — bottom',
-      '3 — right',
-      '4 — left',
-      '5 — top right',
-      '6 — top left',
-      '7 — bottom right',
-      '8 — bottom left',
-      '9 — anywhere',
-    ],
     seed: 'Seed',
     dice: 'New random seed',
     apply: 'Apply',
@@ -99,15 +86,15 @@ export const STRINGS = {
     noteCentreWide: 'Longer than 19 characters: wider than the seal, the ends are cut off.',
     noteCcwInside: (n) => `Clockwise line ${n} is empty, so this line lies inside the inner ring, over the centre.`,
     noteEmblemGone: 'With five clockwise lines the emblem is too small to leave a mark.',
-    noteEffectLines: 'Lines: a whole number from 0 to 65535.',
-    noteTolerance: 'Tolerance: a whole number from 0 to 255.',
-    noteSeed: 'Seed: a whole number from 0 to 4294967295.',
-    noteSeedKept: (seed) => `Seed: a whole number from 0 to 4294967295; until then the effects keep seed ${seed}.`,
+    noteEffectLines: (lo, hi) => `Lines: a whole number from ${lo} to ${hi}.`,
+    noteTolerance: (lo, hi) => `Tolerance: a whole number from ${lo} to ${hi}.`,
+    noteSeed: (lo, hi) => `Seed: a whole number from ${lo} to ${hi}.`,
+    noteSeedKept: (lo, hi, seed) => `Seed: a whole number from ${lo} to ${hi}; until then the effects keep seed ${seed}.`,
     pictureNone: 'Choose a BMP or PNG file.',
-    threshold: 'Ink: pixels darker than (0 to 255)',
-    noteThreshold: 'A whole number from 0 to 255.',
-    pictureNoInkPng: (name, level) =>
-      `${name}: no pixel is darker than ${level}, so the centre stays empty. Raise the level above: 255 takes every pixel that is not white.`,
+    threshold: 'Ink: pixels darker than',
+    noteThreshold: (lo, hi) => `A whole number from ${lo} to ${hi}.`,
+    pictureNoInkPng: (name, level, max) =>
+      `${name}: no pixel is darker than ${level}, so the centre stays empty. Raise the level above: ${max} takes every pixel that is not white.`,
     pictureNoInkBmp: (name) => `${name}: no pixel has an even palette index, so the centre stays empty. Give a BMP whose ink is in even indices, or a PNG.`,
     pictureKept: (name) => `${name}, kept from before the page was reloaded.`,
     pictureNotImage: (name) => `${name}: not a BMP or PNG picture. Choose another file; the seal is shown without it.`,
@@ -174,18 +161,6 @@ export const STRINGS = {
     effectLines: 'Линий',
     effectTolerance: 'Допуск, пикселей',
     effectPattern: 'Где лежат линии',
-    patterns: [
-      '0 — от точки наружу',
-      '1 — сверху',
-      '2 — снизу',
-      '3 — справа',
-      '4 — слева',
-      '5 — справа сверху',
-      '6 — слева сверху',
-      '7 — справа снизу',
-      '8 — слева снизу',
-      '9 — везде',
-    ],
     seed: 'Зерно',
     dice: 'Новое случайное зерно',
     apply: 'Применить',
@@ -220,15 +195,15 @@ export const STRINGS = {
     noteCentreWide: 'Длиннее 19 знаков: шире печати, края обрезаются.',
     noteCcwInside: (n) => `Строка ${n} по часовой стрелке пуста, поэтому эта строка ляжет внутри внутреннего кольца, поверх центра.`,
     noteEmblemGone: 'При пяти строках по кругу герб слишком мал и не виден.',
-    noteEffectLines: 'Линий: целое число от 0 до 65535.',
-    noteTolerance: 'Допуск: целое число от 0 до 255.',
-    noteSeed: 'Зерно: целое число от 0 до 4294967295.',
-    noteSeedKept: (seed) => `Зерно: целое число от 0 до 4294967295; пока что у эффектов прежнее зерно ${seed}.`,
+    noteEffectLines: (lo, hi) => `Линий: целое число от ${lo} до ${hi}.`,
+    noteTolerance: (lo, hi) => `Допуск: целое число от ${lo} до ${hi}.`,
+    noteSeed: (lo, hi) => `Зерно: целое число от ${lo} до ${hi}.`,
+    noteSeedKept: (lo, hi, seed) => `Зерно: целое число от ${lo} до ${hi}; пока что у эффектов прежнее зерно ${seed}.`,
     pictureNone: 'Выберите файл BMP или PNG.',
-    threshold: 'Краска — пиксели темнее (от 0 до 255)',
-    noteThreshold: 'Целое число от 0 до 255.',
-    pictureNoInkPng: (name, level) =>
-      `${name}: ни один пиксель не темнее ${level}, поэтому центр пуст. Поднимите уровень выше: 255 берёт все пиксели, кроме белых.`,
+    threshold: 'Краска — пиксели темнее',
+    noteThreshold: (lo, hi) => `Целое число от ${lo} до ${hi}.`,
+    pictureNoInkPng: (name, level, max) =>
+      `${name}: ни один пиксель не темнее ${level}, поэтому центр пуст. Поднимите уровень выше: ${max} берёт все пиксели, кроме белых.`,
     pictureNoInkBmp: (name) => `${name}: ни у одного пикселя нет чётного индекса палитры, поэтому центр пуст. Нужен BMP с краской в чётных индексах или PNG.`,
     pictureKept: (name) => `${name} — сохранена с прошлого раза.`,
     pictureNotImage: (name) => `${name}: это не картинка BMP или PNG. Выберите другой файл; печать показана без неё.`,
@@ -256,4 +231,45 @@ export function DefaultLanguage(languages) {
     if (code.startsWith('en')) return 'en';
   }
   return 'en';
+}
+
+// The program's own translations (po/ru.po, as gettext reads it for the
+// command line): msgid -> msgstr, for the texts the page shows from the
+// field table. Plural forms and fuzzy entries are left out.
+export function PoMessages(text) {
+  const messages = new Map();
+  let id = null;
+  let str = null;
+  let part = null;
+  let fuzzy = false;
+  const flush = () => {
+    if (id && str && !fuzzy) messages.set(id, str);
+    id = str = part = null;
+    fuzzy = false;
+  };
+  for (const line of text.split(/\r?\n/)) {
+    let m;
+    if (/^#,.*\bfuzzy\b/.test(line)) {
+      flush();
+      fuzzy = true;
+    } else if ((m = /^msgid (".*")$/.exec(line))) {
+      const wasFuzzy = fuzzy;
+      flush();
+      fuzzy = wasFuzzy;
+      id = JSON.parse(m[1]);
+      part = 'id';
+    } else if ((m = /^msgstr (".*")$/.exec(line))) {
+      str = JSON.parse(m[1]);
+      part = 'str';
+    } else if ((m = /^(".*")$/.exec(line))) {
+      if (part === 'id') id += JSON.parse(m[1]);
+      else if (part === 'str') str += JSON.parse(m[1]);
+    } else if (/^msg/.test(line)) {
+      part = null;
+      str = null;
+      id = null;
+    }
+  }
+  flush();
+  return messages;
 }

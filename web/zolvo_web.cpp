@@ -375,13 +375,14 @@ public:
   }
 
   // The ground truth of the seal as its --json-out writes it, for the image
-  // file named imageFile.
-  std::string GroundTruthDocument(const std::string &imageFile) const {
+  // file named imageFile, recording the spec (as JSON; "" for none).
+  std::string GroundTruthDocument(const std::string &imageFile, const std::string &spec) const {
     const SealLayout layout = Layout();
     GroundTruth truth;
     truth.layout = &layout;
     truth.centre = request_.centreKind;
     truth.imageFile = imageFile;
+    truth.spec = spec;
     truth.codePage866 = kind_ != FontKind::Outline;
     truth.inkBefore = truth.inkAfter = CountInk(base_);
     for (const Step &step : steps_)

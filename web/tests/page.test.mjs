@@ -435,7 +435,7 @@ describe('fonts', () => {
     assert.match(await page.$eval('#note-line-cw-2', (el) => el.textContent), /中/);
     assert.equal(await page.$eval('#note-line-cw-1', (el) => el.textContent), '');
     const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
-    assert.match(command, /^zolvo --font DejaVuSans\.ttf --allow-missing /);
+    assert.match(command, /^zolvo .* --font DejaVuSans\.ttf --allow-missing /);
     const png = await Download(session, 'download-png', 'seal.png');
     const files = { 'DejaVuSans.ttf': fs.readFileSync(face) };
     assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files })), 'the PNG is what the command writes');
