@@ -233,6 +233,8 @@ TEST(SealSpec, BadSpecsAreOneLineWithTheirPlace) {
       {R"({"version": 1, "ink": "\u001b[2J"})",
        ": ink: \"\\x1b[2J\" is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or #RRGGBBAA "
        "(AA the opacity), such as #0404D4"},
+      {R"({"version": 1, "line": [")" + std::string(1 << 20, 'x') + R"("]})",
+       ": over the limit of 1 MiB for a seal spec"},
       {R"({"version": 1, "\u001b[2J": 1})",
        ": \\x1b[2J: not a field of a seal spec (docs/seal.schema.json lists them)"},
   };

@@ -282,9 +282,8 @@ std::string Wrap(const std::string &text, size_t indent, size_t width) {
 }
 
 bool ReadSpecFile(const std::string &name, std::vector<uint8_t> &bytes, std::string &reason) {
-  // A spec is small; a bigger file is no spec.
-  constexpr size_t kSpecLimit = 1 << 20;
-  FileBytes file = ReadWholeFile(name == "-" ? "/dev/stdin" : name, kSpecLimit);
+  // A byte past the limit, for the reader to tell the file is too big.
+  FileBytes file = ReadWholeFile(name == "-" ? "/dev/stdin" : name, kSealSpecLimit + 1);
   if (!file.ok) {
     reason = std::strerror(file.error);
     return false;

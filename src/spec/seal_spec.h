@@ -4,6 +4,7 @@
 // record's own initial values, which the table reads back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ struct SealSpec {
 
 // A smear's tolerance when none is given.
 inline constexpr int kDefaultSmearTolerance = 3;
+
+// The most bytes a spec document may hold: a spec is small, a bigger file
+// is no spec.
+inline constexpr size_t kSealSpecLimit = 1 << 20;
 
 // The spec format this program writes, and the newest it reads.
 inline constexpr int kSealSpecVersion = 1;

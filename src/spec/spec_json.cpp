@@ -238,6 +238,10 @@ bool TakeJsonFields(const Json &object, SpecState &state, std::string &path, std
 bool ReadSpecDocument(std::span<const uint8_t> bytes, const std::string &name, SpecState &state,
                       std::string &error) {
   size_t line = 0, column = 0;
+  if (bytes.size() > kSealSpecLimit) {
+    error = Format(Tr("%s: over the limit of %zu MiB for a seal spec"), name.c_str(), kSealSpecLimit >> 20);
+    return false;
+  }
   if (const size_t bad = FirstBadUtf8(bytes); bad != std::string::npos) {
     PlaceOf(bytes, bad, line, column);
     error = Format(Tr("%s:%zu:%zu: not UTF-8 text (the byte 0x%02X); a seal spec is JSON in UTF-8"),
