@@ -347,6 +347,12 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
        "zolvo: --dpi and --diameter both set the print size; give one of them"},
       {"--picture p.bmp --centre none", 64,
        "zolvo: --picture and --centre both choose the centre; give one of them"},
+      // Every option that names a file refuses an empty name alike.
+      {"--json-out ''", 64, "zolvo: --json-out: the file name is empty"},
+      {"--picture ''", 64, "zolvo: --picture: the file name is empty"},
+      {"-i ''", 64, "zolvo: -i: the file name is empty"},
+      {"--input=", 64, "zolvo: --input: the file name is empty"},
+      {"--spec ''", 64, "zolvo: --spec: the file name is empty"},
       {"--jobs 2", 64, "zolvo: --jobs: only a batch (--batch FILE) has records to share out"},
       {"--shard 0/2", 64, "zolvo: --shard: only a batch (--batch FILE) has records to share out"},
       {"--encoding koi8-r", 64,
