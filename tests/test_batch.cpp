@@ -290,8 +290,9 @@ TEST(Batch, TheSummaryAndTheSeedLineSayWhatTheyMean) {
 }
 
 // A directory that is not there would fail every record after it alike:
-// the batch stops at the first record that names it, with one message.
-TEST(Batch, AMissingOutputDirectoryStopsTheBatchOnce) {
+// the batch stops at the first record that names it, with one message, or
+// makes it with --mkdir.
+TEST(Batch, AMissingOutputDirectoryStopsTheBatchOnceOrIsMade) {
   TempDir dir;
   std::string records = "{\"line\": \"HERE\", \"output\": \"here.png\"}\n";
   for (int i = 1; i <= 50; ++i)
@@ -304,9 +305,9 @@ TEST(Batch, AMissingOutputDirectoryStopsTheBatchOnce) {
   };
   const Case cases[] = {
       {"b.jsonl", "zolvo: b.jsonl:2: out/: no such directory, so no image can be made there; make it first "
-                  "(mkdir -p out/)\n"},
+                  "(mkdir -p out/), or give --mkdir\n"},
       {"j.jsonl", "zolvo: j.jsonl:1: truth/: no such directory, so no image can be made there; make it first "
-                  "(mkdir -p truth/)\n"},
+                  "(mkdir -p truth/), or give --mkdir\n"},
       {"f.jsonl", "zolvo: f.jsonl:1: here.png/: no file can be made in this directory: Not a directory\n"},
   };
   for (const Case &c : cases) {
@@ -316,10 +317,22 @@ TEST(Batch, AMissingOutputDirectoryStopsTheBatchOnce) {
   }
   EXPECT_TRUE(fs::exists(dir.path / "here.png")) << "the records before it are made";
   EXPECT_FALSE(fs::exists(dir.path / "j.png")) << "nothing of the record is made";
-  fs::create_directory(dir.path / "out");
-  const Outcome made = ZolvoRun(dir, "--batch b.jsonl");
+  // --mkdir makes them, the label file's too.
+  const Outcome made = ZolvoRun(dir, "--batch b.jsonl --mkdir --labels sets/train.txt");
   EXPECT_EQ(made.code, 0) << made.err;
   EXPECT_TRUE(fs::exists(dir.path / "out" / "50.png"));
+  EXPECT_TRUE(fs::exists(dir.path / "sets" / "train.txt"));
+  ASSERT_EQ(ZolvoRun(dir, "--batch j.jsonl --mkdir").code, 0);
+  EXPECT_TRUE(fs::exists(dir.path / "truth" / "j.json"));
+  const Outcome file = ZolvoRun(dir, "--batch f.jsonl --mkdir");
+  EXPECT_EQ(file.code, 73);
+  EXPECT_EQ(file.err, "zolvo: f.jsonl:1: here.png/: cannot make the directory: File exists\n");
+  // And so for a single seal.
+  const Outcome single = ZolvoRun(dir, "--line A -o a/b/s.png --json-out c/s.json --labels d/l.txt --mkdir");
+  EXPECT_EQ(single.code, 0) << single.err;
+  for (const char *made : {"a/b/s.png", "c/s.json", "d/l.txt"})
+    EXPECT_TRUE(fs::exists(dir.path / made)) << made;
+  EXPECT_EQ(ZolvoRun(dir, "--line A -o e/s.png").code, 73) << "not without --mkdir";
 }
 
 TEST(Batch, AProgressBarOnlyOnATerminal) {

@@ -426,9 +426,9 @@ bool EndsWithCsv(const std::string &name) {
 }
 
 // Whether the directories of a record's image and ground truth take files
-// (those in checked are known to); false with the first that does not and
-// the reason.
-bool OutputDirectoriesTakeFiles(const ModernOptions &options, std::set<std::string> &checked,
+// (those in checked are known to), made first when make is set; false with
+// the first that does not and the reason.
+bool OutputDirectoriesTakeFiles(const ModernOptions &options, bool make, std::set<std::string> &checked,
                                 std::string &directory, int &error) {
   for (const std::optional<std::string> &file :
        {std::optional<std::string>(options.output), options.jsonOut}) {
@@ -437,6 +437,8 @@ bool OutputDirectoriesTakeFiles(const ModernOptions &options, std::set<std::stri
     directory = DirectoryOfPath(*file);
     if (checked.contains(directory))
       continue;
+    if (make && !MakeDirectories(directory, error))
+      return false;
     if (!DirectoryTakesFiles(directory, error))
       return false;
     checked.insert(directory);
@@ -462,6 +464,11 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   if (options.labelsFile && *options.labelsFile != "-") {
     int error = 0;
     bool opened = false;
+    if (options.makeDirectories && !MakeDirectories(DirectoryOfPath(*options.labelsFile), error)) {
+      SayLine(env, Format(Tr("%s: cannot make the directory: %s"),
+                          QuoteFileName(DirectoryOfPath(*options.labelsFile)).c_str(), std::strerror(error)));
+      return kExitCannotCreate;
+    }
     if (!AppendToFile(*options.labelsFile, {}, error, &opened) && !opened) {
       SayLine(env, Format(Tr("%s: cannot append the labels: %s"), QuoteFileName(*options.labelsFile).c_str(),
                           std::strerror(error)));
@@ -638,15 +645,20 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     if (job->error.empty()) {
       std::string directory;
       int error = 0;
-      if (!OutputDirectoriesTakeFiles(job->options, checkedDirectories, directory, error)) {
+      if (!OutputDirectoriesTakeFiles(job->options, options.makeDirectories, checkedDirectories, directory,
+                                      error)) {
         const long line = job->line;
+        const std::string shown = QuoteFileName(directory);
         finish();
-        SayLine(env, error == ENOENT
+        SayLine(env, error == ENOENT && !options.makeDirectories
                          ? Format(Tr("%s:%ld: %s: no such directory, so no image can be made there; make it "
-                                     "first (mkdir -p %s)"),
-                                  name.c_str(), line, directory.c_str(), directory.c_str())
+                                     "first (mkdir -p %s), or give --mkdir"),
+                                  name.c_str(), line, shown.c_str(), shown.c_str())
+                     : options.makeDirectories
+                         ? Format(Tr("%s:%ld: %s: cannot make the directory: %s"), name.c_str(), line,
+                                  shown.c_str(), std::strerror(error))
                          : Format(Tr("%s:%ld: %s: no file can be made in this directory: %s"), name.c_str(),
-                                  line, directory.c_str(), std::strerror(error)));
+                                  line, shown.c_str(), std::strerror(error)));
         return kExitCannotCreate;
       }
     }

@@ -53,6 +53,11 @@ bool TakeVerbose(ParseState &s, const char *, std::string &) {
   return true;
 }
 
+bool TakeMkdir(ParseState &s, const char *, std::string &) {
+  s.options.makeDirectories = true;
+  return true;
+}
+
 bool TakeBatch(ParseState &s, const char *value, std::string &error) {
   if (!*value) {
     error = Tr("the batch file name is empty");
@@ -129,6 +134,10 @@ const ModernOption kOptions[] = {
         "options apply to every record"),
      TakeBatch},
     {"jobs", 'j', "N", OptionGroup::Batch, N_("compose N seals at once (default: one per core)"), TakeJobs},
+    {"mkdir", 0, nullptr, OptionGroup::Output,
+     N_("make the directories of the image, the ground truth and the labels (and of every record's) that are "
+        "not there, as mkdir -p does"),
+     TakeMkdir},
     {"shard", 0, "K/N", OptionGroup::Batch,
      N_("take only the records whose number is K modulo N (records count from 1)"), TakeShard},
     {"help", 'h', nullptr, OptionGroup::Other, N_("show this help and exit"), TakeHelp},

@@ -29,6 +29,7 @@ enum class Action { Run, Help, Version, PrintSpec };
 struct ModernOptions : SealSpec {
   Action action = Action::Run;
   Verbosity verbosity = Verbosity::Normal;
+  bool makeDirectories = false; // the output files' directories made when they are not there
   // Batches.
   std::optional<std::string> batchFile; // JSON Lines or CSV, one seal a record; - is standard input
   int jobs = 0;                         // seals composed at once; 0: one per core

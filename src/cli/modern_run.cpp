@@ -507,6 +507,18 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
                         QuoteFileName(options.output).c_str()));
     throw Failed{kExitSoftware};
   }
+  // With --mkdir the files' directories are made first (a batch has made
+  // those of its records already).
+  if (options.makeDirectories && !env.batchRecord)
+    for (const std::optional<std::string> &file :
+         {std::optional<std::string>(options.output), options.jsonOut, options.labelsFile}) {
+      int error = 0;
+      if (file && *file != "-" && !MakeDirectories(DirectoryOfPath(*file), error)) {
+        SayLine(env, Format(Tr("%s: cannot make the directory: %s"),
+                            QuoteFileName(DirectoryOfPath(*file)).c_str(), Reason(error).c_str()));
+        throw Failed{kExitCannotCreate};
+      }
+    }
   // The ground truth's place is looked at before the image is put in its
   // place, so that a ground truth that cannot be made leaves the image as it
   // was.
