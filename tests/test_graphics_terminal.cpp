@@ -58,23 +58,28 @@ protected:
       while (!stop) {
         if (poll(&p, 1, 20) <= 0)
           continue;
+        reading = true;
         ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0)
+        if (n <= 0) {
+          reading = false;
           break;
+        }
         std::lock_guard<std::mutex> lock(mutex);
         received.append(buf, static_cast<size_t>(n));
+        reading = false;
       }
     });
   }
-  // What arrived since the last call, once nothing more comes for a while.
+  // What was sent since the last call: the screen writes before returning,
+  // so it is all once the terminal's side holds nothing unread and the
+  // reader is between reads (up to 60 s for a reader kept waiting).
   std::string Sent() {
-    size_t size = static_cast<size_t>(-1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
-      std::lock_guard<std::mutex> lock(mutex);
-      if (received.size() == size)
+      pollfd p{master, POLLIN, 0};
+      if ((poll(&p, 1, 0) == 0 && !reading) || std::chrono::steady_clock::now() > end)
         break;
-      size = received.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::lock_guard<std::mutex> lock(mutex);
     std::string out;
@@ -83,6 +88,7 @@ protected:
   }
   std::thread reader;
   std::atomic<bool> stop{false};
+  std::atomic<bool> reading{false};
   std::mutex mutex;
   std::string received;
   void Fill(uint8_t colour) {
