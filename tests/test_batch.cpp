@@ -403,11 +403,14 @@ TEST(Batch, AnInterruptLeavesNoTemporaryFiles) {
     // each round.
     int status = 0;
     bool ended = false;
-    for (int waited = 0; !fs::exists(dir.path / "out" / "1.json") && waited < 20000 && !ended; ++waited) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(dir.path / "out" / "1.json") && std::chrono::steady_clock::now() < end && !ended) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ended = waitpid(pid, &status, WNOHANG) == pid;
     }
     if (!ended) {
+      // Whatever the moment, no temporary file may stay: the pause only
+      // moves it (it waits for nothing).
       std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
       kill(pid, SIGINT);
       waitpid(pid, &status, 0);
