@@ -159,9 +159,8 @@ TEST(EndToEnd, TerminalScreenInTmux) {
     GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.Write("seal.txt", "2\r\nFIRST LINE\r\nSECOND LINE\r\n");
-  zolvo::test::Tmux tmux("cd '" + dir.path.string() +
-                             "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep infinity",
-                         200, 50);
+  zolvo::test::Tmux tmux(
+      "cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt; sleep 600", 200, 50);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   const std::vector<std::string> rows = Lines(tmux.Screen());
   ASSERT_GE(rows.size(), 8u);
@@ -182,7 +181,7 @@ TEST(EndToEnd, CtrlCInTmuxCleansUp) {
   // The shell ignores SIGINT so that it lives on to record what followed.
   zolvo::test::Tmux tmux("cd '" + dir.path.string() +
                              "' && trap '' INT && LC_ALL=C.UTF-8 '" ZOLVO_BINARY
-                             "' /fseal.txt; echo \\$? > rc; stty -a > stty; touch ended; sleep infinity",
+                             "' /fseal.txt; echo \\$? > rc; stty -a > stty; touch ended; sleep 600",
                          120, 40);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)")) << tmux.Screen();
   EXPECT_TRUE(fs::exists(dir.path / "1.und"));

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 struct Tmux : test::Tmux {
   Tmux(const fs::path &dir, int columns, int rows)
       : test::Tmux("cd '" + dir.string() +
-                       "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep infinity",
+                       "' && ZOLVO_SEED=4 '" ZOLVO_BINARY "' /fseal.txt; echo RC=\\$?; sleep 600",
                    columns, rows) {}
 };
 
@@ -185,7 +185,7 @@ TEST(Terminal, ThroughAPipeEachQuestionIsThereBeforeItsKey) {
       test::Shell("cd '" + dir.path.string() + "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt </dev/null")
           .out;
   test::Tmux tmux("cd '" + dir.path.string() +
-                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt | cat; echo RC=\\$?; sleep infinity",
+                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /fseal.txt | cat; echo RC=\\$?; sleep 600",
                   100, 30);
   ASSERT_TRUE(tmux.WaitFor("Желаете посмотреть результат?(Y/N)\n")) << tmux.Screen();
   tmux.Keys("n");
@@ -203,7 +203,7 @@ TEST(Terminal, TypedTextIsAskedForAndTheScreenStartsAfresh) {
     GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
   test::Tmux tmux("cd '" + dir.path.string() +
-                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /f; echo RC=\\$?; sleep infinity",
+                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /f; echo RC=\\$?; sleep 600",
                   100, 30);
   ASSERT_TRUE(tmux.WaitFor("Текст печати: число строк, затем строки; Ctrl-D в начале строки - конец текста."))
       << tmux.Screen();
@@ -229,7 +229,7 @@ TEST(Terminal, TextTypedInUtf8IsDrawnInCodePage866) {
     GTEST_SKIP() << "tmux is not installed";
   test::TempDir typed, file;
   test::Tmux tmux("cd '" + typed.path.string() +
-                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /f; echo RC=\\$?; sleep infinity",
+                      "' && LC_ALL=C.UTF-8 '" ZOLVO_BINARY "' /f; echo RC=\\$?; sleep 600",
                   100, 30);
   ASSERT_TRUE(tmux.WaitFor("Ctrl-D в начале строки - конец текста.")) << tmux.Screen();
   tmux.Line("2");

@@ -124,11 +124,10 @@ TEST(TerminalReplies, CtrlDEndsOnlyTheTextAndNoAnswerIsLeftBehind) {
   test::TempDir dir;
   // After the run, whatever the terminal still holds for the shell is shown
   // in hexadecimal.
-  test::Tmux tmux(
-      "cd '" + dir.path.string() +
-          "' && '" ZOLVO_BINARY "' /f; echo RC=\\$?; stty -icanon min 0 time 3;"
-          " echo LEFT=\\$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d ' '); sleep infinity",
-      100, 30);
+  test::Tmux tmux("cd '" + dir.path.string() +
+                      "' && '" ZOLVO_BINARY "' /f; echo RC=\\$?; stty -icanon min 0 time 3;"
+                      " echo LEFT=\\$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d ' '); sleep 600",
+                  100, 30);
   tmux.Line("2");
   tmux.Line("ONE LINE");
   tmux.Keys("C-d");
