@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "batch/batch.h"
@@ -476,3 +479,74 @@ TEST(Batch, CsvStartingWithAByteOrderMarkReadsAsWithout) {
 
 } // namespace
 } // namespace zolvo
+
+namespace {
+
+// A line of the child's output, read as it comes, within a generous
+// deadline; "" when none came.
+std::string LineFrom(int fd, std::string &pending) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    if (const size_t end = pending.find('\n'); end != std::string::npos) {
+      std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      return line;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return "";
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      return "";
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0)
+      return "";
+    pending.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+} // namespace
+
+// Fed one record at a time, a batch says what became of each as soon as
+// it is made, not once the next record has come.
+TEST(Batch, ASlowlyFedBatchTellsEachRecordWhenItIsDone) {
+  zolvo::test::TempDir dir;
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      close(fd);
+    if (chdir(dir.path.c_str()) != 0)
+      _exit(127);
+    execl(ZOLVO_BINARY, "zolvo", "--batch", "-", "--labels", "-", "--jobs", "2",
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string pending;
+  const auto send = [&](const std::string &record) {
+    const std::string text = record + "\n";
+    ASSERT_EQ(write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  send(R"({"line": "FIRST", "output": "a.png"})");
+  EXPECT_EQ(LineFrom(out[0], pending).rfind("a.png\t[", 0), 0u);
+  send(R"({"line": "SECOND", "output": "b.png", "colour": "red"})");
+  EXPECT_EQ(LineFrom(out[0], pending), "zolvo: standard input:2: unknown field \"colour\"");
+  send(R"({"line": "THIRD", "output": "c.png"})");
+  EXPECT_EQ(LineFrom(out[0], pending).rfind("c.png\t[", 0), 0u);
+  close(in[1]);
+  EXPECT_EQ(LineFrom(out[0], pending).rfind("zolvo: standard input: 2 seals made, 1 failed", 0), 0u);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(out[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 65);
+}
