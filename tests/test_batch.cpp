@@ -344,7 +344,8 @@ TEST(Batch, AProgressBarOnlyOnATerminal) {
   TempDir dir;
   std::string records;
   for (int i = 1; i <= 300; ++i)
-    records += "{\"line\": \"BAR " + std::to_string(i) + "\", \"smear\": 3000, \"output\": \"b.png\"}\n";
+    records += "{\"line\": \"BAR " + std::to_string(i) + "\", \"smear\": 3000, \"output\": \"b" +
+               std::to_string(i) + ".png\"}\n";
   dir.Write("seals.jsonl", records);
   // standard error a terminal: the bar, rewritten in place, wiped before the summary
   const test::ShellResult tty =

@@ -4,8 +4,10 @@
 #include "support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -83,3 +85,47 @@ TEST(Cleanups, OneForEveryJobOfTheLargestBatch) {
 }
 
 } // namespace
+
+namespace zolvo {
+namespace {
+
+// An append cut short by a full disk (here a file size limit) leaves the
+// file as it was, never half a line for the next append to glue onto.
+TEST(AppendToFile, AShortWriteIsCutBack) {
+  test::TempDir dir;
+  const std::string path = dir.Write("labels.txt", std::string(1000, 'a') + "\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string line(200, 'b');
+    int error = 0;
+    bool opened = false, restored = false;
+    const bool ok = AppendToFile(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(line.data()), line.size()), error,
+        &opened, &restored);
+    _exit(!ok && opened && restored && error != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(test::ReadBytes(path).size(), 1001u);
+}
+
+// File names that reach one file, however written.
+TEST(SameFile, OneFileByEveryName) {
+  test::TempDir dir;
+  const std::string a = dir.Write("a.txt", "x");
+  ASSERT_EQ(link(a.c_str(), (dir.path / "hard.txt").c_str()), 0);
+  const std::string d = dir.path.string();
+  EXPECT_TRUE(SameFile(a, d + "/./a.txt"));
+  EXPECT_TRUE(SameFile(a, d + "/sub/../a.txt"));
+  EXPECT_TRUE(SameFile(a, d + "/hard.txt"));
+  EXPECT_TRUE(SameFile(d + "/new.txt", d + "//new.txt"));
+  EXPECT_FALSE(SameFile(a, d + "/b.txt"));
+}
+
+} // namespace
+} // namespace zolvo

@@ -225,7 +225,7 @@ TEST(ClosedDescriptors, MessagesNeverLandInTheFilesMade) {
   // number 2 itself.
   for (const char *closed : {"2>&-", "2>&- >&-"}) {
     const Outcome r = ZolvoRun(dir, "--batch - --jobs 4 --seed 1", "LC_ALL=C.UTF-8", "<seals.jsonl", closed);
-    EXPECT_EQ(r.code, 65) << closed;
+    EXPECT_EQ(r.code, 66) << closed; // every failure a picture that is not there
     for (int i = 1; i < 400; i += 2) {
       const std::string png = ReadText(dir.path / ("s" + std::to_string(i) + ".png"));
       EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << closed << " " << i;
@@ -403,6 +403,78 @@ TEST(HostileBatches, DeepAndLongRecordsAreBadRecordsAndTheRestRun) {
   const Outcome spec = ZolvoRun(dir, "--spec deep.json -o s.png", Limited());
   EXPECT_EQ(spec.code, 65);
   EXPECT_EQ(spec.err, "zolvo: deep.json: nested more than 64 levels deep; a seal spec nests a few\n");
+}
+
+} // namespace
+
+namespace {
+
+// Two outputs of a run on one file, or an output on a file the run reads,
+// are refused before anything is written; two records of a batch writing
+// one file, the second of them.
+TEST(HostileOutputs, OneFileIsNeverWrittenTwice) {
+  TempDir dir;
+  dir.Write("seal.txt", "1\nX\n");
+  const Hostile cases[] = {
+      {"image and ground truth", "--line X -o s.png --json-out s.png", 64,
+       "zolvo: -o and --json-out both name s.png; give each its own file"},
+      {"image and labels", "--line X -o s.png --labels ./s.png", 64,
+       "zolvo: -o and --labels both name ./s.png; give each its own file"},
+      {"ground truth and labels", "--line X -o s.png --json-out d/../l.txt --labels l.txt", 64,
+       "zolvo: --json-out and --labels both name l.txt; give each its own file"},
+      {"an output on the text", "-i seal.txt -o s.png --json-out seal.txt", 64,
+       "zolvo: --json-out and -i both name seal.txt; give each its own file"},
+      {"labels on the batch file", "--batch seal.txt --labels seal.txt", 64,
+       "zolvo: --labels and --batch both name seal.txt; give each its own file"},
+  };
+  std::filesystem::create_directory(dir.path / "d");
+  for (const Hostile &c : cases) {
+    const Outcome r = ZolvoRun(dir, c.args);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_EQ(r.err, c.line + "\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "s.png")) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "l.txt")) << c.what;
+    EXPECT_EQ(ReadText(dir.path / "seal.txt"), "1\nX\n") << c.what;
+  }
+
+  dir.Write("seals.jsonl", "{\"line\": [\"A\"], \"output\": \"a.png\", \"json_out\": \"a.json\"}\n"
+                           "{\"line\": [\"B\"], \"output\": \"b.png\", \"json_out\": \"./a.json\"}\n"
+                           "{\"line\": [\"C\"], \"output\": \"a.png\"}\n"
+                           "{\"line\": [\"D\"], \"output\": \"d.png\", \"json_out\": \"seals.jsonl\"}\n"
+                           "{\"line\": [\"E\"], \"output\": \"e.png\", \"json_out\": \"e.png\"}\n");
+  const std::string before = ReadText(dir.path / "seals.jsonl");
+  const Outcome r = ZolvoRun(dir, "--batch seals.jsonl --jobs 4");
+  EXPECT_EQ(r.code, 65);
+  const std::vector<std::string> expected = {
+      "zolvo: seals.jsonl:2: ./a.json is written by the record of line 1 already; give each record files of "
+      "its "
+      "own",
+      "zolvo: seals.jsonl:3: a.png is written by the record of line 1 already; give each record files of its "
+      "own",
+      "zolvo: seals.jsonl:4: json_out and the batch file both name seals.jsonl; give each its own file",
+      "zolvo: seals.jsonl:5: output and json_out both name e.png; give each its own file",
+  };
+  const std::vector<std::string> lines = zolvo::test::Lines(r.err);
+  ASSERT_GE(lines.size(), expected.size()) << r.err;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+  EXPECT_EQ(ReadText(dir.path / "seals.jsonl"), before);
+  EXPECT_EQ(nlohmann::json::parse(ReadText(dir.path / "a.json"))["lines"][0]["text"], "A");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "b.png"));
+}
+
+// A batch whose every failure is a file that cannot be written ends as a
+// single seal would: 74, not 65.
+TEST(HostileOutputs, ABatchOfWriteErrorsIsCode74) {
+  TempDir dir;
+  dir.Write("seals.jsonl",
+            "{\"line\": [\"A\"], \"output\": \"a.png\"}\n{\"line\": [\"B\"], \"output\": \"b.png\"}\n");
+  // Files of at most 1 KiB, and the signal of a larger one ignored: each
+  // image's write fails (EFBIG).
+  const Outcome r =
+      ZolvoRun(dir, "--batch seals.jsonl",
+               "LC_ALL=C.UTF-8 bash -c " + Quote("ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\""));
+  EXPECT_EQ(r.code, 74) << r.err;
+  EXPECT_NE(r.err.find("a.png: cannot write the image"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "cli/progress.h"
 #include "engine/code_page.h"
@@ -459,6 +460,13 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
             Format(Tr("%s: cannot read the batch: %s"), name.c_str(), std::strerror(errno ? errno : ENOENT)));
     return kExitNoInput;
   }
+  // The label lines appended to the batch file itself would spoil it.
+  if (options.labelsFile && *options.labelsFile != "-" && file != "-" &&
+      SameFile(*options.labelsFile, file)) {
+    SayLine(env, Format(Tr("%s and %s both name %s; give each its own file"), "--labels", "--batch",
+                        QuoteFileName(file).c_str()));
+    return kExitUsage;
+  }
   // A label file that cannot be opened at all would fail every record alike:
   // it is told once, before any seal is made.
   if (options.labelsFile && *options.labelsFile != "-") {
@@ -515,6 +523,10 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     workers.emplace_back(Work, std::ref(pipe), std::cref(jobEnv));
 
   long made = 0, failed = 0, records = 0, taken = 0;
+  // The batch ends with the code its failures share (74 when every one is
+  // a file that could not be written, as for a single seal), 65 when they
+  // differ.
+  int failureCode = 0;
   std::set<std::string> directories; // of the files written, to flush at the end
   const auto start = std::chrono::steady_clock::now();
   // Tells each job as soon as it and the ones before it are done, in
@@ -532,12 +544,19 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
       // A record may name a label file of its own.
       const std::string &labels = *job->options.labelsFile;
       const bool toStdout = labels == "-";
-      if (toStdout ? !WriteAll(env.outFd, label.data(), label.size()) : !AppendToFile(labels, label, error)) {
+      bool restored = false;
+      if (toStdout ? !WriteAll(env.outFd, label.data(), label.size())
+                   : !AppendToFile(labels, label, error, nullptr, &restored)) {
         if (toStdout)
           error = errno;
         bar.Clear();
-        SayLine(env, Format(Tr("%s:%ld: %s: cannot append the labels: %s"), name.c_str(), job->line,
-                            toStdout ? Tr("standard output") : labels.c_str(), std::strerror(error)));
+        SayLine(env,
+                Format(restored ? Tr("%s:%ld: %s: cannot append the labels: %s (the part written is cut off "
+                                     "again, so the file is as it was)")
+                                : Tr("%s:%ld: %s: cannot append the labels: %s"),
+                       name.c_str(), job->line,
+                       toStdout ? Tr("standard output") : QuoteFileName(labels).c_str(),
+                       std::strerror(error)));
         job->code = kExitWriteError;
       }
     }
@@ -547,6 +566,8 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
         directories.insert(DirectoryOfPath(*job->options.jsonOut));
     }
     (job->code == 0 ? made : failed) += 1;
+    if (job->code != 0)
+      failureCode = failureCode == 0 || failureCode == job->code ? job->code : kExitDataError;
     bar.Show(bytesRead.load(std::memory_order_relaxed), made, failed);
   };
   std::thread teller([&] {
@@ -583,7 +604,8 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     bar.Clear();
   };
 
-  std::set<std::string> checkedDirectories; // the records' directories found to take files
+  std::set<std::string> checkedDirectories;      // the records' directories found to take files
+  std::unordered_map<std::string, long> written; // every file the records write, with the line that writes it
   std::vector<std::string> header;
   CsvReader csvReader;
   long lineNumber = 0;
@@ -640,6 +662,29 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     ++taken;
     if (!RecordOptions(base, fields, job->number, job->options, job->error) && job->error.empty())
       job->error = Tr("the record cannot be read");
+    // The record's files are checked against the batch's own input too.
+    job->options.batchFile = options.batchFile;
+    // Two records writing one file would race for it: the second is refused
+    // (a record naming one file twice is told by the record itself).
+    if (job->error.empty()) {
+      std::vector<std::pair<std::string, const std::string *>> files;
+      if (job->options.output != "-")
+        files.push_back({FileIdentity(job->options.output), &job->options.output});
+      if (job->options.jsonOut && *job->options.jsonOut != "-")
+        files.push_back({FileIdentity(*job->options.jsonOut), &*job->options.jsonOut});
+      if (files.size() == 2 && files[0].first == files[1].first)
+        files.pop_back();
+      for (const auto &[identity, path] : files) {
+        const auto [at, fresh] = written.try_emplace(identity, job->line);
+        if (!fresh) {
+          job->error =
+              Format(Tr("%s is written by the record of line %ld already; give each record files of its "
+                        "own"),
+                     QuoteFileName(*path).c_str(), at->second);
+          break;
+        }
+      }
+    }
     // A directory the records' files cannot be made in would fail this
     // record and every one after it alike: it stops the batch, told once.
     if (job->error.empty()) {
@@ -695,7 +740,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
                         taken, records);
     SayLine(env, summary);
   }
-  return failed > 0 ? kExitDataError : 0;
+  return failed > 0 ? failureCode : 0;
 }
 
 } // namespace zolvo

@@ -351,7 +351,39 @@ std::string LabelImagePath(const ModernOptions &options, const ModernEnvironment
   return path;
 }
 
+// Two outputs of a run on one file (or an output on a file the run reads)
+// would leave only one of them, or destroy the input: refused before any
+// file is written.
+void RefuseOneFileTwice(const ModernOptions &options, const ModernEnvironment &env) {
+  struct Named {
+    const char *option, *field;
+    const std::optional<std::string> *path;
+  };
+  const std::optional<std::string> output =
+      options.output.empty() ? std::nullopt : std::optional<std::string>(options.output);
+  const Named files[] = {{"-o", "output", &output},
+                         {"--json-out", "json_out", &options.jsonOut},
+                         {"--labels", "labels", &options.labelsFile},
+                         {"-i", "input", &options.inputFile},
+                         {"--picture", "picture", &options.pictureFile},
+                         {"--batch", "the batch file", &options.batchFile}};
+  constexpr size_t kOutputs = 3; // the first three are written
+  for (size_t i = 0; i < kOutputs; ++i) {
+    if (!*files[i].path || **files[i].path == "-")
+      continue;
+    for (size_t j = i + 1; j < std::size(files); ++j) {
+      if (!*files[j].path || **files[j].path == "-" || !SameFile(**files[i].path, **files[j].path))
+        continue;
+      const auto name = [&](const Named &n) { return env.batchRecord ? n.field : n.option; };
+      SayLine(env, Format(Tr("%s and %s both name %s; give each its own file"), name(files[i]),
+                          name(files[j]), QuoteFileName(**files[j].path).c_str()));
+      throw Failed{kExitUsage};
+    }
+  }
+}
+
 int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
+  RefuseOneFileTwice(options, env);
   const Output out = ChooseOutput(options, env);
   const std::string labelImage = options.labelsFile ? LabelImagePath(options, env) : std::string();
   const SealLines lines = ReadLines(options, env);
@@ -546,12 +578,16 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     } else {
       int error = 0;
       bool opened = false;
+      bool restored = false;
       if (!AppendToFile(
               *options.labelsFile,
               std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(label.data()), label.size()), error,
-              &opened)) {
-        SayLine(env, Format(Tr("%s: cannot append the labels: %s"),
-                            QuoteFileName(*options.labelsFile).c_str(), Reason(error).c_str()));
+              &opened, &restored)) {
+        SayLine(env,
+                Format(restored ? Tr("%s: cannot append the labels: %s (the part written is cut off again, "
+                                     "so the file is as it was)")
+                                : Tr("%s: cannot append the labels: %s"),
+                       QuoteFileName(*options.labelsFile).c_str(), Reason(error).c_str()));
         throw Failed{opened ? kExitWriteError : kExitCannotCreate};
       }
     }

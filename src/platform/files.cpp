@@ -333,7 +333,10 @@ bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int 
   return ok;
 }
 
-bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error, bool *opened) {
+bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error, bool *opened,
+                  bool *restored) {
+  if (restored)
+    *restored = false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (opened)
     *opened = fd >= 0;
@@ -341,9 +344,14 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
     error = errno;
     return false;
   }
+  struct stat st {};
+  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   const ssize_t n = ::write(fd, bytes.data(), bytes.size());
   bool ok = n == static_cast<ssize_t>(bytes.size());
   error = ok ? 0 : (n < 0 ? errno : ENOSPC);
+  // Half a line would glue the next append to it: the part written goes.
+  if (!ok && n > 0 && sized && ftruncate(fd, st.st_size) == 0 && restored)
+    *restored = true;
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
@@ -352,6 +360,27 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
 }
 
 void RemoveFile(const char *name) { ::unlink(name); }
+
+std::string FileIdentity(const std::string &path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path p(path);
+  if (p.is_relative()) {
+    const fs::path here = fs::current_path(error);
+    if (!error)
+      p = here / p;
+  }
+  return p.lexically_normal().string();
+}
+
+bool SameFile(const std::string &a, const std::string &b) {
+  if (FileIdentity(a) == FileIdentity(b))
+    return true;
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
 
 std::string DirectoryOfPath(const std::string &path) {
   const std::string dir = DirectoryOf(path);

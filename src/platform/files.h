@@ -94,10 +94,19 @@ bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int 
 // one write, so that lines appended by several programs at once stay whole.
 // False with error set on failure; opened (when given) tells whether the
 // file could be opened or made at all.
-bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error,
-                  bool *opened = nullptr);
+// A write cut short (a full disk) is undone: the file is cut back to the
+// length it had, and restored (when given) says so.
+bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error, bool *opened = nullptr,
+                  bool *restored = nullptr);
 // Removes a file; safe in a signal handler.
 void RemoveFile(const char *name);
+
+// A file's name as one string for every way of writing it: absolute and
+// without "." and ".." (lexically; no file need be there).
+std::string FileIdentity(const std::string &path);
+// Whether two names reach the same file: the same identity, or, where both
+// are there, the same file (a link, a directory reached twice).
+bool SameFile(const std::string &a, const std::string &b);
 
 bool IsTerminal(int fd);
 // Opens /dev/null on whichever of the standard descriptors 0, 1 and 2 is
