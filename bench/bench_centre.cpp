@@ -15,8 +15,6 @@
 namespace zolvo {
 namespace {
 
-constexpr int kNoClockwiseLines = 375;
-
 // An 8-bit BMP with a zero palette, rows padded to 4 bytes; the palette
 // index of column x is x mod 3, so two columns in three are ink.
 std::string StripedBmp(int width, int height) {
@@ -25,7 +23,7 @@ std::string StripedBmp(int width, int height) {
 
 void BM_DrawEmblemCentre(benchmark::State &st) {
   auto canvas = std::make_unique<Canvas>();
-  const CentreScale scale = ComputeCentreScale(kNoClockwiseLines);
+  const CentreScale scale = ComputeCentreScale(ClassicGeometry(false, 0));
   for (auto _ : st) {
     ClearCanvas(*canvas);
     DrawEmblemCentre(*canvas, scale, {});
@@ -38,10 +36,10 @@ void BM_DrawPictureCentre(benchmark::State &st) {
   const std::string file = StripedBmp(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(file.data()), file.size());
   auto canvas = std::make_unique<Canvas>();
-  const CentreScale scale = ComputeCentreScale(kNoClockwiseLines);
+  const CentreScale scale = ComputeCentreScale(ClassicGeometry(false, 0));
   for (auto _ : st) {
     ClearCanvas(*canvas);
-    if (DrawPicture(*canvas, bytes, scale.s, {}) != PictureStatus::Drawn) {
+    if (DrawPicture(*canvas, bytes, scale, {}) != PictureStatus::Drawn) {
       st.SkipWithError("the picture was refused");
       break;
     }

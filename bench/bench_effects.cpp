@@ -11,7 +11,7 @@ namespace {
 
 Canvas ComposedSeal() {
   Canvas canvas;
-  DrawBorderRings(canvas, true, 2, {});
+  DrawBorderRings(canvas, ClassicGeometry(true, 2), {});
   for (int r = 20; r <= 200; r += 9)
     DrawRing(canvas, 384, 384, r);
   DrawDisk(canvas, 384, 384, 15);

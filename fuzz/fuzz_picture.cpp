@@ -9,8 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static zolvo::Canvas canvas;
   zolvo::ClearCanvas(canvas);
-  const zolvo::CentreScale scale = zolvo::ComputeCentreScale(375 - 55 * static_cast<int>(size % 6));
+  const zolvo::CentreScale scale =
+      zolvo::ComputeCentreScale(zolvo::ClassicGeometry(false, static_cast<int>(size % 6)));
   int last = 0;
-  zolvo::DrawPicture(canvas, std::span<const uint8_t>(data, size), scale.s, [&last](int p) { last = p; });
+  zolvo::DrawPicture(canvas, std::span<const uint8_t>(data, size), scale, [&last](int p) { last = p; });
   return 0;
 }

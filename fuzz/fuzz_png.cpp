@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::abort();
   static zolvo::Canvas canvas;
   zolvo::ClearCanvas(canvas);
-  const zolvo::CentreScale scale = zolvo::ComputeCentreScale(375 - 55 * static_cast<int>(size % 6));
-  if (zolvo::DrawPicture(canvas, picture.bmp, scale.s, {}) != zolvo::PictureStatus::Drawn)
+  const zolvo::CentreScale scale =
+      zolvo::ComputeCentreScale(zolvo::ClassicGeometry(false, static_cast<int>(size % 6)));
+  if (zolvo::DrawPicture(canvas, picture.bmp, scale, {}) != zolvo::PictureStatus::Drawn)
     std::abort();
   return 0;
 }

@@ -40,9 +40,16 @@ std::vector<int> Range(int first, int last) {
 using test::Ink;
 using test::Measure;
 
+// The classic centre box inside an inner ring of that radius.
+CentreScale ScaleInside(int innerRingRadius) {
+  SealGeometry geometry = ClassicGeometry(false, 0);
+  geometry.innerRingRadius = innerRingRadius;
+  return ComputeCentreScale(geometry);
+}
+
 std::unique_ptr<Canvas> DrawForCount(int clockwiseCount) {
   auto canvas = std::make_unique<Canvas>();
-  DrawEmblemCentre(*canvas, ComputeCentreScale(375 - 55 * clockwiseCount), {});
+  DrawEmblemCentre(*canvas, ComputeCentreScale(ClassicGeometry(false, clockwiseCount)), {});
   return canvas;
 }
 
@@ -103,7 +110,7 @@ TEST(CentreScale, ByClockwiseCount) {
   const Case cases[] = {{375, 4.8, 5},   {320, 4.096, 4}, {265, 3.392, 3},
                         {210, 2.688, 3}, {155, 1.984, 2}, {100, 1.28, 1}};
   for (const Case &c : cases) {
-    const CentreScale scale = ComputeCentreScale(c.r0);
+    const CentreScale scale = ScaleInside(c.r0);
     EXPECT_DOUBLE_EQ(scale.s, c.s) << c.r0;
     EXPECT_EQ(scale.dotRadius, c.d) << c.r0;
   }
@@ -172,7 +179,7 @@ TEST(EmblemDrawing, OneInkPixelBecomesOneDot) {
   };
   for (const DotCase &c : cases) {
     auto canvas = std::make_unique<Canvas>();
-    DrawEmblemTable(*canvas, ComputeCentreScale(c.innerRingRadius), OnePixel(c.r, c.c), {});
+    DrawEmblemTable(*canvas, ScaleInside(c.innerRingRadius), OnePixel(c.r, c.c), {});
     const Ink ink = Measure(*canvas);
     EXPECT_EQ(ink.count, c.pixels) << c.r << "," << c.c << " r0 " << c.innerRingRadius;
     EXPECT_EQ(ink.xMin, c.xMin);
@@ -188,7 +195,7 @@ TEST(EmblemDrawing, OneInkPixelBecomesOneDot) {
 TEST(EmblemDrawing, PercentagesInTurn) {
   std::vector<int> shown;
   auto canvas = std::make_unique<Canvas>();
-  DrawEmblemCentre(*canvas, ComputeCentreScale(375), [&](int p) { shown.push_back(p); });
+  DrawEmblemCentre(*canvas, ScaleInside(375), [&](int p) { shown.push_back(p); });
   ASSERT_EQ(shown.size(), static_cast<size_t>(kEmblemBytes + kEmblemSide));
   EXPECT_EQ(shown[0], 0);
   EXPECT_EQ(shown[24], 0); // 25 / 51.421 rounds to 0,

@@ -163,7 +163,7 @@ TEST(WalkLine, SameAsTheStepByStepWalk) {
 struct Seal {
   Canvas canvas;
   Seal() {
-    DrawBorderRings(canvas, true, 2, {});
+    DrawBorderRings(canvas, ClassicGeometry(true, 2), {});
     for (int r = 20; r <= 120; r += 25)
       DrawRing(canvas, 384, 384, r);
     DrawDisk(canvas, 384, 384, 12);

@@ -354,16 +354,16 @@ TEST(GroundTruth, OnlyTextIsARegionAndEveryRegionLiesInTheImage) {
   EXPECT_EQ(box, nlohmann::json::parse("[0, 409, 768, 454]"));
   EXPECT_EQ(regions[1]["points"], nlohmann::json::parse("[[0, 409], [768, 409], [768, 454], [0, 454]]"));
   // It is told as running over the rings; a line that fits is not.
-  const std::vector<CentreLineOverrun> overruns = CentreLinesOverrunning(r, composed.innerRingRadius);
+  const std::vector<CentreLineOverrun> overruns = CentreLinesOverrunning(r, composed.geometry);
   ASSERT_EQ(overruns.size(), 1u);
   EXPECT_EQ(overruns[0].number, 2);
   EXPECT_EQ(overruns[0].width, 1200);
   EXPECT_LT(overruns[0].room, 768);
   SealRequest fits = r;
   fits.centre = {Wide("   DOCUMENTS   "), Wide("FOR")};
-  EXPECT_TRUE(CentreLinesOverrunning(fits, composed.innerRingRadius).empty());
+  EXPECT_TRUE(CentreLinesOverrunning(fits, composed.geometry).empty());
   fits.clockwise = {Wide("A"), Wide("B"), Wide("C"), Wide("D")};
-  EXPECT_EQ(CentreLinesOverrunning(fits, 375 - 55 * 4).size(), 1u);
+  EXPECT_EQ(CentreLinesOverrunning(fits, GeometryOf(fits)).size(), 1u);
 }
 
 } // namespace

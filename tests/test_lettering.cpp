@@ -262,7 +262,7 @@ TEST(ArcText, SameInkAsTheStepByStepLaying) {
       std::string line;
       for (int i = 0; i < length; ++i)
         line.push_back(static_cast<char>('A' + next() % 40)); // letters and signs, no "*"
-      const int radius = ArcLineRadius(1 + length % 5);
+      const int radius = ClassicGeometry(false, 0).lineRadii[length % 5];
       const double s = length == 16 ? 0.65 : 0.8; // other scales share offsets otherwise
       b.Arc(line, reversed, radius, s);
       auto reference = std::make_unique<Canvas>();
@@ -477,9 +477,10 @@ TEST(BadInput, EveryByteAndCodeZeroStayOnTheCanvasAndInTheBand) {
       std::string line = EveryByte();
       line[100] = '\0'; // no glyph: takes its place, leaves no ink
       b.Start({line});
-      b.Arc(line, reversed, ArcLineRadius(g));
+      const int radius = ClassicGeometry(false, 0).lineRadii[static_cast<size_t>(g - 1)];
+      b.Arc(line, reversed, radius);
       EXPECT_EQ(b.progress.remaining, 0);
-      const int inner = ArcLineRadius(g) - 3, outer = ArcLineRadius(g) + 38;
+      const int inner = radius - 3, outer = radius + 38;
       for (auto [x, y] : InkOf(*b.canvas)) {
         const double r = std::hypot(x + 0.5 - 384, y - 384);
         ASSERT_TRUE(r >= inner && r <= outer) << x << "," << y << " line " << g;
@@ -526,8 +527,9 @@ struct Stages {
     request.centreKind = CentreKind::None;
   }
   void Run() {
+    result.geometry = GeometryOf(request);
     ComposeCentre(request, *canvas, result, progress);
-    ComposeLettering(request, *canvas, progress);
+    ComposeLettering(request, result, *canvas, progress);
   }
 };
 

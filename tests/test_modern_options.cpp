@@ -367,7 +367,7 @@ TEST(EncodePng, TwoColoursOneBitAndThePrintSize) {
 
   look.transparentPaper = false;
   look.paper = Rgb{1, 2, 3};
-  look.pixelsPerMetre = PixelsPerMetreForDiameter(false, 40);
+  look.pixelsPerMetre = PixelsPerMetreForDiameter(ClassicGeometry(false, 0), 40);
   d = ReadPngHeader(EncodePng(canvas, look));
   EXPECT_TRUE(d.alpha.empty());
   EXPECT_EQ(d.palette[1].red, 1);
@@ -376,7 +376,7 @@ TEST(EncodePng, TwoColoursOneBitAndThePrintSize) {
   EXPECT_EQ(d.ppmX, 18863u); // 754.5 pixels in 40 mm
   EXPECT_EQ(d.ppmY, 18863u);
   EXPECT_EQ(PixelsPerMetreForDpi(300), 11811u);
-  EXPECT_EQ(PixelsPerMetreForDiameter(true, 40), 19163u);
+  EXPECT_EQ(PixelsPerMetreForDiameter(ClassicGeometry(true, 0), 40), 19163u);
 
   // An ink or a paper not opaque: their opacities in the palette's alpha.
   look.inkAlpha = 128;

@@ -49,7 +49,10 @@ struct PictureRun {
 
   PictureRun(const std::string &path, double s) {
     const FileBytes file = ReadWholeFile(path);
-    outcome = DrawPicture(*canvas, file.bytes, s, [this](int p) { shown.push_back(p); });
+    // The classic centre box at scale s.
+    CentreScale scale = ComputeCentreScale(ClassicGeometry(false, 0));
+    scale.s = s;
+    outcome = DrawPicture(*canvas, file.bytes, scale, [this](int p) { shown.push_back(p); });
   }
   // The percentages shown in turn.
   std::vector<int> Percentages() const { return shown; }

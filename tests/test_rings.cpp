@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,38 @@ double Distance(int x, int y) {
   return std::hypot(x + 0.5 - 384, y - 384);
 }
 
-TEST(BorderRings, InnerRingRadiusByCount) {
+TEST(ClassicGeometry, InnerRingRadiusByCount) {
   const int expected[] = {375, 320, 265, 210, 155, 100};
-  for (int count = 0; count <= 5; ++count) {
-    auto canvas = std::make_unique<Canvas>();
-    EXPECT_EQ(DrawBorderRings(*canvas, false, count, {}), expected[count]);
+  for (int count = 0; count <= 5; ++count)
+    EXPECT_EQ(ClassicGeometry(false, count).innerRingRadius, expected[count]);
+}
+
+TEST(ClassicGeometry, CentreLinesAndSize) {
+  for (const bool doubleFrame : {false, true}) {
+    const SealGeometry g = ClassicGeometry(doubleFrame, 3);
+    EXPECT_EQ(g.canvasSize, 768);
+    EXPECT_EQ(g.centreX, 384);
+    EXPECT_EQ(g.centreY, 384);
+    EXPECT_EQ(g.lineRadii, (std::vector<int>{328, 273, 218, 163, 108}));
+    // The outer ring is 2r pixels wide and 2r + 1 high.
+    EXPECT_DOUBLE_EQ(g.outerDiameter, doubleFrame ? 766.5 : 754.5);
   }
+}
+
+// The rings drawn are the rings of the bands, each once, and the stage ends
+// at 100 %.
+TEST(ClassicGeometry, RingsDrawnAreTheBands) {
+  for (const bool doubleFrame : {false, true})
+    for (int count = 0; count <= 5; ++count) {
+      const SealGeometry g = ClassicGeometry(doubleFrame, count);
+      std::multiset<int> drawn, banded;
+      for (const RingStep &step : g.rings)
+        drawn.insert(step.radius);
+      for (const RingBand &band : g.bands)
+        banded.insert(band.radii.begin(), band.radii.end());
+      EXPECT_EQ(drawn, banded) << doubleFrame << " " << count;
+      EXPECT_EQ(g.rings.back().percent, 100);
+    }
 }
 
 TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
@@ -48,14 +75,14 @@ TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
   for (const Case &c : cases) {
     auto drawn = std::make_unique<Canvas>();
     auto expected = std::make_unique<Canvas>();
-    DrawBorderRings(*drawn, c.doubleFrame, c.count, {});
+    DrawBorderRings(*drawn, ClassicGeometry(c.doubleFrame, c.count), {});
     for (int radius : c.radii)
       DrawRing(*expected, 384, 384, radius);
     EXPECT_TRUE(*drawn == *expected) << c.doubleFrame << " " << c.count;
   }
   // Nothing beyond radius 377 with a single frame.
   auto single = std::make_unique<Canvas>();
-  DrawBorderRings(*single, false, 1, {});
+  DrawBorderRings(*single, ClassicGeometry(false, 1), {});
   for (int y = 1; y <= kCanvasSize; ++y)
     for (int x = 0; x < kCanvasSize; ++x)
       if (GetPixel(*single, x, y)) {
@@ -66,7 +93,7 @@ TEST(BorderRings, FrameKindsDrawExactlyTheirRadii) {
 TEST(BorderRings, ZeroCountMergesFrameAndInnerRing) {
   auto merged = std::make_unique<Canvas>();
   auto manual = std::make_unique<Canvas>();
-  DrawBorderRings(*merged, false, 0, {});
+  DrawBorderRings(*merged, ClassicGeometry(false, 0), {});
   for (int radius = 373; radius <= 377; ++radius)
     DrawRing(*manual, 384, 384, radius);
   EXPECT_EQ(merged->upper, manual->upper);
@@ -84,7 +111,7 @@ TEST(BorderRings, PercentagesInTurn) {
   for (const Case &c : cases) {
     Recorder r;
     auto canvas = std::make_unique<Canvas>();
-    DrawBorderRings(*canvas, c.doubleFrame, 2, r.percent);
+    DrawBorderRings(*canvas, ClassicGeometry(c.doubleFrame, 2), r.percent);
     EXPECT_EQ(r.shown, c.shown) << c.doubleFrame;
   }
 }

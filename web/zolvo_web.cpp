@@ -7,18 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/code_page.h"
 #include "engine/engine.h"
-#include "engine/picture_png.h"
-#include "formats/encode_png.h"
-#include "formats/encode_svg.h"
-#include "layout/picture.h"
 #include "lettering/glyph_cells.h"
-#include "lettering/outline_font.h"
-#include "truth/ground_truth.h"
+#include "render/render.h"
 
 namespace zolvo {
 namespace {
@@ -128,7 +124,7 @@ public:
   // rest blank. Returns the number of bytes taken.
   int LoadFont(const val &bytes) {
     const std::vector<uint8_t> data = BytesFrom(bytes);
-    return static_cast<int>(GlyphFontFromBytes(bundled_, data).bytesRead);
+    return static_cast<int>(OpenClassicFont(data, bundled_));
   }
 
   // A font file for the lettering, as the command line's --font and
@@ -137,54 +133,41 @@ public:
   // {ok, outline, reason, family, style, faces}; when not ok the font in use
   // stays as it was.
   val LoadLetteringFont(const val &bytes, int faceIndex) {
-    std::vector<uint8_t> data = BytesFrom(bytes);
-    const size_t size = data.size();
-    std::vector<uint8_t> classic;
-    if (size == static_cast<size_t>(kGlyphFontBytes))
-      classic = data;
-    OutlineFont font;
-    const OutlineFontOpening opening = OpenOutlineFont(std::move(data), faceIndex, kBundledFitting, font);
+    auto font = std::make_unique<SealFont>();
+    const FontOpening opening = OpenSealFont(BytesFrom(bytes), faceIndex, *font);
     val out = val::object();
     out.set("faces", static_cast<double>(opening.faceCount));
-    if (opening.status == OutlineFontStatus::Opened) {
-      outline_ = std::move(font);
-      store_.glyphs.clear();
-      cells_.clear();
-      store_.fonts = {&outline_};
-      kind_ = FontKind::Outline;
-      out.set("ok", true);
-      out.set("outline", true);
-      out.set("family", outline_.family);
-      out.set("style", outline_.style);
+    if (opening.status != FontOpenStatus::Opened) {
+      out.set("ok", false);
+      out.set("reason", opening.reason);
       return out;
     }
-    if (opening.status == OutlineFontStatus::NotAFont && !classic.empty() && faceIndex == 0) {
-      GlyphFontFromBytes(uploaded_, classic);
-      kind_ = FontKind::UploadedClassic;
-      out.set("ok", true);
-      out.set("outline", false);
-      return out;
+    uploaded_ = std::move(font);
+    useUploaded_ = true;
+    out.set("ok", true);
+    out.set("outline", uploaded_->outline);
+    if (uploaded_->outline) {
+      out.set("family", uploaded_->outlineFont.family);
+      out.set("style", uploaded_->outlineFont.style);
     }
-    out.set("ok", false);
-    out.set("reason", opening.reason);
     return out;
   }
 
   // Back to the bundled glyph font.
-  void UseBundledFont() { kind_ = FontKind::Bundled; }
+  void UseBundledFont() { useUploaded_ = false; }
 
   // A line as the glyphs of the font in use: {codes, missing} as
   // EncodeClassicLine gives them for a classic font; for an outline font the
   // code points, missing the characters it has no glyph for (blanks need
   // none, nor "*" where it stands for a dot: starIsDot).
   val EncodeLine(const std::string &utf8, bool starIsDot) {
-    if (kind_ != FontKind::Outline)
+    if (!Font().outline)
       return EncodeClassicLine(utf8);
     val codes = val::array();
     val missing = val::array();
     for (const char32_t c : DecodeUtf8(Composed(utf8)).value_or(std::u32string{})) {
       codes.call<void>("push", static_cast<double>(c));
-      if (!IsBlankCharacter(c) && !(starIsDot && c == U'*') && !StoreGlyph(store_, c).found)
+      if (!IsBlankCharacter(c) && !(starIsDot && c == U'*') && !FontHasGlyph(Font(), c))
         missing.call<void>("push", Utf8Of(c));
     }
     val out = val::object();
@@ -204,47 +187,42 @@ public:
   // inkPixels: how many pixels of a picture read are ink (0: the centre
   // stays empty).
   val SetPicture(const val &bytes, int threshold) {
-    std::vector<uint8_t> data = BytesFrom(bytes);
+    const std::vector<uint8_t> data = BytesFrom(bytes);
     val out = val::object();
-    const bool png = LooksLikePng(data);
-    out.set("png", png);
-    out.set("ok", true);
+    out.set("png", LooksLikePng(data));
     if (data.size() > kMaxPictureFileBytes) {
       out.set("ok", false);
       out.set("tooLarge", true);
       out.set("error",
               "the file is over the limit of " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB");
-      data.clear();
-    } else if (png) {
-      PngPicture picture = PngToPictureBmp(data, threshold);
-      out.set("ok", picture.ok);
-      out.set("tooLarge", picture.tooLarge);
-      out.set("error", picture.error);
-      data = picture.ok ? std::move(picture.bmp) : std::vector<uint8_t>{};
-    } else if (data.size() >= 14 && data[0] == 'B' && data[1] == 'M') {
-      if (InspectPicture(data).topDown) {
-        std::vector<uint8_t> upright = UprightPicture(data);
-        if (!upright.empty())
-          data = std::move(upright);
-      }
-      const PictureFlaws flaws = InspectPicture(data);
-      const char *flaw = flaws.topDown             ? "top-down"
-                         : flaws.bitsPerPixel != 8 ? "bits"
-                         : flaws.compression != 0  ? "compressed"
-                         : flaws.truncated         ? "truncated"
-                                                   : nullptr;
-      if (flaw) {
-        out.set("ok", false);
-        out.set("flaw", std::string(flaw));
-        out.set("bits", flaws.bitsPerPixel);
-        out.set("rows", static_cast<double>(flaws.rows));
-        out.set("rowsInFile", static_cast<double>(flaws.rowsInFile));
-        data.clear();
-      }
+      out.set("inkPixels", 0);
+      picture_.clear();
+      return out;
     }
-    out.set("inkPixels", PictureInkPixels(data));
-    picture_ = std::move(data);
-    request_.picture = picture_;
+    const PreparedPicture picture = PreparePicture(data, threshold);
+    out.set("ok", picture.problem == PictureProblem::None);
+    out.set("tooLarge", picture.problem == PictureProblem::PngTooLarge);
+    out.set("error", picture.pngError);
+    const char *flaw = picture.problem == PictureProblem::TopDown        ? "top-down"
+                       : picture.problem == PictureProblem::BitsPerPixel ? "bits"
+                       : picture.problem == PictureProblem::Compressed   ? "compressed"
+                       : picture.problem == PictureProblem::Truncated    ? "truncated"
+                                                                         : nullptr;
+    if (flaw) {
+      out.set("flaw", std::string(flaw));
+      out.set("bits", picture.flaws.bitsPerPixel);
+      out.set("rows", static_cast<double>(picture.flaws.rows));
+      out.set("rowsInFile", static_cast<double>(picture.flaws.rowsInFile));
+    }
+    // Kept as the centre reads it; a file that is no picture as it stands,
+    // for composing to judge.
+    if (picture.problem == PictureProblem::None)
+      picture_.assign(picture.bmp.begin(), picture.bmp.end());
+    else if (picture.problem == PictureProblem::NotAPicture)
+      picture_ = data;
+    else
+      picture_.clear();
+    out.set("inkPixels", PictureInkPixels(picture_));
     return out;
   }
   void ClearPicture() { picture_.clear(); }
@@ -259,18 +237,18 @@ public:
     r.counterClockwise = LinesFrom(request["counterClockwise"]);
     r.centre = LinesFrom(request["centre"]);
     r.centreKind = CentreKindOfName(request["centreKind"].as<std::string>());
-    r.picture = picture_;
     r.secondStar = request["secondStar"].as<bool>();
     r.doubleFrame = request["doubleFrame"].as<bool>();
-    r.glyphs = Glyphs(r);
-    ClearCanvas(base_);
-    const ComposeResult result = ComposeSeal(r, base_, {});
-    request_ = std::move(r);
+    seal_ = std::move(r);
+    RenderRequest render;
+    render.seal = seal_;
+    Artefacts made = RenderSeal(render, Inputs());
+    base_ = std::move(made.canvas);
     steps_.clear();
     val out = val::object();
-    out.set("complete", result.complete);
-    out.set("picture", std::string(PictureStatusName(result.picture)));
-    out.set("innerRingRadius", result.innerRingRadius);
+    out.set("complete", made.failure == RenderFailure::None);
+    out.set("picture", std::string(PictureStatusName(made.pictureStatus)));
+    out.set("innerRingRadius", made.geometry.innerRingRadius);
     out.set("milliseconds", MillisecondsSince(start));
     return out;
   }
@@ -306,7 +284,7 @@ public:
       Step step;
       step.run = wanted[i];
       if (i == 0) {
-        step.canvas = base_;
+        step.canvas = *base_;
         SeedRandom(step.random, seed_);
       } else {
         step.canvas = steps_[i - 1].canvas;
@@ -348,48 +326,29 @@ public:
   // The image files, as the command line writes them for the same look:
   // ink and paper colours (0xRRGGBB), a transparent paper (PNG only; a BMP
   // keeps the classic near-white), and the printed diameter in millimetres
-  // (0: no print size). The defaults give the classic "zolvo.bmp".
-  val Png(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
-    return ToUint8Array(EncodePng(Current(), Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame)));
+  // (0: no print size). The defaults give the classic "zolvo.bmp". The
+  // frame is the composed seal's.
+  val Png(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool) const {
+    return ToUint8Array(ImageFile(ImageFormat::Png, inkRgb, transparent, paperRgb, diameterMm));
   }
-  val Bmp(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
-    return ToUint8Array(EncodeBmp(Current(), Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame)));
+  val Bmp(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool) const {
+    return ToUint8Array(ImageFile(ImageFormat::Bmp, inkRgb, transparent, paperRgb, diameterMm));
   }
   // The vector image, as the command line writes a .svg: effects, if any,
   // carried as pixels (its --svg-effects raster).
-  std::string Svg(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) const {
-    const SealLayout layout = Layout();
-    SvgParts parts;
-    DescribeSvg(
-        request_, layout, base_, steps_.empty() ? nullptr : &Current(),
-        [this](char32_t c) -> const CellOutline * {
-          if (kind_ != FontKind::Outline)
-            return nullptr;
-          const RenderedGlyph &glyph = StoreGlyph(store_, c);
-          return glyph.found ? &glyph.outline : nullptr;
-        },
-        parts);
-    const double millimetresPerPixel = diameterMm > 0 ? diameterMm / OuterDiameterPixels(doubleFrame) : 0;
-    return EncodeSvg(parts.seal, Look(inkRgb, transparent, paperRgb, diameterMm, doubleFrame),
-                     millimetresPerPixel);
+  std::string Svg(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool) const {
+    const std::vector<uint8_t> bytes = ImageFile(ImageFormat::Svg, inkRgb, transparent, paperRgb, diameterMm);
+    return {bytes.begin(), bytes.end()};
   }
 
   // The ground truth of the seal as its --json-out writes it, for the image
   // file named imageFile, recording the spec (as JSON; "" for none).
   std::string GroundTruthDocument(const std::string &imageFile, const std::string &spec) const {
-    const SealLayout layout = Layout();
-    GroundTruth truth;
-    truth.layout = &layout;
-    truth.centre = request_.centreKind;
-    truth.imageFile = imageFile;
-    truth.spec = spec;
-    truth.codePage866 = kind_ != FontKind::Outline;
-    truth.inkBefore = truth.inkAfter = CountInk(base_);
-    for (const Step &step : steps_)
-      truth.effects.push_back({step.run, seed_, step.walked});
-    if (!steps_.empty())
-      truth.inkAfter = CountInk(Current());
-    return GroundTruthJson(truth);
+    RenderRequest request = Request();
+    request.groundTruth = true;
+    request.groundTruthImageName = imageFile;
+    request.groundTruthSpec = spec;
+    return RenderSeal(request, Inputs()).groundTruth;
   }
 
 private:
@@ -400,57 +359,50 @@ private:
     std::vector<EffectLine> walked;
   };
 
-  // The layout of the seal as composed, drawn again to describe it (the
-  // preview composes without one, which is quicker).
-  SealLayout Layout() const {
-    SealLayout layout;
-    Canvas scratch;
-    ClearCanvas(scratch);
-    ComposeSeal(request_, scratch, {}, &layout);
-    return layout;
+  const Canvas &Current() const { return steps_.empty() ? *base_ : steps_.back().canvas; }
+
+  const SealFont &Font() const { return useUploaded_ && uploaded_ ? *uploaded_ : bundled_; }
+
+  // What the seal is drawn from: the font in use and the picture.
+  Resources Inputs() const {
+    Resources resources;
+    resources.font = &Font();
+    resources.picture = picture_;
+    return resources;
   }
 
-  const Canvas &Current() const { return steps_.empty() ? base_ : steps_.back().canvas; }
+  // The seal as composed last, with the effect runs applied to it.
+  RenderRequest Request() const {
+    RenderRequest request;
+    request.seal = seal_;
+    for (const Step &step : steps_)
+      request.effects.push_back(step.run);
+    request.seed = seed_;
+    return request;
+  }
 
-  // What the request's lines are drawn from: a classic font by byte value,
-  // or the outline font's cells of the characters they hold.
-  GlyphSet Glyphs(const SealRequest &r) {
-    if (kind_ == FontKind::Bundled)
-      return GlyphSet{&bundled_, nullptr};
-    if (kind_ == FontKind::UploadedClassic)
-      return GlyphSet{&uploaded_, nullptr};
-    std::vector<std::u32string> all = r.clockwise;
-    all.insert(all.end(), r.counterClockwise.begin(), r.counterClockwise.end());
-    all.insert(all.end(), r.centre.begin(), r.centre.end());
-    std::vector<char32_t> missing;
-    CollectCells(store_, all, cells_, missing);
-    return GlyphSet{nullptr, &cells_};
+  std::vector<uint8_t> ImageFile(ImageFormat format, int inkRgb, bool transparent, int paperRgb,
+                                 double diameterMm) const {
+    RenderRequest request = Request();
+    request.format = &FormatEntry(format);
+    request.look.ink = RgbOf(inkRgb);
+    request.look.transparentPaper = transparent;
+    request.look.paper = RgbOf(paperRgb);
+    if (diameterMm > 0)
+      request.diameterMm = diameterMm;
+    return RenderSeal(request, Inputs()).image;
   }
 
   static Rgb RgbOf(int rgb) {
     return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
   }
 
-  static ImageLook Look(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool doubleFrame) {
-    ImageLook look;
-    look.ink = RgbOf(inkRgb);
-    look.transparentPaper = transparent;
-    look.paper = RgbOf(paperRgb);
-    if (diameterMm > 0)
-      look.pixelsPerMetre = PixelsPerMetreForDiameter(doubleFrame, diameterMm);
-    return look;
-  }
-
-  enum class FontKind { Bundled, UploadedClassic, Outline };
-  GlyphFont bundled_;
-  GlyphFont uploaded_;
-  OutlineFont outline_;
-  mutable GlyphCellStore store_;
-  std::unordered_map<char32_t, GlyphCell> cells_;
-  FontKind kind_ = FontKind::Bundled;
+  SealFont bundled_;
+  std::unique_ptr<SealFont> uploaded_; // a font the page was given
+  bool useUploaded_ = false;
   std::vector<uint8_t> picture_;
-  SealRequest request_;
-  Canvas base_;
+  SealRequest seal_;
+  std::unique_ptr<Canvas> base_ = std::make_unique<Canvas>();
   std::vector<Step> steps_;
   uint32_t seed_ = 0;
   bool seeded_ = false;

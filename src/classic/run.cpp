@@ -384,7 +384,7 @@ int RunZolvo(int argc, const char *const *argv, RunEnvironment &env) {
   WriteLine(console);
   WriteLine(console, "Печатаются буквы..."_cp866);
   PresentNow(console);
-  ComposeLettering(request, canvas, progress);
+  ComposeLettering(request, composed, canvas, progress);
   if (AnyLetters(request)) {
     const std::string fontNote = FontNote(fontLoad);
     if (!fontNote.empty())

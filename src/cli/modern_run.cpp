@@ -9,21 +9,14 @@
 
 #include "cli/modern_text.h"
 #include "cli/progress.h"
-#include "engine/compose.h"
-#include "engine/effects.h"
-#include "engine/picture_png.h"
 #include "engine/quote.h"
-#include "engine/random.h"
-#include "formats/encode_png.h"
-#include "formats/encode_svg.h"
 #include "formats/formats.h"
-#include "layout/picture.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
+#include "render/render.h"
 #include "spec/messages.h"
 #include "spec/spec_json.h"
-#include "truth/ground_truth.h"
 
 namespace zolvo {
 namespace {
@@ -185,9 +178,8 @@ FontText ConvertText(const ModernOptions &options, const ModernEnvironment &env,
   throw Failed{kExitDataError};
 }
 
-// The picture's bytes as the centre reads them: a BMP as it stands, a PNG
-// turned into one.
-std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvironment &env) {
+// The picture file's bytes, within the limit of a picture.
+FileBytes ReadPicture(const ModernOptions &options, const ModernEnvironment &env) {
   const std::string name = QuoteFileName(InputName(*options.pictureFile));
   // Only the first bytes of a file that is no picture are read, and no
   // more than the limit of one that is.
@@ -208,51 +200,47 @@ std::vector<uint8_t> ReadPicture(const ModernOptions &options, const ModernEnvir
                    kMaxPictureSide));
     throw Failed{kExitDataError};
   }
-  if (LooksLikePng(file.bytes)) {
-    PngPicture png = PngToPictureBmp(file.bytes, options.threshold);
-    if (png.tooLarge) {
-      SayLine(env,
-              Format(Tr("%s: a picture of %u x %u pixels is over the limit of %llu pixels (%u x %u); give a "
-                        "smaller one"),
-                     name.c_str(), png.width, png.height, static_cast<unsigned long long>(kMaxPicturePixels),
-                     kMaxPictureSide, kMaxPictureSide));
-      throw Failed{kExitDataError};
-    }
-    if (!png.ok) {
-      SayLine(env, Format(Tr("%s: a broken PNG picture: %s"), name.c_str(), png.error.c_str()));
-      throw Failed{kExitDataError};
-    }
-    return std::move(png.bmp);
-  }
-  if (file.bytes.size() < 14 || !LooksLikeBmp(file.bytes)) {
+  return file;
+}
+
+// Stops the run with the words for a picture the centre cannot use.
+[[noreturn]] void RefusePicture(const ModernOptions &options, const ModernEnvironment &env,
+                                const PreparedPicture &picture) {
+  const std::string name = QuoteFileName(InputName(*options.pictureFile));
+  std::string flaw;
+  switch (picture.problem) {
+  case PictureProblem::PngTooLarge:
+    SayLine(env,
+            Format(Tr("%s: a picture of %u x %u pixels is over the limit of %llu pixels (%u x %u); give a "
+                      "smaller one"),
+                   name.c_str(), picture.width, picture.height,
+                   static_cast<unsigned long long>(kMaxPicturePixels), kMaxPictureSide, kMaxPictureSide));
+    throw Failed{kExitDataError};
+  case PictureProblem::BrokenPng:
+    SayLine(env, Format(Tr("%s: a broken PNG picture: %s"), name.c_str(), picture.pngError.c_str()));
+    throw Failed{kExitDataError};
+  case PictureProblem::NotAPicture:
     SayLine(env, Format(Tr("%s: not a BMP or PNG picture"), name.c_str()));
     throw Failed{kExitDataError};
-  }
-  // The centre reads one byte a pixel, bottom row first, uncompressed: a
-  // picture stored top down is turned upright; any other BMP would come out
-  // as noise.
-  if (InspectPicture(file.bytes).topDown) {
-    std::vector<uint8_t> upright = UprightPicture(file.bytes);
-    if (!upright.empty())
-      file.bytes = std::move(upright);
-  }
-  const PictureFlaws flaws = InspectPicture(file.bytes);
-  std::string flaw;
-  if (flaws.topDown)
+  case PictureProblem::TopDown:
     flaw = Tr("its rows are stored top down (a negative height)");
-  else if (flaws.bitsPerPixel != 8)
-    flaw = Format(Tr("%d bits per pixel, not 8"), flaws.bitsPerPixel);
-  else if (flaws.compression != 0)
+    break;
+  case PictureProblem::BitsPerPixel:
+    flaw = Format(Tr("%d bits per pixel, not 8"), picture.flaws.bitsPerPixel);
+    break;
+  case PictureProblem::Compressed:
     flaw = Tr("it is compressed");
-  else if (flaws.truncated)
-    flaw = Format(Tr("cut short: %lld of its %lld rows are in the file"),
-                  static_cast<long long>(flaws.rowsInFile), static_cast<long long>(flaws.rows));
-  if (!flaw.empty()) {
-    SayLine(env, Format(Tr("%s: not a BMP the centre can use: %s; give an uncompressed 8-bit BMP, or a PNG"),
-                        name.c_str(), flaw.c_str()));
-    throw Failed{kExitDataError};
+    break;
+  case PictureProblem::Truncated:
+  case PictureProblem::None:
+    flaw =
+        Format(Tr("cut short: %lld of its %lld rows are in the file"),
+               static_cast<long long>(picture.flaws.rowsInFile), static_cast<long long>(picture.flaws.rows));
+    break;
   }
-  return std::move(file.bytes);
+  SayLine(env, Format(Tr("%s: not a BMP the centre can use: %s; give an uncompressed 8-bit BMP, or a PNG"),
+                      name.c_str(), flaw.c_str()));
+  throw Failed{kExitDataError};
 }
 
 ImageLook LookOf(const ModernOptions &options) {
@@ -262,10 +250,6 @@ ImageLook LookOf(const ModernOptions &options) {
   look.transparentPaper = !options.background.has_value();
   look.paper = options.background.value_or(kWhite);
   look.paperAlpha = options.backgroundAlpha;
-  if (options.dpi)
-    look.pixelsPerMetre = PixelsPerMetreForDpi(*options.dpi);
-  else if (options.diameterMm)
-    look.pixelsPerMetre = PixelsPerMetreForDiameter(options.doubleFrame, *options.diameterMm);
   return look;
 }
 
@@ -324,14 +308,6 @@ void WriteGroundTruth(const ModernEnvironment &env, const std::string &path, con
                         QuoteFileName(path).c_str(), Reason(written.error).c_str()));
     throw Failed{written.created ? kExitWriteError : kExitCannotCreate};
   }
-}
-
-double MillimetresPerPixel(const ModernOptions &options) {
-  if (options.dpi)
-    return 25.4 / *options.dpi;
-  if (options.diameterMm)
-    return *options.diameterMm / OuterDiameterPixels(options.doubleFrame);
-  return 0;
 }
 
 // The image as the label file names it: seen from the label file's
@@ -405,14 +381,15 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   }
   const FontText text = ConvertText(options, env, lines, font);
 
-  SealRequest request;
-  request.clockwise = text.groups[kClockwise];
-  request.counterClockwise = text.groups[kCounterClockwise];
-  request.centre = text.groups[kCentre];
-  request.doubleFrame = options.doubleFrame;
-  request.secondStar = options.glyphStar;
-  std::vector<uint8_t> picture;
-  if (!request.centre.empty()) {
+  RenderRequest request;
+  SealRequest &seal = request.seal;
+  seal.clockwise = text.groups[kClockwise];
+  seal.counterClockwise = text.groups[kCounterClockwise];
+  seal.centre = text.groups[kCentre];
+  seal.doubleFrame = options.doubleFrame;
+  seal.secondStar = options.glyphStar;
+  FileBytes picture;
+  if (!seal.centre.empty()) {
     if (options.pictureFile || options.centreChoice != CentreChoice::Unset) {
       SayLine(env, Format(Tr("%s: the centre holds text lines, so it cannot also hold %s"),
                           options.inputFile && options.centre.empty()
@@ -421,124 +398,82 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
                           options.pictureFile ? Tr("a picture") : Tr("what --centre asks for")));
       throw Failed{kExitUsage};
     }
-    request.centreKind = CentreKind::Text;
+    seal.centreKind = CentreKind::Text;
   } else if (options.pictureFile) {
     picture = ReadPicture(options, env);
-    request.centreKind = CentreKind::Picture;
-    request.picture = picture;
+    seal.centreKind = CentreKind::Picture;
   } else {
-    request.centreKind = options.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
+    seal.centreKind = options.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
+  }
+  request.pictureThreshold = options.threshold;
+  request.effects = options.effects;
+  if (!options.effects.empty())
+    request.seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
+  request.look = LookOf(options);
+  request.dpi = options.dpi;
+  request.diameterMm = options.diameterMm;
+  request.format = out.format;
+  request.groundTruth = options.jsonOut.has_value();
+  request.groundTruthImageName = options.output;
+  request.label = options.labelsFile.has_value();
+  request.labelImageName = labelImage;
+  // The seal's spec, without the places of its descriptions: run again, it
+  // makes the image and writes over no ground truth.
+  if (options.jsonOut) {
+    SealSpec spec = options;
+    spec.jsonOut.reset();
+    spec.labelsFile.reset();
+    request.groundTruthSpec = SpecJson(spec).dump();
   }
 
-  std::unordered_map<char32_t, GlyphCell> cells;
-  if (font) {
-    std::vector<std::u32string> all;
-    for (const auto &group : text.groups)
-      all.insert(all.end(), group.begin(), group.end());
-    request.glyphs = GlyphsFor(*font, all, cells);
-  }
-
-  const bool describe = options.jsonOut || options.labelsFile || out.format->vector;
-  SealLayout layout;
   const bool showProgress = env.errIsTerminal && options.verbosity != Verbosity::Quiet && !env.say;
   ProgressPrinter line(env.errFd, showProgress);
   // Without a progress line nothing is told of the stages at all.
-  const ProgressFn progress =
-      showProgress ? ProgressFn([&](Stage stage, int percent) { ShowStage(line, StageName(stage), percent); })
-                   : ProgressFn();
-  auto canvas = std::make_unique<Canvas>();
-  ClearCanvas(*canvas);
-  const ComposeResult composed = ComposeSeal(request, *canvas, progress, describe ? &layout : nullptr);
-  if (!composed.complete) {
-    line.Clear();
+  if (showProgress) {
+    request.progress = [&](Stage stage, int percent) { ShowStage(line, StageName(stage), percent); };
+    request.effectProgress = [&](size_t i, size_t n, int percent) {
+      const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
+                                      : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
+      ShowStage(line, name, percent);
+    };
+  }
+  Resources resources;
+  resources.font = font;
+  resources.picture = picture.bytes;
+  const Artefacts made = RenderSeal(request, resources);
+  line.Clear();
+  switch (made.failure) {
+  case RenderFailure::None:
+    break;
+  case RenderFailure::Picture:
+    RefusePicture(options, env, made.picture);
+  case RenderFailure::NegativeWidth:
     SayLine(env, Format(Tr("%s: the picture's header gives a negative width"),
                         QuoteFileName(*options.pictureFile).c_str()));
     throw Failed{kExitDataError};
+  case RenderFailure::Encoding:
+    SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"),
+                        QuoteFileName(options.output).c_str()));
+    throw Failed{kExitSoftware};
   }
   if (options.verbosity != Verbosity::Quiet)
-    for (const CentreLineOverrun &o : CentreLinesOverrunning(request, composed.innerRingRadius)) {
-      line.Clear();
+    for (const CentreLineOverrun &o : made.overruns)
       SayLine(env,
               Format(Tr("warning: %s: the centre line is %d px wide, the space inside the inner ring %d px "
                         "at its height, so it runs over the rings; shorten it or give fewer lines round "
                         "the circle"),
                      lines[kCentre][static_cast<size_t>(o.number - 1)].where.c_str(), o.width, o.room));
-    }
+  if (!options.effects.empty() && options.verbosity == Verbosity::Verbose) {
+    // In a batch --seed S gives record n the seed S + n: what repeats the
+    // record is its own seed.
+    const unsigned long seed = request.seed;
+    SayLine(env, env.batchRecord
+                     ? Format(Tr("effects seeded with %lu (the record's \"seed\": %lu, or a single "
+                                 "run with --seed %lu, repeats them)"),
+                              seed, seed, seed)
+                     : Format(Tr("effects seeded with %lu (--seed %lu repeats them)"), seed, seed));
+  }
 
-  GroundTruth truth;
-  truth.layout = &layout;
-  truth.centre = request.centreKind;
-  truth.imageFile = options.output;
-  truth.codePage866 = !font || !font->outline;
-  // The seal's spec, without the places of its descriptions: run again, it
-  // makes the image and writes over no ground truth.
-  if (options.jsonOut) {
-    SealSpec made = options;
-    made.jsonOut.reset();
-    made.labelsFile.reset();
-    truth.spec = SpecJson(made).dump();
-  }
-  if (options.jsonOut)
-    truth.inkBefore = truth.inkAfter = CountInk(*canvas);
-  std::unique_ptr<Canvas> unworn;
-  if (!options.effects.empty()) {
-    if (out.format->vector)
-      unworn = std::make_unique<Canvas>(*canvas);
-    const uint32_t seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
-    if (options.verbosity == Verbosity::Verbose) {
-      line.Clear();
-      // In a batch --seed S gives record n the seed S + n: what repeats the
-      // record is its own seed.
-      const unsigned long s = seed;
-      SayLine(env, env.batchRecord
-                       ? Format(Tr("effects seeded with %lu (the record's \"seed\": %lu, or a single "
-                                   "run with --seed %lu, repeats them)"),
-                                s, s, s)
-                       : Format(Tr("effects seeded with %lu (--seed %lu repeats them)"), s, s));
-    }
-    RandomSource random;
-    SeedRandom(random, seed);
-    const size_t n = options.effects.size();
-    for (size_t i = 0; i < n; ++i) {
-      const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
-                                      : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
-      EffectRecord record{options.effects[i], seed, {}};
-      ApplyEffect(*canvas, random, options.effects[i],
-                  showProgress ? ProgressFn([&](Stage, int percent) { ShowStage(line, name, percent); })
-                               : ProgressFn(),
-                  options.jsonOut ? &record.walked : nullptr);
-      if (options.jsonOut)
-        truth.effects.push_back(std::move(record));
-    }
-    if (options.jsonOut)
-      truth.inkAfter = CountInk(*canvas);
-  }
-  line.Clear();
-
-  const ImageLook look = LookOf(options);
-  EncoderInput input;
-  input.canvas = canvas.get();
-  input.look = look;
-  SvgParts parts;
-  if (out.format->vector) {
-    DescribeSvg(
-        request, layout, unworn ? *unworn : *canvas, unworn ? canvas.get() : nullptr,
-        [&](char32_t c) -> const CellOutline * {
-          if (!font || !font->outline)
-            return nullptr;
-          const RenderedGlyph &glyph = StoreGlyph(font->cells, c);
-          return glyph.found ? &glyph.outline : nullptr;
-        },
-        parts);
-    input.vector = &parts.seal;
-    input.millimetresPerPixel = MillimetresPerPixel(options);
-  }
-  const std::vector<uint8_t> bytes = out.format->encode(input);
-  if (bytes.empty()) {
-    SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"),
-                        QuoteFileName(options.output).c_str()));
-    throw Failed{kExitSoftware};
-  }
   // With --mkdir the files' directories are made first (a batch has made
   // those of its records already).
   if (options.makeDirectories && !env.batchRecord)
@@ -562,13 +497,13 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       throw Failed{kExitCannotCreate};
     }
   }
-  WriteImage(options, env, out, bytes);
+  WriteImage(options, env, out, made.image);
   if (options.jsonOut)
-    WriteGroundTruth(env, *options.jsonOut, GroundTruthJson(truth));
+    WriteGroundTruth(env, *options.jsonOut, made.groundTruth);
   if (options.labelsFile && env.labelLine) {
-    *env.labelLine = PaddleOcrLabel(layout, labelImage, truth.codePage866);
+    *env.labelLine = made.label;
   } else if (options.labelsFile) {
-    const std::string label = PaddleOcrLabel(layout, labelImage, truth.codePage866);
+    const std::string &label = made.label;
     if (*options.labelsFile == "-") {
       if (!WriteAll(env.outFd, label.data(), label.size())) {
         SayLine(env,
@@ -594,9 +529,9 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   }
   if (options.verbosity == Verbosity::Verbose) {
     std::string size;
-    if (look.pixelsPerMetre > 0) {
-      const double dpi = look.pixelsPerMetre * 0.0254;
-      const double mm = OuterDiameterPixels(options.doubleFrame) * 1000.0 / look.pixelsPerMetre;
+    if (made.look.pixelsPerMetre > 0) {
+      const double dpi = made.look.pixelsPerMetre * 0.0254;
+      const double mm = made.geometry.outerDiameter * 1000.0 / made.look.pixelsPerMetre;
       size = Format(Tr(", %.1f dpi: %.1f mm across the outer ring"), dpi, mm);
     }
     SayLine(env, Format(Tr("wrote %s (%s, 768 x 768 pixels%s)"),

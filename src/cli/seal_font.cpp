@@ -28,8 +28,7 @@ FontOutcome OpenBundled(const std::string &dataDir, SealFont &font) {
     return Failure(kExitDataError, Format(Tr("%s: the glyph font is cut short: %zu bytes of %d"),
                                           QuoteFileName(path).c_str(), file.bytes.size(), kGlyphFontBytes));
   font.file = path;
-  font.classic = std::make_unique<GlyphFont>();
-  GlyphFontFromBytes(*font.classic, file.bytes);
+  OpenClassicFont(file.bytes, font);
   return {&font, 0, ""};
 }
 
@@ -43,35 +42,27 @@ FontOutcome OpenNamed(const std::string &path, long faceIndex, SealFont &font) {
                                           QuoteFileName(path).c_str(), kFontFileLimit >> 20));
   font.file = path;
   const size_t size = file.bytes.size();
-  std::vector<uint8_t> classicBytes;
-  if (size == static_cast<size_t>(kGlyphFontBytes))
-    classicBytes = file.bytes;
-  const OutlineFontOpening opening =
-      OpenOutlineFont(std::move(file.bytes), faceIndex, kBundledFitting, font.outlineFont);
-  if (opening.status == OutlineFontStatus::Opened) {
-    font.outline = true;
-    font.cells.fonts = {&font.outlineFont};
-    font.faceName =
-        font.outlineFont.family + (font.outlineFont.style.empty() ? "" : " " + font.outlineFont.style);
+  const FontOpening opening = OpenSealFont(std::move(file.bytes), faceIndex, font);
+  switch (opening.status) {
+  case FontOpenStatus::Opened:
     return {&font, 0, ""};
-  }
-  if (opening.status == OutlineFontStatus::NotAFont && size == static_cast<size_t>(kGlyphFontBytes)) {
-    // A classic glyph font: 255 glyphs of 225 bytes, no header.
-    if (faceIndex != 0)
-      return Failure(kExitDataError,
-                     Format(Tr("%s: --font-index %ld: a classic glyph font has one face, number 0"),
-                            QuoteFileName(path).c_str(), faceIndex));
-    font.classic = std::make_unique<GlyphFont>();
-    GlyphFontFromBytes(*font.classic, classicBytes);
-    return {&font, 0, ""};
-  }
-  if (opening.status == OutlineFontStatus::NotAFont && size > 0)
+  case FontOpenStatus::ClassicHasOneFace:
     return Failure(kExitDataError,
-                   Format(Tr("%s: not a usable font: %s, nor a classic glyph font of %d bytes (it has %zu)"),
-                          QuoteFileName(path).c_str(), opening.reason.c_str(), kGlyphFontBytes, size));
-  if (opening.status == OutlineFontStatus::NoSuchFace)
+                   Format(Tr("%s: --font-index %ld: a classic glyph font has one face, number 0"),
+                          QuoteFileName(path).c_str(), faceIndex));
+  case FontOpenStatus::NoSuchFace:
     return Failure(kExitDataError, Format(Tr("%s: --font-index %ld: %s"), QuoteFileName(path).c_str(),
                                           faceIndex, opening.reason.c_str()));
+  case FontOpenStatus::NotAFont:
+    if (size > 0)
+      return Failure(
+          kExitDataError,
+          Format(Tr("%s: not a usable font: %s, nor a classic glyph font of %d bytes (it has %zu)"),
+                 QuoteFileName(path).c_str(), opening.reason.c_str(), kGlyphFontBytes, size));
+    break;
+  case FontOpenStatus::Unusable:
+    break;
+  }
   return Failure(kExitDataError, Format(Tr("%s: not a usable font: %s"), QuoteFileName(path).c_str(),
                                         opening.reason.c_str()));
 }
@@ -94,21 +85,6 @@ FontOutcome ShelvedFont(FontShelf &shelf, const std::string &file, long faceInde
   outcome.font = font.get();
   shelf.fonts[key] = std::move(font);
   return outcome;
-}
-
-bool FontHasGlyph(const SealFont &font, char32_t c) {
-  if (!font.outline)
-    return true;
-  return StoreGlyph(font.cells, c).found;
-}
-
-GlyphSet GlyphsFor(const SealFont &font, std::span<const std::u32string> lines,
-                   std::unordered_map<char32_t, GlyphCell> &cells) {
-  if (!font.outline)
-    return GlyphSet{font.classic.get(), nullptr};
-  std::vector<char32_t> missing;
-  CollectCells(font.cells, lines, cells, missing);
-  return GlyphSet{nullptr, &cells};
 }
 
 } // namespace zolvo

@@ -12,8 +12,6 @@
 namespace zolvo {
 namespace {
 
-constexpr int kSealCentre = 384;
-
 // The percentage callable of one stage.
 std::function<void(int)> StagePercent(const ProgressFn &progress, Stage stage) {
   if (!progress)
@@ -38,11 +36,11 @@ PlacementFn CollectPlacements(SealLayout &layout, LineGroup group, int number) {
   };
 }
 
-PixelBox ClipToImage(PixelBox box) {
+PixelBox ClipToImage(const SealGeometry &geometry, PixelBox box) {
   box.left = std::max(box.left, 0);
   box.top = std::max(box.top, 0);
-  box.right = std::min(box.right, kCanvasSize);
-  box.bottom = std::min(box.bottom, kCanvasSize);
+  box.right = std::min(box.right, geometry.canvasSize);
+  box.bottom = std::min(box.bottom, geometry.canvasSize);
   return box;
 }
 
@@ -54,18 +52,21 @@ bool HoldsText(std::u32string_view line) {
 
 // The top-left and bottom-right corners of the cells of characters
 // [first, last) of centre line g of n, of `length` characters.
-std::pair<ImagePoint, ImagePoint> CentreCells(size_t length, size_t first, size_t last, int g, int n) {
-  const int left = kSealCentre - 20 * static_cast<int>(length), top = kSealCentre + 50 * (g - n / 2) - 25;
+std::pair<ImagePoint, ImagePoint> CentreCells(const SealGeometry &geometry, size_t length, size_t first,
+                                              size_t last, int g, int n) {
+  const int left = geometry.centreX - 20 * static_cast<int>(length),
+            top = geometry.centreY + 50 * (g - n / 2) - 25;
   return {MapCellPoint(CentreCellMapping(left, top), 40.0 * static_cast<double>(first), 0),
           MapCellPoint(CentreCellMapping(left, top), 40.0 * static_cast<double>(last), 45)};
 }
 
 // Centre line g of n: its cells' box and corners, held to the image.
 void DescribeCentreLine(SealLayout &layout, std::u32string_view line, int g, int n) {
-  auto [a, b] = CentreCells(line.size(), 0, line.size(), g, n);
-  const auto hold = [](ImagePoint &p) {
-    p.x = std::clamp(p.x, 0.0, static_cast<double>(kCanvasSize));
-    p.y = std::clamp(p.y, 0.0, static_cast<double>(kCanvasSize));
+  auto [a, b] = CentreCells(layout.geometry, line.size(), 0, line.size(), g, n);
+  const double size = layout.geometry.canvasSize;
+  const auto hold = [size](ImagePoint &p) {
+    p.x = std::clamp(p.x, 0.0, size);
+    p.y = std::clamp(p.y, 0.0, size);
   };
   hold(a);
   hold(b);
@@ -73,8 +74,8 @@ void DescribeCentreLine(SealLayout &layout, std::u32string_view line, int g, int
   out.group = LineGroup::Centre;
   out.number = g;
   out.text = line;
-  out.box = ClipToImage(
-      {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)});
+  out.box = ClipToImage(layout.geometry, {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+                                          static_cast<int>(b.y)});
   out.polygon = {a, {b.x, a.y}, b, {a.x, b.y}};
   layout.lines.push_back(std::move(out));
 }
@@ -108,13 +109,15 @@ void DescribeArcLine(SealLayout &layout, const AngleTables &tables, std::u32stri
   out.group = group;
   out.number = g;
   out.text = line;
-  out.radius = ArcLineRadius(g);
+  const SealGeometry &geometry = layout.geometry;
+  out.radius = geometry.lineRadii[static_cast<size_t>(g - 1)];
   std::vector<CellMapping> cells;
   for (size_t i = 0; i < line.size(); ++i)
     cells.push_back(ArcCellMapping(tables, ReduceAngle(ArcGlyphAngle(i, line.size(), reversed)), out.radius,
-                                   kArcScale, kArcCentre, kArcCentre, reversed));
+                                   kArcScale, static_cast<int16_t>(geometry.centreX),
+                                   static_cast<int16_t>(geometry.centreY), reversed));
   // The turn's centre, where the mapping puts the cell point that lies on it.
-  const ImagePoint centre{kArcCentre + 1.0, kArcCentre - 0.5};
+  const ImagePoint centre{geometry.centreX + 1.0, geometry.centreY - 0.5};
   for (size_t i = 0; i < cells.size(); ++i) {
     const ImagePoint left = MapCellPoint(cells[i], 0, 0), right = MapCellPoint(cells[i], 40, 0);
     if (i == 0)
@@ -134,8 +137,8 @@ void DescribeArcLine(SealLayout &layout, const AngleTables &tables, std::u32stri
   layout.lines.push_back(std::move(out));
 }
 
-void DrawTextCentre(const SealRequest &request, Canvas &canvas, const std::function<void(int)> &percent,
-                    SealLayout *layout) {
+void DrawTextCentre(const SealRequest &request, const SealGeometry &geometry, Canvas &canvas,
+                    const std::function<void(int)> &percent, SealLayout *layout) {
   const std::vector<std::u32string_view> lines = GroupLines(request.centre);
   const int n = static_cast<int>(lines.size());
   LetterProgress progress;
@@ -148,13 +151,13 @@ void DrawTextCentre(const SealRequest &request, Canvas &canvas, const std::funct
       if (HoldsText(line))
         DescribeCentreLine(*layout, line, g, n);
     }
-    DrawCentreText(canvas, request.glyphs, progress, percent, line, kSealCentre, kSealCentre, g, n,
-                   layout ? &placements : nullptr);
+    DrawCentreText(canvas, request.glyphs, progress, percent, line, static_cast<int16_t>(geometry.centreX),
+                   static_cast<int16_t>(geometry.centreY), g, n, layout ? &placements : nullptr);
   }
 }
 
-void DrawArcLettering(const SealRequest &request, Canvas &canvas, const std::function<void(int)> &percent,
-                      SealLayout *layout) {
+void DrawArcLettering(const SealRequest &request, const SealGeometry &geometry, Canvas &canvas,
+                      const std::function<void(int)> &percent, SealLayout *layout) {
   const std::vector<std::u32string_view> clockwise = GroupLines(request.clockwise);
   const std::vector<std::u32string_view> counter = GroupLines(request.counterClockwise);
   std::vector<std::u32string_view> all = clockwise;
@@ -174,27 +177,17 @@ void DrawArcLettering(const SealRequest &request, Canvas &canvas, const std::fun
     if (HoldsText(line))
       DescribeArcLine(*layout, tables, line, group, g, reversed);
   };
+  const auto radius = [&geometry](size_t g) { return static_cast<int16_t>(geometry.lineRadii[g - 1]); };
+  const auto centreX = static_cast<int16_t>(geometry.centreX),
+             centreY = static_cast<int16_t>(geometry.centreY);
   for (size_t g = 1; g <= clockwise.size(); ++g) {
     describe(clockwise[g - 1], LineGroup::Clockwise, static_cast<int>(g), false);
-    DrawArcText(pen, clockwise[g - 1], static_cast<int16_t>(ArcLineRadius(static_cast<int>(g))), kArcCentre,
-                kArcCentre, kArcScale);
+    DrawArcText(pen, clockwise[g - 1], radius(g), centreX, centreY, kArcScale);
   }
   for (size_t g = 1; g <= counter.size(); ++g) {
     describe(counter[g - 1], LineGroup::CounterClockwise, static_cast<int>(g), true);
-    DrawArcTextReversed(pen, counter[g - 1], static_cast<int16_t>(ArcLineRadius(static_cast<int>(g))),
-                        kArcCentre, kArcCentre, kArcScale);
+    DrawArcTextReversed(pen, counter[g - 1], radius(g), centreX, centreY, kArcScale);
   }
-}
-
-// The bands of rings DrawBorderRings draws, outermost first.
-void DescribeRings(SealLayout &layout, bool doubleFrame, int innerRingRadius) {
-  if (doubleFrame) {
-    layout.rings.push_back({RingKind::OuterFrame, {383, 382, 381, 380}});
-    layout.rings.push_back({RingKind::InnerFrame, {375, 374}});
-  } else {
-    layout.rings.push_back({RingKind::Frame, {377, 376, 375, 374}});
-  }
-  layout.rings.push_back({RingKind::Inner, {innerRingRadius, innerRingRadius - 1, innerRingRadius - 2}});
 }
 
 } // namespace
@@ -220,13 +213,21 @@ CentreKind CentreKindOfName(std::string_view name) {
   return CentreKind::Emblem;
 }
 
+SealGeometry GeometryOf(const SealRequest &request) {
+  const int clockwiseCount = static_cast<int>(std::min<size_t>(request.clockwise.size(), kMaxGroupLines));
+  return ClassicGeometry(request.doubleFrame, clockwiseCount);
+}
+
 void ComposeRings(const SealRequest &request, Canvas &canvas, ComposeResult &result,
                   const ProgressFn &progress, SealLayout *layout) {
-  const int clockwiseCount = static_cast<int>(std::min<size_t>(request.clockwise.size(), kMaxGroupLines));
-  result.innerRingRadius =
-      DrawBorderRings(canvas, request.doubleFrame, clockwiseCount, StagePercent(progress, Stage::Rings));
-  if (layout)
-    DescribeRings(*layout, request.doubleFrame, result.innerRingRadius);
+  result.geometry = GeometryOf(request);
+  result.innerRingRadius = result.geometry.innerRingRadius;
+  DrawBorderRings(canvas, result.geometry, StagePercent(progress, Stage::Rings));
+  if (layout) {
+    layout->geometry = result.geometry;
+    layout->centre = ImageCentre(result.geometry);
+    layout->rings = result.geometry.bands;
+  }
 }
 
 void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &result,
@@ -237,17 +238,16 @@ void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &re
     before = std::make_unique<Canvas>(canvas);
   switch (request.centreKind) {
   case CentreKind::Text:
-    DrawTextCentre(request, canvas, percent, layout);
+    DrawTextCentre(request, result.geometry, canvas, percent, layout);
     break;
   case CentreKind::Picture: {
-    const CentreScale scale = ComputeCentreScale(result.innerRingRadius);
-    result.picture = DrawPicture(canvas, request.picture, scale.s, percent);
+    result.picture = DrawPicture(canvas, request.picture, ComputeCentreScale(result.geometry), percent);
     result.complete = result.picture == PictureStatus::Drawn;
     break;
   }
   case CentreKind::Emblem: {
-    const CentreScale scale = ComputeCentreScale(result.innerRingRadius);
-    DrawEmblemTable(canvas, scale, request.emblem ? *request.emblem : EmblemBitmap, percent);
+    DrawEmblemTable(canvas, ComputeCentreScale(result.geometry),
+                    request.emblem ? *request.emblem : EmblemBitmap, percent);
     break;
   }
   case CentreKind::None:
@@ -257,9 +257,9 @@ void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &re
     layout->centreInk = AddedInkBox(*before, canvas);
 }
 
-void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
-                      SealLayout *layout) {
-  DrawArcLettering(request, canvas, StagePercent(progress, Stage::Lettering), layout);
+void ComposeLettering(const SealRequest &request, const ComposeResult &result, Canvas &canvas,
+                      const ProgressFn &progress, SealLayout *layout) {
+  DrawArcLettering(request, result.geometry, canvas, StagePercent(progress, Stage::Lettering), layout);
 }
 
 ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
@@ -268,11 +268,12 @@ ComposeResult ComposeSeal(const SealRequest &request, Canvas &canvas, const Prog
   ComposeRings(request, canvas, result, progress, layout);
   ComposeCentre(request, canvas, result, progress, layout);
   if (result.complete)
-    ComposeLettering(request, canvas, progress, layout);
+    ComposeLettering(request, result, canvas, progress, layout);
   return result;
 }
 
-std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request, int innerRingRadius) {
+std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request,
+                                                      const SealGeometry &geometry) {
   std::vector<CentreLineOverrun> out;
   if (request.centreKind != CentreKind::Text)
     return out;
@@ -280,15 +281,15 @@ std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request
   const int n = static_cast<int>(lines.size());
   // The inner ring's innermost circle has radius innerRingRadius - 2; the
   // pixels inside it lie within half a pixel less.
-  const double room = innerRingRadius - 2.5;
-  const ImagePoint centre = SealLayout{}.centre;
+  const double room = geometry.innerRingRadius - 2.5;
+  const ImagePoint centre = ImageCentre(geometry);
   for (int g = 1; g <= n; ++g) {
     const std::u32string_view line = lines[static_cast<size_t>(g - 1)];
     if (!HoldsText(line))
       continue;
     // The spaces at the ends of a line draw nothing.
     const size_t first = line.find_first_not_of(U' '), last = line.find_last_not_of(U' ') + 1;
-    const auto [a, b] = CentreCells(line.size(), first, last, g, n);
+    const auto [a, b] = CentreCells(geometry, line.size(), first, last, g, n);
     const double dy = std::max(std::abs(a.y - centre.y), std::abs(b.y - centre.y));
     const double chord = dy >= room ? 0 : 2 * std::sqrt(room * room - dy * dy);
     const double width = b.x - a.x;

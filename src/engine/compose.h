@@ -49,7 +49,12 @@ struct ComposeResult {
   bool complete = true; // false: the picture was refused, composing stopped after the rings
   PictureStatus picture = PictureStatus::Drawn;
   int innerRingRadius = 0;
+  SealGeometry geometry; // where the parts stand, as the rings' stage made it
 };
+
+// The geometry a request's seal is drawn to: the classic one for its frame
+// and its count of clockwise lines.
+SealGeometry GeometryOf(const SealRequest &request);
 
 // Draws the seal onto canvas (which the caller has cleared). Progress is
 // reported for Rings (0 first, then after each ring), Centre and Lettering;
@@ -65,8 +70,8 @@ void ComposeRings(const SealRequest &request, Canvas &canvas, ComposeResult &res
 // Stops composing (complete := false) when the picture is refused.
 void ComposeCentre(const SealRequest &request, Canvas &canvas, ComposeResult &result,
                    const ProgressFn &progress, SealLayout *layout = nullptr);
-void ComposeLettering(const SealRequest &request, Canvas &canvas, const ProgressFn &progress,
-                      SealLayout *layout = nullptr);
+void ComposeLettering(const SealRequest &request, const ComposeResult &result, Canvas &canvas,
+                      const ProgressFn &progress, SealLayout *layout = nullptr);
 
 // A centre line whose glyph cells (from its first to its last character
 // that is not a space) are wider than the space inside the inner ring at
@@ -77,7 +82,8 @@ struct CentreLineOverrun {
   int width = 0;
   int room = 0;
 };
-std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request, int innerRingRadius);
+std::vector<CentreLineOverrun> CentreLinesOverrunning(const SealRequest &request,
+                                                      const SealGeometry &geometry);
 
 // The classic lines of a group as characters: byte value b becomes b.
 std::vector<std::u32string> WidenLines(const std::array<std::string, kMaxGroupLines> &lines, int count);

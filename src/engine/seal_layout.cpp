@@ -2,6 +2,10 @@
 
 namespace zolvo {
 
+ImagePoint ImageCentre(const SealGeometry &geometry) {
+  return {geometry.centreX + 0.0, geometry.centreY - 0.5};
+}
+
 size_t LineOfGlyph(const SealLayout &layout, const GlyphPlacement &glyph) {
   for (size_t i = 0; i < layout.lines.size(); ++i)
     if (layout.lines[i].group == glyph.group && layout.lines[i].number == glyph.line)
@@ -11,7 +15,8 @@ size_t LineOfGlyph(const SealLayout &layout, const GlyphPlacement &glyph) {
 
 PixelBox AddedInkBox(const Canvas &before, const Canvas &after) {
   PixelBox box;
-  // Byte i of a half holds row i mod 384 (from 1) of byte-column i div 384.
+  // Byte i of a half holds row i mod kHalfRows (from 1) of byte-column i div
+  // kHalfRows.
   const auto half = [&](const std::array<uint8_t, kHalfBytes> &b, const std::array<uint8_t, kHalfBytes> &a,
                         int firstRow) {
     for (size_t i = 0; i < a.size(); ++i) {

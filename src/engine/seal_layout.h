@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "layout/seal_geometry.h"
 #include "lettering/placement.h"
 
 namespace zolvo {
-
-enum class RingKind { Frame, OuterFrame, InnerFrame, Inner };
-
-struct RingBand {
-  RingKind kind = RingKind::Frame;
-  std::vector<int> radii; // outermost first
-};
 
 struct LineLayout {
   LineGroup group = LineGroup::Clockwise;
@@ -33,12 +27,18 @@ struct LineLayout {
 };
 
 struct SealLayout {
-  ImagePoint centre{384, 383.5}; // the rings' common centre
-  std::vector<RingBand> rings;
+  SealGeometry geometry;              // where the parts stand
+  ImagePoint centre;                  // the rings' common centre, ImageCentre(geometry)
+  std::vector<RingBand> rings;        // the rings drawn, as bands
   std::vector<LineLayout> lines;      // in the order drawn: centre lines first
   std::vector<GlyphPlacement> glyphs; // in the order drawn
   PixelBox centreInk;                 // the ink the centre added to the rings
 };
+
+// The geometry's centre in image coordinates: a ring about the canvas
+// point (x, y) spans the pixel rows up to y, whose centres lie half a pixel
+// above their lower edges.
+ImagePoint ImageCentre(const SealGeometry &geometry);
 
 // The index in layout.lines of the line a glyph belongs to, or lines.size().
 size_t LineOfGlyph(const SealLayout &layout, const GlyphPlacement &glyph);

@@ -9,11 +9,6 @@
 namespace zolvo {
 namespace {
 
-// The outermost rings: 377 for the single frame, 383 for the double one.
-// The ring of radius r is 2r pixels wide and 2r + 1 high.
-constexpr int kOuterRadiusSingle = 377;
-constexpr int kOuterRadiusDouble = 383;
-
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
   auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
@@ -79,16 +74,6 @@ Rgb InkOverPaper(const Rgb &ink, uint8_t alpha, const Rgb &paper) {
   };
   return {over(ink.red, paper.red), over(ink.green, paper.green), over(ink.blue, paper.blue)};
 }
-
-double OuterDiameterPixels(bool doubleFrame) {
-  return 2.0 * (doubleFrame ? kOuterRadiusDouble : kOuterRadiusSingle) + 0.5;
-}
-
-uint32_t PixelsPerMetreForDiameter(bool doubleFrame, double millimetres) {
-  return static_cast<uint32_t>(std::round(OuterDiameterPixels(doubleFrame) * 1000.0 / millimetres));
-}
-
-uint32_t PixelsPerMetreForDpi(double dpi) { return static_cast<uint32_t>(std::round(dpi / 0.0254)); }
 
 std::vector<uint8_t> EncodePng(const Canvas &canvas, const ImageLook &look) {
   const std::vector<uint8_t> rows = PackedRows(canvas);

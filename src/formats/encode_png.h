@@ -10,14 +10,6 @@
 
 namespace zolvo {
 
-// The seal's diameter in pixels at the outer edge of its outer ring: the
-// mean of its width and height, which differ by one (754 x 755 for the
-// single frame, 766 x 767 for the double one).
-double OuterDiameterPixels(bool doubleFrame);
-// Pixels per metre for which that diameter measures millimetres.
-uint32_t PixelsPerMetreForDiameter(bool doubleFrame, double millimetres);
-uint32_t PixelsPerMetreForDpi(double dpi);
-
 // A 768 x 768 PNG with a two-entry palette at one bit per pixel (0 ink,
 // 1 paper), the paper entry transparent when asked, the print size in pHYs.
 std::vector<uint8_t> EncodePng(const Canvas &canvas, const ImageLook &look);

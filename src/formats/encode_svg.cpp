@@ -98,12 +98,13 @@ std::string Matrix(const CellMapping &m, double shiftX) {
 }
 
 std::string PngImage(const Canvas &canvas, const Rgb &ink, bool opaqueWhite, const char *id) {
+  const std::string side = std::to_string(kCanvasSize);
   ImageLook look;
   look.ink = ink;
   look.transparentPaper = !opaqueWhite;
   look.paper = kWhite;
-  return std::string("<image id=\"") + id +
-         "\" width=\"768\" height=\"768\" style=\"image-rendering:pixelated\" "
+  return std::string("<image id=\"") + id + "\" width=\"" + side + "\" height=\"" + side +
+         "\" style=\"image-rendering:pixelated\" "
          "xlink:href=\"data:image/png;base64," +
          Base64(EncodePng(canvas, look)) + "\"/>\n";
 }
@@ -157,16 +158,17 @@ std::string LineId(LineGroup group, int number) {
 
 // The group's elements, and those of the groups within it; outlines are
 // defined once in defs (as "g0", "g1", ... in the order first used).
-void EncodeGroup(const SvgGroup &group, const std::string &ink, std::vector<const CellOutline *> &shapes,
-                 std::string &defs, std::string &svg) {
+void EncodeGroup(const SvgSeal &seal, const SvgGroup &group, const std::string &ink,
+                 std::vector<const CellOutline *> &shapes, std::string &defs, std::string &svg) {
   svg += "<g id=\"" + group.id + "\"";
   if (!group.ringRadii.empty())
     svg += " fill=\"none\" stroke=\"" + ink + "\"";
   svg += ">\n";
   // Ring r covers, in each pixel column, the rows the circle of radius r
-  // about (384, 384) crosses in it: a one-pixel stroke about the canvas point
-  // (384, 384), whose pixel rows end half a pixel lower in the image. Rings
-  // side by side are one stroke as wide as the band.
+  // about the canvas centre crosses in it: a one-pixel stroke about that
+  // point, whose pixel rows end half a pixel lower in the image (the
+  // centre in image coordinates). Rings side by side are one stroke as wide
+  // as the band.
   std::vector<int> radii = group.ringRadii;
   std::sort(radii.begin(), radii.end());
   radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
@@ -174,8 +176,9 @@ void EncodeGroup(const SvgGroup &group, const std::string &ink, std::vector<cons
     size_t j = i;
     while (j + 1 < radii.size() && radii[j + 1] == radii[j] + 1)
       ++j;
-    svg += "<circle cx=\"384\" cy=\"383.5\" r=\"" + Number((radii[i] + radii[j]) / 2.0) +
-           "\" stroke-width=\"" + std::to_string(radii[j] - radii[i] + 1) + "\"/>\n";
+    svg += "<circle cx=\"" + Number(seal.centre.x) + "\" cy=\"" + Number(seal.centre.y) + "\" r=\"" +
+           Number((radii[i] + radii[j]) / 2.0) + "\" stroke-width=\"" +
+           std::to_string(radii[j] - radii[i] + 1) + "\"/>\n";
     i = j + 1;
   }
   // A dot is the rings of radius 1..10 about its point: a disc of 10.5.
@@ -204,7 +207,7 @@ void EncodeGroup(const SvgGroup &group, const std::string &ink, std::vector<cons
       svg += "<path fill-rule=\"evenodd\" d=\"" + traced + "\"/>\n";
   }
   for (const SvgGroup &inner : group.groups)
-    EncodeGroup(inner, ink, shapes, defs, svg);
+    EncodeGroup(seal, inner, ink, shapes, defs, svg);
   svg += "</g>\n";
 }
 
@@ -215,6 +218,8 @@ void DescribeSvg(const SealRequest &request, const SealLayout &layout, const Can
                  SvgParts &parts) {
   SvgSeal &seal = parts.seal;
   seal = SvgSeal{};
+  seal.size = layout.geometry.canvasSize;
+  seal.centre = layout.centre;
   parts.traced.clear();
   // Drawn as a vector: a dot for "*" round the circle, and every glyph with
   // an outline.
@@ -314,26 +319,28 @@ std::string EncodeSvg(const SvgSeal &seal, const ImageLook &look, double millime
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                     "version=\"1.1\" ";
+  const std::string size = std::to_string(seal.size);
   if (millimetresPerPixel > 0) {
-    const std::string side = Number(kCanvasSize * millimetresPerPixel) + "mm";
+    const std::string side = Number(seal.size * millimetresPerPixel) + "mm";
     svg += "width=\"" + side + "\" height=\"" + side + "\" ";
   } else {
-    svg += "width=\"768\" height=\"768\" ";
+    svg += "width=\"" + size + "\" height=\"" + size + "\" ";
   }
-  svg += "viewBox=\"0 0 768 768\">\n";
+  svg += "viewBox=\"0 0 " + size + " " + size + "\">\n";
   const std::string ink = Colour(look.ink);
   std::string defs, body;
   std::vector<const CellOutline *> shapes;
   for (const SvgGroup &group : seal.groups)
-    EncodeGroup(group, ink, shapes, defs, body);
+    EncodeGroup(seal, group, ink, shapes, defs, body);
   if (seal.knockedOut)
-    defs += "<mask id=\"worn\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"768\" height=\"768\">\n" +
-            PngImage(*seal.knockedOut, Rgb{0, 0, 0}, true, "knocked-out") + "</mask>\n";
+    defs += "<mask id=\"worn\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" + size +
+            "\" height=\"" + size + "\">\n" + PngImage(*seal.knockedOut, Rgb{0, 0, 0}, true, "knocked-out") +
+            "</mask>\n";
   if (!defs.empty())
     svg += "<defs>\n" + defs + "</defs>\n";
   if (!look.transparentPaper && look.paperAlpha > 0)
-    svg += "<rect id=\"paper\" width=\"768\" height=\"768\" fill=\"" + Colour(look.paper) + "\"" +
-           (look.paperAlpha < 255 ? " fill-opacity=\"" + Number(look.paperAlpha / 255.0) + "\"" : "") +
+    svg += "<rect id=\"paper\" width=\"" + size + "\" height=\"" + size + "\" fill=\"" + Colour(look.paper) +
+           "\"" + (look.paperAlpha < 255 ? " fill-opacity=\"" + Number(look.paperAlpha / 255.0) + "\"" : "") +
            "/>\n";
   // An ink not opaque is laid on as a whole: where its shapes overlap it is
   // no darker.

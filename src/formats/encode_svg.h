@@ -27,7 +27,7 @@ struct SvgGlyph {
 // line, or the centre (which holds its lines as groups of their own).
 struct SvgGroup {
   std::string id;             // "frame", "inner-ring", "line-cw-1", "line-ccw-2", "centre", "line-centre-1"
-  std::vector<int> ringRadii; // a band of rings about (384, 384), one pixel wide each
+  std::vector<int> ringRadii; // a band of rings about the seal's centre, one pixel wide each
   std::vector<SvgGlyph> glyphs;
   std::vector<PixelBox> dots;     // the ink boxes of the round dots that stand for "*"
   const Canvas *traced = nullptr; // its ink drawn as traced paths
@@ -35,6 +35,8 @@ struct SvgGroup {
 };
 
 struct SvgSeal {
+  int size = 0;      // the image's width and height in pixels
+  ImagePoint centre; // the rings' centre in image coordinates
   // In drawing order: the rings outermost first, the centre, the lines
   // clockwise then counter-clockwise, outermost first.
   std::vector<SvgGroup> groups;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "layout/seal_geometry.h"
+
 namespace zolvo {
 
 struct Rgb {
@@ -29,5 +31,10 @@ struct ImageLook {
 // The ink a BMP, which has no transparency, shows: the ink laid over the
 // paper at its opacity.
 Rgb InkOverPaper(const Rgb &ink, uint8_t alpha, const Rgb &paper);
+
+// Pixels per metre for which the geometry's outer diameter measures
+// millimetres, and for a resolution in dots per inch.
+uint32_t PixelsPerMetreForDiameter(const SealGeometry &geometry, double millimetres);
+uint32_t PixelsPerMetreForDpi(double dpi);
 
 } // namespace zolvo

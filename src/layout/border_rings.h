@@ -4,15 +4,12 @@
 #include <functional>
 
 #include "canvas/canvas.h"
+#include "layout/seal_geometry.h"
 
 namespace zolvo {
 
-// 375 - 55 x clockwiseCount: the outermost radius of the inner ring.
-int InnerRingRadius(int clockwiseCount);
-
-// Draws the rings about (384, 384), reporting 0 % first and then each
-// ring's percentage, and returns InnerRingRadius.
-int DrawBorderRings(Canvas &canvas, bool doubleFrame, int clockwiseCount,
-                    const std::function<void(int)> &percent);
+// Draws the geometry's rings about its centre in their order, reporting 0 %
+// first and then each ring's percentage.
+void DrawBorderRings(Canvas &canvas, const SealGeometry &geometry, const std::function<void(int)> &percent);
 
 } // namespace zolvo

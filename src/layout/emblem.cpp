@@ -8,7 +8,6 @@ namespace zolvo {
 namespace {
 
 constexpr int kBoxCentre = 63; // bitmap column and row that land on the seal's centre
-constexpr int kSealCentre = 384;
 constexpr uint8_t kInk = 0;
 constexpr uint8_t kPaper = 255;
 
@@ -47,9 +46,9 @@ void DrawDots(Canvas &canvas, const CentreScale &scale, const EmblemScratch &scr
   // The canvas row of each bitmap row; a column's x is the same expression.
   int rowY[kEmblemSide];
   for (int r = 0; r < kEmblemSide; ++r)
-    rowY[r] = kSealCentre + static_cast<int>(std::round((r - kBoxCentre) * scale.s));
+    rowY[r] = scale.centreY + static_cast<int>(std::round((r - kBoxCentre) * scale.s));
   for (int c = 0; c < kEmblemSide; ++c) {
-    const int x = kSealCentre + static_cast<int>(std::round((c - kBoxCentre) * scale.s));
+    const int x = scale.centreX + static_cast<int>(std::round((c - kBoxCentre) * scale.s));
     for (int r = 0; r < kEmblemSide; ++r)
       if (scratch.pixels[kEmblemSide * r + c] < kPaper)
         DrawDot(canvas, scale, disc, x, rowY[r]);
@@ -60,9 +59,11 @@ void DrawDots(Canvas &canvas, const CentreScale &scale, const EmblemScratch &scr
 
 } // namespace
 
-CentreScale ComputeCentreScale(int innerRingRadius) {
-  const double r0 = innerRingRadius;
+CentreScale ComputeCentreScale(const SealGeometry &geometry) {
+  const double r0 = geometry.innerRingRadius;
   CentreScale scale;
+  scale.centreX = geometry.centreX;
+  scale.centreY = geometry.centreY;
   scale.s = (r0 - r0 / 5) / 125 * 2;
   scale.dotRadius = static_cast<int>(std::round(scale.s));
   return scale;

@@ -6,15 +6,20 @@
 #include <functional>
 
 #include "canvas/canvas.h"
+#include "layout/seal_geometry.h"
 
 namespace zolvo {
 
+// The centre box of 125 x 125 units inside the inner ring.
 struct CentreScale {
   double s = 0;      // canvas pixels per unit of the 125 x 125 centre box
   int dotRadius = 0; // round(s)
+  int centreX = 0;   // the canvas point the box's middle lands on
+  int centreY = 0;
 };
 
-CentreScale ComputeCentreScale(int innerRingRadius);
+// The box inside the geometry's inner ring, about its centre.
+CentreScale ComputeCentreScale(const SealGeometry &geometry);
 
 // The emblem: 125 rows of 125 pixels as one bit stream, bit k = 125 * r + c
 // in byte k div 8, the most significant bit first; the last 7 bits are 0.

@@ -82,10 +82,12 @@ struct Sampling {
   double s, sW, sH, sP;
   int c0;
   int64_t firstColumn, lastColumn; // canvas column offsets of the box
+  int left;                        // the canvas column they are offsets from
+  int middle;                      // the canvas row the box's rows count from
 };
 
 // The canvas columns of the box that sample one source column: src (1..W)
-// for the columns 386 + first .. 386 + last that lie on the canvas. The
+// for the columns left + first .. left + last that lie on the canvas. The
 // source column depends on the canvas column only, so it is worked out once
 // for all rows, and neighbouring columns sampling the same source column
 // are taken together.
@@ -98,10 +100,10 @@ std::vector<ColumnRun> SampledColumns(const Sampling &k, int64_t width) {
   std::vector<ColumnRun> runs;
   for (int64_t c = k.firstColumn; c <= k.lastColumn; ++c) {
     const double src = std::round((k.c0 + static_cast<double>(c) / k.s) * k.sW);
-    if (src < 1 || src > static_cast<double>(width) || 386 + c < 0 || 386 + c >= kCanvasSize)
+    if (src < 1 || src > static_cast<double>(width) || k.left + c < 0 || k.left + c >= kCanvasSize)
       continue;
     const auto column = static_cast<int64_t>(src);
-    const auto x = static_cast<int16_t>(386 + c);
+    const auto x = static_cast<int16_t>(k.left + c);
     if (!runs.empty() && runs.back().src == column && runs.back().last == x - 1)
       runs.back().last = x;
     else
@@ -112,8 +114,9 @@ std::vector<ColumnRun> SampledColumns(const Sampling &k, int64_t width) {
 
 void DrawRow(Canvas &canvas, const PixelArray &pixels, const Sampling &k, const std::vector<ColumnRun> &runs,
              int64_t row) {
-  const int16_t top = SpanRow(384 - std::llround((static_cast<double>(row) * k.sH - 63) * k.s));
-  const int16_t bottom = SpanRow(385 - std::llround((static_cast<double>(row + 1) * k.sH - 63) * k.s));
+  const int16_t top = SpanRow(k.middle - std::llround((static_cast<double>(row) * k.sH - 63) * k.s));
+  const int16_t bottom =
+      SpanRow(k.middle + 1 - std::llround((static_cast<double>(row + 1) * k.sH - 63) * k.s));
   for (const ColumnRun &run : runs) {
     const int index = pixels.Pixel(row, run.src);
     if (index >= 0 && index % 2 == 0)
@@ -196,7 +199,7 @@ std::vector<uint8_t> UprightPicture(std::span<const uint8_t> file) {
   return upright;
 }
 
-PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,
+PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, const CentreScale &scale,
                           const std::function<void(int)> &percent) {
   PictureHeader header;
   if (!ReadHeader(file, header))
@@ -215,8 +218,13 @@ PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double 
   pixels.width = width;
   pixels.padding = RowPadding(pixels.length, pixels.offset, width, height);
 
+  const double s = scale.s;
   Sampling k{};
   k.s = s;
+  // The box's columns start two to the right of the centre's, its rows
+  // at the centre's row.
+  k.left = scale.centreX + 2;
+  k.middle = scale.centreY;
   k.sW = static_cast<double>(width) / 125.0;
   k.sH = 1.0 / static_cast<double>(height) * 125;
   k.sP = 100.0 / static_cast<double>(height);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "layout/emblem.h"
 
 namespace zolvo {
 
@@ -17,7 +18,7 @@ enum class PictureStatus {
 };
 
 // Draws the picture, the bytes of an 8-bit BMP file, into the centre box of
-// scale s (canvas pixels per box unit), reporting the percentage of its
+// the scale (its canvas pixels per box unit, about its centre), reporting the percentage of its
 // rows done. Even palette indices are ink, odd ones paper.
 //
 // Sound where the header lies: sizes are worked out in 64 bits, a file too
@@ -41,7 +42,7 @@ struct PictureFlaws {
 // The flaws of a file that starts with "BM"; none for any other.
 PictureFlaws InspectPicture(std::span<const uint8_t> file);
 
-PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, double s,
+PictureStatus DrawPicture(Canvas &canvas, std::span<const uint8_t> file, const CentreScale &scale,
                           const std::function<void(int)> &percent);
 
 // A top-down 8-bit uncompressed BMP (negative height) as the bottom-up file

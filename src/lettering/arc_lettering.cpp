@@ -119,8 +119,8 @@ void SetTwoPixelPairs(Canvas &canvas, __m128i xy) {
     SetPixelPair(canvas, static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]));
     return;
   }
-  // Byte (x div 8) * 384 + y - 1 of the upper half, or of the lower half
-  // (y - 384 for y), both halves taken as one run of bytes: the column part
+  // Byte (x div 8) * kHalfRows + y - 1 of the upper half, or of the lower
+  // half (y - kHalfRows for y), both halves taken as one run of bytes: the column part
   // is worked out in the x lanes, the row part in the y lanes, and the two
   // added in lanes 0 and 2.
   const __m128i column = _mm_srai_epi32(xy, 3);

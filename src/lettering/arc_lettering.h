@@ -35,12 +35,8 @@ struct ArcPen {
   const PlacementFn *placements = nullptr; // told of every glyph laid, when given
 };
 
-inline constexpr int kArcCentre = 384;
 inline constexpr double kArcScale = 0.8;
 inline constexpr int kStarDotRadius = 10;
-
-// Radius of the inner edge of line g (1..5): 383 - 55 g.
-inline int ArcLineRadius(int g) { return 383 - 55 * g; }
 
 // The angle character i of a line of `length` is turned through:
 // round(i * (360 / L)), or 360 less that for a counter-clockwise line.

@@ -164,8 +164,8 @@ std::string GroundTruthJson(const GroundTruth &truth) {
   ordered_json image;
   if (!truth.imageFile.empty())
     image["file"] = truth.imageFile;
-  image["width"] = placed ? placed->width : kCanvasSize;
-  image["height"] = placed ? placed->height : kCanvasSize;
+  image["width"] = placed ? placed->width : layout.geometry.canvasSize;
+  image["height"] = placed ? placed->height : layout.geometry.canvasSize;
   image["centre"] = Point(layout.centre);
   doc["image"] = image;
 
