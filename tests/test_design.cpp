@@ -15,6 +15,7 @@
 #include "design/design_json.h"
 #include "design/encode_design.h"
 #include "engine/code_page.h"
+#include "support.h"
 
 namespace zolvo {
 namespace {
@@ -314,6 +315,8 @@ TEST(DesignOutput, SvgAndPdfCarryTheSameOutlines) {
   for (size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1))
     ++paths;
   EXPECT_EQ(paths, result.elements.size());
+  test::TempDir dir;
+  EXPECT_EQ(test::SvgInvalidity(dir.Write("design.svg", svg)), "");
   const std::vector<uint8_t> pdf = EncodeDesignPdf(result, look);
   ASSERT_GT(pdf.size(), 100u);
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");

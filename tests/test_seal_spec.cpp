@@ -121,6 +121,7 @@ TEST(SealSpec, EveryFieldInARecordMakesWhatItsOptionMakes) {
   EXPECT_EQ(made, Files(byOptions));
   for (const std::string &name : Files(byOptions))
     EXPECT_EQ(ReadBytes(byOptions.path / name), ReadBytes(byRecords.path / name)) << name;
+  EXPECT_EQ(zolvo::test::SvgInvalidity(byOptions.path / "e.svg"), "");
 
   // A CSV record names the same fields, repeated ones as NAME.N, and its
   // cells are read as the options read their arguments.
