@@ -1,8 +1,8 @@
 // One seal from its options and from its seal spec, side by side: the
 // examples of the README's quick start, each parsed from its command line
 // and made, and read from the spec --print-spec writes for it and made.
-// The seal's work is the same; what differs is reading the options or the
-// JSON document.
+// Both make the seal through RenderSeal(const SealSpec &, ...); what
+// differs is reading the options or the JSON document.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

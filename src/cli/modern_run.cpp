@@ -14,7 +14,7 @@
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
-#include "render/render.h"
+#include "render/render_spec.h"
 #include "spec/messages.h"
 #include "spec/spec_json.h"
 
@@ -243,16 +243,6 @@ FileBytes ReadPicture(const ModernOptions &options, const ModernEnvironment &env
   throw Failed{kExitDataError};
 }
 
-ImageLook LookOf(const ModernOptions &options) {
-  ImageLook look;
-  look.ink = options.ink;
-  look.inkAlpha = options.inkAlpha;
-  look.transparentPaper = !options.background.has_value();
-  look.paper = options.background.value_or(kWhite);
-  look.paperAlpha = options.backgroundAlpha;
-  return look;
-}
-
 void WriteImage(const ModernOptions &options, const ModernEnvironment &env, const Output &out,
                 const std::vector<uint8_t> &bytes) {
   if (out.toStdout) {
@@ -381,15 +371,11 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   }
   const FontText text = ConvertText(options, env, lines, font);
 
-  RenderRequest request;
-  SealRequest &seal = request.seal;
-  seal.clockwise = text.groups[kClockwise];
-  seal.counterClockwise = text.groups[kCounterClockwise];
-  seal.centre = text.groups[kCentre];
-  seal.doubleFrame = options.doubleFrame;
-  seal.secondStar = options.glyphStar;
+  SpecResources resources;
+  resources.font = font;
+  resources.lines = text.groups;
   FileBytes picture;
-  if (!seal.centre.empty()) {
+  if (!text.groups[kCentre].empty()) {
     if (options.pictureFile || options.centreChoice != CentreChoice::Unset) {
       SayLine(env, Format(Tr("%s: the centre holds text lines, so it cannot also hold %s"),
                           options.inputFile && options.centre.empty()
@@ -398,49 +384,27 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
                           options.pictureFile ? Tr("a picture") : Tr("what --centre asks for")));
       throw Failed{kExitUsage};
     }
-    seal.centreKind = CentreKind::Text;
   } else if (options.pictureFile) {
     picture = ReadPicture(options, env);
-    seal.centreKind = CentreKind::Picture;
-  } else {
-    seal.centreKind = options.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
+    resources.picture = picture.bytes;
   }
-  request.pictureThreshold = options.threshold;
-  request.effects = options.effects;
-  if (!options.effects.empty())
-    request.seed = options.seed ? *options.seed : env.freshSeed ? env.freshSeed() : 0;
-  request.look = LookOf(options);
-  request.dpi = options.dpi;
-  request.diameterMm = options.diameterMm;
-  request.format = out.format;
-  request.groundTruth = options.jsonOut.has_value();
-  request.groundTruthImageName = options.output;
-  request.label = options.labelsFile.has_value();
-  request.labelImageName = labelImage;
-  // The seal's spec, without the places of its descriptions: run again, it
-  // makes the image and writes over no ground truth.
-  if (options.jsonOut) {
-    SealSpec spec = options;
-    spec.jsonOut.reset();
-    spec.labelsFile.reset();
-    request.groundTruthSpec = SpecJson(spec).dump();
-  }
+  if (!options.effects.empty() && !options.seed)
+    resources.freshSeed = env.freshSeed ? env.freshSeed() : 0;
+  resources.format = out.format;
+  resources.labelImageName = labelImage;
 
   const bool showProgress = env.errIsTerminal && options.verbosity != Verbosity::Quiet && !env.say;
   ProgressPrinter line(env.errFd, showProgress);
   // Without a progress line nothing is told of the stages at all.
   if (showProgress) {
-    request.progress = [&](Stage stage, int percent) { ShowStage(line, StageName(stage), percent); };
-    request.effectProgress = [&](size_t i, size_t n, int percent) {
+    resources.progress = [&](Stage stage, int percent) { ShowStage(line, StageName(stage), percent); };
+    resources.effectProgress = [&](size_t i, size_t n, int percent) {
       const std::string name = n == 1 ? std::string(StageName(Stage::Effect))
                                       : Format("%s %zu/%zu", StageName(Stage::Effect), i + 1, n);
       ShowStage(line, name, percent);
     };
   }
-  Resources resources;
-  resources.font = font;
-  resources.picture = picture.bytes;
-  const Artefacts made = RenderSeal(request, resources);
+  const Artefacts made = RenderSeal(static_cast<const SealSpec &>(options), resources);
   line.Clear();
   switch (made.failure) {
   case RenderFailure::None:
@@ -466,7 +430,7 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   if (!options.effects.empty() && options.verbosity == Verbosity::Verbose) {
     // In a batch --seed S gives record n the seed S + n: what repeats the
     // record is its own seed.
-    const unsigned long seed = request.seed;
+    const unsigned long seed = options.seed.value_or(resources.freshSeed);
     SayLine(env, env.batchRecord
                      ? Format(Tr("effects seeded with %lu (the record's \"seed\": %lu, or a single "
                                  "run with --seed %lu, repeats them)"),
