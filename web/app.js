@@ -31,6 +31,9 @@ const state = {
   lastCompose: null,
   command: '', // the command line shown, as text
   spec: null, // the seal spec the fields describe (only what differs from a new one)
+  specRead: null, // the same as the program reads it: {ok, text, truth, command, error}
+  addressTimer: null, // the spec goes into the page's address when it fires
+  keptSpec: null, // the spec of the work kept from before, as its link holds it
   table: null, // the field table (fields.json)
   russian: new Map(), // the program's Russian texts (ru.po)
   renders: 0,
@@ -44,6 +47,7 @@ const state = {
   painted: 0, // the latest of them shown
   lastEffects: 0, // milliseconds the effects took last
   busy: false, // effects applied here, under way
+  effectsHere: 0, // times the effect history was applied on the page's own thread
   newVersion: null, // the service worker of a new build, waiting
   updating: false, // the page asked it to take over and reloads when it has
 };
@@ -418,6 +422,7 @@ function ShowSeal(form) {
     });
     return 0;
   }
+  if (!worker.it && state.history.length) state.effectsHere += 1;
   const ms = worker.it ? 0 : state.session.applyEffects(Seed(), EffectRuns()).milliseconds;
   Paint(form);
   state.lastEffects = ms;
@@ -601,7 +606,7 @@ function SaveWork() {
   if (!state.restored) return;
   const fields = {};
   for (const el of KeptFields()) fields[el.id] = el.type === 'checkbox' ? el.checked : el.value;
-  const work = { fields, history: state.history, redo: state.redo, seed: state.seed };
+  const work = { fields, history: state.history, redo: state.redo, seed: state.seed, spec: JSON.stringify(state.spec) };
   try {
     localStorage.setItem(WORK_KEY, JSON.stringify(work));
   } catch {
@@ -626,6 +631,7 @@ function RestoreWork() {
     work = null;
   }
   if (!work || typeof work !== 'object' || !work.fields) return false;
+  state.keptSpec = typeof work.spec === 'string' ? work.spec : null;
   for (const el of KeptFields()) {
     const v = work.fields[el.id];
     if (el.type === 'checkbox') el.checked = v === true;
@@ -695,7 +701,123 @@ function UpdateCommand(form) {
     effects: state.history,
     output: 'seal.png',
   });
-  ShowCommand(CommandWords(state.table, state.spec));
+  const read = ReadSpec(JSON.stringify(state.spec), 'seal.json');
+  state.specRead = read;
+  ShowCommand(read.ok ? CommandWords(read.command) : []);
+  SetNote('note-spec-error', read.ok ? '' : read.error);
+  ShowSpecInAddress();
+}
+
+// ---- the spec as a file and as a link -----------------------------------
+
+// The spec in the page's address (#spec=...), so that the address is a
+// link to the same seal: only what differs from a new spec, as UTF-8 in
+// base64url. Updated a moment after the last change (browsers limit how
+// often a page may change its address).
+function SpecLink() {
+  const bytes = new TextEncoder().encode(JSON.stringify(state.spec));
+  let binary = '';
+  for (const b of bytes) binary += String.fromCharCode(b);
+  const code = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  return `${location.href.replace(/#.*$/, '')}#spec=${code}`;
+}
+
+function SpecOfLink(hash) {
+  const m = /^#spec=([A-Za-z0-9_-]+)$/.exec(hash);
+  if (!m) return null;
+  try {
+    const binary = atob(m[1].replace(/-/g, '+').replace(/_/g, '/'));
+    return new TextDecoder('utf-8', { fatal: true }).decode(Uint8Array.from(binary, (c) => c.charCodeAt(0)));
+  } catch {
+    return '';
+  }
+}
+
+function ShowSpecInAddress() {
+  if (!state.restored || state.addressTimer) return;
+  state.addressTimer = setTimeout(() => {
+    state.addressTimer = null;
+    history.replaceState(history.state, '', SpecLink());
+  }, 300);
+}
+
+function DownloadSpec() {
+  if (state.specRead && state.specRead.ok) Download(state.specRead.text, 'seal.json', 'application/json');
+}
+
+// A spec document read into the fields: the lines, the centre, the look,
+// the effects and their seed. The files it names are the ones chosen if
+// their names agree; otherwise the note asks for them.
+async function OpenSpec(text, name) {
+  const read = ReadSpec(text, name);
+  if (!read.ok) {
+    SetNote('note-spec', '');
+    SetNote('note-spec-error', read.error);
+    return false;
+  }
+  const spec = JSON.parse(read.text);
+  const fill = (group, lines) => {
+    for (let n = 1; n <= 5; ++n) $(`line-${group}-${n}`).value = lines[n - 1] ?? '';
+  };
+  fill('cw', spec.line);
+  fill('ccw', spec.ccw_line);
+  fill('centre', spec.centre_line);
+  $('centre-kind').value = spec.picture ? 'picture' : spec.centre_line.length ? 'text' : spec.centre === 'none' ? 'none' : 'emblem';
+  $('threshold').value = String(spec.threshold);
+  $('double-frame').checked = spec.double_frame;
+  $('glyph-star').checked = spec.glyph_star;
+  if (/^#?[0-9A-Fa-f]{6}$/.test(spec.ink)) $('ink').value = `#${spec.ink.replace('#', '').toLowerCase()}`;
+  if ([...$('background').options].some((o) => o.value === spec.background)) $('background').value = spec.background;
+  $('diameter').value = spec.diameter === null ? '' : String(spec.diameter);
+  state.history = spec.effects.map((e) => ({ kind: e.kind === 'knock_out' ? 'knock-out' : 'smear', lines: e.lines, tolerance: e.tolerance, pattern: e.pattern }));
+  state.redo = [];
+  if (spec.seed !== null) {
+    $('seed').value = String(spec.seed);
+    state.seed = spec.seed;
+  }
+  $('font-kind').value = spec.font ? 'file' : 'bundled';
+  $('font-face').value = String(spec.font_index);
+  const wanted = [];
+  if (spec.picture && !(state.picture && state.picture.name === spec.picture)) wanted.push(spec.picture);
+  if (spec.font && !(state.font && state.font.name === spec.font)) wanted.push(spec.font);
+  SetNote('note-spec-error', '');
+  SetNote('note-spec', wanted.length ? T('specWantsFiles', name, wanted) : T('specOpened', name));
+  if (spec.picture && state.picture && state.picture.name === spec.picture && state.picture.png) await UsePicture(state.picture.file);
+  await ChooseFont();
+  return true;
+}
+
+async function OpenSpecFile(file) {
+  if (file) await OpenSpec(await file.text(), file.name);
+}
+
+// A spec file dropped anywhere on the page is opened.
+function TakeDroppedSpec() {
+  const spec = (event) => [...(event.dataTransfer ? event.dataTransfer.items : [])].some((i) => i.kind === 'file');
+  document.addEventListener('dragover', (event) => {
+    if (!spec(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (!file) return;
+    // Pictures and fonts go to their own fields; a drop elsewhere is a spec.
+    if (event.target instanceof HTMLInputElement && event.target.type === 'file') return;
+    event.preventDefault();
+    OpenSpecFile(file);
+  });
+}
+
+async function CopyLink() {
+  let ok = false;
+  try {
+    await navigator.clipboard.writeText(SpecLink());
+    ok = true;
+  } catch {
+    ok = false;
+  }
+  $('copy-status').textContent = ok ? T('linkCopied') : T('copyFailed');
 }
 
 // The spec as the program reads it: {ok, text (seal.json), truth (what the
@@ -754,8 +876,8 @@ async function DownloadSvg() {
 
 // The ground truth names the image it describes: the PNG saved beside it.
 async function DownloadGroundTruth() {
-  const spec = ReadSpec(JSON.stringify(state.spec), 'seal.json');
-  Download(await SealFile('groundTruth', ['seal.png', spec.ok ? spec.truth : '']), 'seal.json', 'application/json');
+  const spec = state.specRead;
+  Download(await SealFile('groundTruth', ['seal.png', spec && spec.ok ? spec.truth : '']), 'seal.truth.json', 'application/json');
 }
 
 async function CopyCommand() {
@@ -959,7 +1081,7 @@ function Wire() {
   const live = (event) => Render(event.timeStamp);
   $('fields').addEventListener('input', (event) => {
     const id = event.target.id;
-    if (id === 'picture' || id.startsWith('effect-') || id.startsWith('font-')) return;
+    if (id === 'picture' || id === 'spec-file' || id.startsWith('effect-') || id.startsWith('font-')) return;
     if (id === 'threshold') {
       ChangeThreshold();
       return;
@@ -994,6 +1116,15 @@ function Wire() {
   $('download-svg').addEventListener('click', DownloadSvg);
   $('download-json').addEventListener('click', DownloadGroundTruth);
   $('copy-command').addEventListener('click', CopyCommand);
+  $('copy-link').addEventListener('click', CopyLink);
+  $('download-spec').addEventListener('click', DownloadSpec);
+  $('spec-file').addEventListener('change', () => OpenSpecFile($('spec-file').files[0]));
+  TakeDroppedSpec();
+  // A link to another seal followed in a page already open.
+  window.addEventListener('hashchange', () => {
+    const linked = SpecOfLink(location.hash);
+    if (state.session && linked !== null && linked !== JSON.stringify(state.spec)) OpenSpec(linked, T('theLink'));
+  });
   $('zoom').addEventListener('click', ToggleZoom);
   for (const b of document.querySelectorAll('[data-lang]')) b.addEventListener('click', () => ApplyLanguage(b.dataset.lang));
   document.addEventListener('keydown', OnKey);
@@ -1064,6 +1195,10 @@ async function Start() {
       if ($('font-kind').value === 'file') await ChooseFont();
     }
   }
+  // A link to another seal opens that seal, over the work kept from before
+  // (the page's own address holds the spec of the work it keeps).
+  const linked = SpecOfLink(location.hash);
+  if (linked !== null && linked !== state.keptSpec) await OpenSpec(linked, T('theLink'));
   state.restored = true;
   Render();
 }

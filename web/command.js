@@ -1,17 +1,12 @@
-// The seal spec the page's fields describe, and the zolvo command that
-// draws the same seal, both by the field table (fields.json, generated from
-// the program's own table): a field's name, option, default and limits are
-// written there and nowhere here.
-
-export function ShellQuote(text) {
-  if (text !== '' && /^[A-Za-z0-9_@%+=:,./-]+$/.test(text)) return text;
-  return `'${text.replace(/'/g, `'\\''`)}'`;
-}
+// The seal spec the page's fields describe, by the field table (fields.json,
+// generated from the program's own table): a field's name, default and
+// limits are written there and nowhere here. The program (compiled into the
+// page) reads the spec and writes it back, and makes the command line.
 
 // The table's rows by name: {fields, effects, patterns}.
 export function FieldTable(json) {
   const byName = (rows) => Object.fromEntries(rows.map((r) => [r.name, r]));
-  return { rows: json.fields, fields: byName(json.fields), effects: byName(json.effect_fields), patterns: json.patterns, version: json.version };
+  return { fields: byName(json.fields), effects: byName(json.effect_fields), patterns: json.patterns, version: json.version };
 }
 
 // page: {clockwise, counterClockwise, centre, centreKind, secondStar,
@@ -53,31 +48,8 @@ export function SpecOfPage(table, form, extra) {
   return spec;
 }
 
-// The command's words, quoted for the shell: the spec's fields in the
-// table's order, each by its option, the effects as --pattern (where it
-// changes), --smear LINES:TOL and --knock-out LINES, the output last.
-export function CommandWords(table, spec) {
-  const words = ['zolvo'];
-  for (const row of table.rows) {
-    if (row.scope !== 'spec' || !(row.name in spec) || row.name === 'output') continue;
-    const value = spec[row.name];
-    if (row.type === 'effects') {
-      let pattern = table.effects.pattern.default;
-      for (const run of value) {
-        if (run.pattern !== pattern) words.push(table.fields.pattern.option, String(run.pattern));
-        pattern = run.pattern;
-        if (run.kind === 'smear') words.push(table.fields.smear.option, `${run.lines}:${run.tolerance}`);
-        else words.push(table.fields.knock_out.option, String(run.lines));
-      }
-    } else if (row.type === 'strings') {
-      for (const line of value) words.push(row.option, ShellQuote(line));
-    } else if (row.type === 'boolean') {
-      if (value) words.push(row.option);
-    } else if (value !== null) {
-      words.push(row.option, ShellQuote(String(value)));
-    }
-  }
-  const output = table.fields.output;
-  words.push(output.short || output.option, ShellQuote(spec.output ?? output.default));
-  return words;
+// The words of a command line as the program writes it (each quoted for a
+// POSIX shell where it needs it), for showing them one by one.
+export function CommandWords(line) {
+  return line.match(/(?:'[^']*'|\\.|[^\s'\\])+/g) || [];
 }

@@ -18,8 +18,9 @@ namespace {
 using emscripten::val;
 
 // A spec document's text, named name in messages: {ok, text: the spec as
-// seal.json holds it, truth: the spec as a ground truth records it} or
-// {ok: false, error: one line}.
+// seal.json holds it, truth: the spec as a ground truth records it,
+// command: the command line that makes its seal} or {ok: false, error: one
+// line}.
 val ReadSpec(const std::string &text, const std::string &name) {
   SealSpec spec;
   SpecState state;
@@ -40,6 +41,7 @@ val ReadSpec(const std::string &text, const std::string &name) {
   made.jsonOut.reset();
   made.labelsFile.reset();
   out.set("truth", SpecJson(made).dump());
+  out.set("command", CommandLineOf(spec));
   return out;
 }
 

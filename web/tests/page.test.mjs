@@ -226,18 +226,29 @@ describe('a long effect history', () => {
     await Type(page, 'effect-lines', '65535');
     await Type(page, 'effect-tolerance', '2');
     await Click(page, 'effect-apply');
+    await page.evaluate(() => window.zolvoPage.settled());
+    // What one application of the smear costs on this machine, as the worker
+    // measured it: on the page's thread, each key would have cost that.
+    const smear = await page.evaluate(() => window.zolvoPage.state.lastEffects);
     await Select(page, 'effect-kind', 'knock-out');
     await Type(page, 'effect-lines', '2000');
     await Click(page, 'effect-apply');
     await page.waitForFunction(() => window.zolvoPage.state.history.length === 2);
+    const keys = 'LONG HISTORY';
     await page.focus('[data-testid=line-cw-2]');
-    for (const key of 'LONG HISTORY') await page.keyboard.type(key);
+    for (const key of keys) await page.keyboard.type(key);
     await Click(page, 'undo');
     await Click(page, 'redo');
     await page.evaluate(() => window.zolvoPage.settled());
     // The observer reports a task after it ends: one frame more.
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-    assert.deepEqual(await page.evaluate(() => window.zolvoLongTasks), [], 'long tasks (ms)');
+    // None of the effects ran on the page's thread, and its long tasks (none,
+    // on a quiet machine) are far from what a smear on every key would make;
+    // both are measured on the same machine, so a loaded one scales both.
+    assert.equal(await page.evaluate(() => window.zolvoPage.state.effectsHere), 0, 'effects applied on the page\'s thread');
+    const long = await page.evaluate(() => window.zolvoLongTasks);
+    const blocked = long.reduce((a, b) => a + b, 0);
+    assert.ok(blocked < (smear * keys.length) / 4, `long tasks ${JSON.stringify(long)} ms, against a smear of ${smear} ms on each of ${keys.length} keys`);
     const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
     assert.match(command, /--smear 65535:2 --knock-out 2000 /);
     const png = await Download(session, 'download-png', 'seal.png');
@@ -395,7 +406,7 @@ describe('files and the command line', () => {
     const svg = await Download(session, 'download-svg', 'seal.svg');
     const nativeSvg = RunCommand(command, { output: 'seal.svg', extra: '--svg-effects raster' });
     assert.ok(svg.equals(nativeSvg), 'the SVG download is the .svg with its effects as pixels');
-    const json = await Download(session, 'download-json', 'seal.json');
+    const json = await Download(session, 'download-json', 'seal.truth.json');
     const [, nativeJson] = RunCommand(command, { output: 'seal.png', extra: '--json-out seal.json', read: ['seal.png', 'seal.json'] });
     assert.equal(json.toString(), nativeJson.toString(), 'the ground truth is what --json-out writes');
     await session.context.close();
@@ -417,6 +428,122 @@ describe('files and the command line', () => {
     const png = await Download(session, 'download-png', 'seal.png');
     assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'inner.png': picture } })));
     await session.context.close();
+  });
+});
+
+describe('the seal spec', () => {
+  // A seal with something in most fields, made on the page.
+  async function MakeSeal(page) {
+    await TypeGroup(page, 'cw', ["ООО 'РОМАШКА' * МОСКВА *", '', 'THIRD']);
+    await TypeGroup(page, 'ccw', ['ВНИЗУ']);
+    await Select(page, 'centre-kind', 'text');
+    await TypeGroup(page, 'centre', ['ЦЕНТР', 'ДВА']);
+    await Click(page, 'double-frame');
+    await page.$eval('[data-testid=ink]', (el) => {
+      el.value = '#7a1020';
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await Select(page, 'background', 'white');
+    await Type(page, 'diameter', '42,5');
+    await Type(page, 'seed', '4242');
+    await Type(page, 'effect-lines', '700');
+    await Type(page, 'effect-tolerance', '2');
+    await Select(page, 'effect-pattern', '3');
+    await Click(page, 'effect-apply');
+    await Select(page, 'effect-kind', 'knock-out');
+    await Type(page, 'effect-lines', '200');
+    await Click(page, 'effect-apply');
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 2);
+  }
+  const Command = (page) => page.$eval('[data-testid=command-line]', (el) => el.textContent);
+
+  it('seal.json is what --print-spec writes for the copied command, and --spec of it makes the same PNG', async () => {
+    const session = await Open();
+    const { page } = session;
+    await MakeSeal(page);
+    const command = await Command(page);
+    const spec = await Download(session, 'download-spec', 'seal.json');
+    const dir = Scratch();
+    const printed = spawnSync('bash', ['-c', command.replace(/^zolvo /, `${NATIVE} --print-spec `)], { cwd: dir });
+    assert.equal(printed.status, 0, printed.stderr.toString());
+    assert.equal(spec.toString(), printed.stdout.toString(), 'seal.json is the command line\'s spec');
+    const png = await Download(session, 'download-png', 'seal.png');
+    fs.writeFileSync(path.join(dir, 'seal.json'), spec);
+    const run = spawnSync(NATIVE, ['--spec', 'seal.json', '-o', 'again.png'], { cwd: dir });
+    assert.equal(run.status, 0, run.stderr.toString());
+    assert.ok(png.equals(fs.readFileSync(path.join(dir, 'again.png'))), 'zolvo --spec seal.json draws the page\'s seal');
+    await session.context.close();
+  });
+
+  it('a spec opened from a file or dropped on the page fills the fields; a faulty one is refused with its field', async () => {
+    const maker = await Open();
+    await MakeSeal(maker.page);
+    const command = await Command(maker.page);
+    const spec = await Download(maker, 'download-spec', 'seal.json');
+    const png = await Download(maker, 'download-png', 'seal.png');
+    await maker.context.close();
+    const dir = Scratch();
+    fs.writeFileSync(path.join(dir, 'seal.json'), spec);
+
+    const session = await Open({ languages: ['ru-RU'] });
+    const { page } = session;
+    await (await page.$('[data-testid=spec-file]')).uploadFile(path.join(dir, 'seal.json'));
+    await page.waitForFunction(() => window.zolvoPage.state.history.length === 2);
+    assert.equal(await Command(page), command, 'the same command line');
+    assert.ok((await Download(session, 'download-png', 'seal.png')).equals(png), 'the same seal');
+    assert.match(await page.$eval('[data-testid=note-spec]', (el) => el.textContent), /seal\.json/);
+
+    // Dropped on the page: another spec, with a field out of its range.
+    const drop = (text, name) =>
+      page.evaluate(
+        (text, name) => {
+          const data = new DataTransfer();
+          data.items.add(new File([text], name, { type: 'application/json' }));
+          document.querySelector('[data-testid=preview]').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+        },
+        text,
+        name,
+      );
+    await drop('{"version": 1, "line": ["DROPPED"], "effects": [{"kind": "smear", "lines": 70000}]}', 'bad.json');
+    await page.waitForFunction(() => document.querySelector('[data-testid=note-spec-error]').textContent !== '');
+    assert.match(await page.$eval('[data-testid=note-spec-error]', (el) => el.textContent), /^bad\.json: effects\[0\]\.lines: .*65535/);
+    assert.equal(await page.$eval('[data-testid=line-cw-1]', (el) => el.value), "ООО 'РОМАШКА' * МОСКВА *", 'nothing taken from a refused spec');
+    await drop('{"version": 1, "line": ["DROPPED", "ON THE PAGE"], "picture": "logo.png"}', 'dropped.json');
+    await page.waitForFunction(() => document.querySelector('[data-testid=line-cw-1]').value === 'DROPPED');
+    assert.equal(await page.$eval('[data-testid=note-spec-error]', (el) => el.textContent), '');
+    assert.match(await page.$eval('[data-testid=note-spec]', (el) => el.textContent), /dropped\.json: .*logo\.png/, 'the file it names is asked for');
+    assert.equal(await page.$eval('[data-testid=line-cw-3]', (el) => el.value), '');
+    assert.deepEqual(await page.evaluate(() => window.zolvoPage.state.history), []);
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+
+  it('the page\'s address is a link to its seal: "copy link" opens the same seal elsewhere', async () => {
+    const session = await Open();
+    const { page } = session;
+    await MakeSeal(page);
+    const command = await Command(page);
+    const png = await Download(session, 'download-png', 'seal.png');
+    await session.context.overridePermissions(server.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await Click(page, 'copy-link');
+    await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.match(link, /#spec=[A-Za-z0-9_-]+$/);
+    await page.waitForFunction((link) => location.href === link, {}, link);
+    await session.context.close();
+    // A browser that has never seen the page, and one showing another seal.
+    for (const how of ['opened afresh', 'followed in an open page']) {
+      const other = how === 'opened afresh' ? await OpenPage(browser, link) : await Open();
+      if (how !== 'opened afresh') {
+        await Type(other.page, 'line-cw-1', 'ANOTHER SEAL');
+        await other.page.goto(link);
+        await other.page.waitForFunction(() => document.querySelector('[data-testid=line-cw-3]').value === 'THIRD');
+      }
+      assert.equal(await Command(other.page), command, how);
+      assert.ok((await Download(other, 'download-png', 'seal.png')).equals(png), `the same seal from the link, ${how}`);
+      assert.deepEqual(other.problems, []);
+      await other.context.close();
+    }
   });
 });
 
@@ -518,9 +645,10 @@ describe('new versions', () => {
       await page.waitForSelector('[data-testid=update]:not([hidden])');
       // Till asked, the page stays on its build.
       assert.equal(await page.title(), 'zolvo');
-      const navigated = page.waitForNavigation();
       await Click(page, 'update-reload');
-      await navigated;
+      // The reload: waited for by what it brings (the page also changes its
+      // address in place, which is no reload).
+      await page.waitForFunction(() => document.title === 'zolvo, the second build' && window.zolvoPage && window.zolvoPage.state.restored);
       await page.evaluate(() => window.zolvoPage.ready);
       assert.equal(await page.title(), 'zolvo, the second build', 'the new build, not the old page from the HTTP cache');
       assert.deepEqual(await version(), ['zolvo-second-build'], 'the store of the new build alone');
@@ -580,7 +708,7 @@ describe('page', () => {
       assert.equal(await page.$eval('#note-diameter', (el) => el.textContent), '', typed);
       assert.equal(await page.$eval('[data-testid=diameter]', (el) => el.value), typed, 'the field keeps what was typed');
       const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
-      assert.match(command, new RegExp(`--diameter ${written.replace('.', '\\.')} `));
+      assert.match(command, new RegExp(`--diameter ${written.replace('.', '\\.')}( |$)`));
       const png = await Download(session, 'download-png', 'seal.png');
       assert.ok(png.equals(RunCommand(command, { output: 'seal.png' })), `the PNG download is what ${command} writes`);
     }

@@ -239,13 +239,13 @@ export function PaletteBmp(width, height, index) {
 }
 
 // The page's "copy command line" text run by bash in a scratch folder, with
-// the native zolvo first on the PATH, the output named output and extra
-// options put before it; files are put into the folder first. Returns the
+// the native zolvo first on the PATH, its output named output instead and
+// extra options put before it; files are put into the folder first. Returns the
 // bytes of the output, or of each file named in read.
 export function RunCommand(command, { output, extra = '', files = {}, read = [output] }) {
   const dir = Scratch('zolvo-command-');
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  const line = command.replace(/ -o \S+$/, `${extra ? ` ${extra}` : ''} -o ${output}`);
+  const line = `${command.replace(/ (?:-o|--output) \S+/, '')}${extra ? ` ${extra}` : ''} -o ${output}`;
   const run = spawnSync('bash', ['-c', line], {
     cwd: dir,
     env: { ...process.env, PATH: `${path.dirname(NATIVE)}:${process.env.PATH}` },
