@@ -551,3 +551,15 @@ TEST(Batch, ASlowlyFedBatchTellsEachRecordWhenItIsDone) {
   close(out[0]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 65);
 }
+
+// A record may name the spec version it belongs to; a newer one is refused.
+TEST(Batch, ARecordOfANewerSpecIsRefused) {
+  zolvo::test::TempDir dir;
+  dir.Write("r.jsonl", "{\"version\": 1, \"line\": \"A\", \"output\": \"a.png\"}\n"
+                       "{\"version\": 2, \"line\": \"B\", \"output\": \"b.png\"}\n");
+  const zolvo::test::Outcome r = zolvo::test::ZolvoRun(dir, "--batch r.jsonl -q");
+  EXPECT_EQ(r.code, 65);
+  EXPECT_EQ(r.err, "zolvo: r.jsonl:2: version: 2 is not a version this zolvo reads (1)\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "a.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "b.png"));
+}

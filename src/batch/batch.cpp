@@ -110,7 +110,7 @@ RecordFields FieldsOfJsonRecord(const std::string &line) {
     return record;
   }
   for (const auto &[name, value] : record.object.items())
-    if (!RecordField(name, record.error))
+    if (name != "version" && !RecordField(name, record.error)) // the spec's version is no option's
       return record;
   return record;
 }

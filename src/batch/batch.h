@@ -2,10 +2,11 @@
 // composed by several threads at once in one process, the fonts opened once
 // and shared.
 //
-// A record names its options as the long options are named ("line",
-// "ccw_line", "centre_line", "font", "double_frame", "smear", "knock_out",
-// "pattern", "seed", "output", "json_out", ...; "_" or "-" between words),
-// and the options of the command line come before them. Records are read as
+// A record is a part of a seal spec: any field of the table (spec/fields.h),
+// named as in a spec ("line", "ccw_line", "font", "double_frame", "smear",
+// "knock_out", "pattern", "seed", "output", "json_out", "effects", ...; "_"
+// or "-" between words) with the spec's types, and the options of the
+// command line come before them. Records are read as
 // they are needed, so memory does not grow with the file; what a record says
 // (its errors, its warnings) comes out in the order of the records, each
 // with its line number, and so do the lines of --labels.

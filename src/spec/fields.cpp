@@ -440,7 +440,7 @@ void AddEffect(SpecState &s, EffectKind kind, long long lines, long long toleran
   s.patternPending = false;
 }
 
-bool AddEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p, EffectKind kind) {
+bool AddEffects(SpecState &s, const Json &v, FieldProblem &p, EffectKind kind) {
   const bool list = v.is_array();
   const Json items = list ? v : Json::array({v});
   for (size_t i = 0; i < items.size(); ++i) {
@@ -473,14 +473,13 @@ bool AddEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p, Ef
     AddEffect(s, kind, lines, tolerance);
   }
   p.at.clear();
-  (void)f;
   return true;
 }
-bool SetSmear(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
-  return AddEffects(f, s, v, p, EffectKind::Smear);
+bool SetSmear(const Field &, SpecState &s, const Json &v, FieldProblem &p) {
+  return AddEffects(s, v, p, EffectKind::Smear);
 }
-bool SetKnockOut(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
-  return AddEffects(f, s, v, p, EffectKind::KnockOut);
+bool SetKnockOut(const Field &, SpecState &s, const Json &v, FieldProblem &p) {
+  return AddEffects(s, v, p, EffectKind::KnockOut);
 }
 bool SetPattern(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
   long long n = 0;

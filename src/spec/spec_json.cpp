@@ -58,8 +58,6 @@ void PlaceOf(std::span<const uint8_t> bytes, size_t at, size_t &line, size_t &co
   }
 }
 
-bool IsRecordPattern(const std::string &key) { return key == "pattern"; }
-
 const char *TypeName(FieldType type) {
   switch (type) {
   case FieldType::Boolean:
@@ -210,11 +208,19 @@ bool TakeJsonFields(const Json &object, SpecState &state, std::string &path, std
   std::vector<std::pair<std::string, const Json *>> items;
   for (const auto &[key, value] : object.items())
     items.emplace_back(key, &value);
-  std::stable_partition(items.begin(), items.end(),
-                        [](const auto &item) { return IsRecordPattern(item.first); });
+  std::stable_partition(items.begin(), items.end(), [](const auto &item) { return item.first == "pattern"; });
   for (const auto &[key, value] : items) {
-    if (key == "version")
+    // A record may say which version of the spec it is a part of.
+    if (key == "version") {
+      if (!value->is_number_integer() || value->get<double>() < 1 ||
+          value->get<double>() > kSealSpecVersion) {
+        path = key;
+        reason = Format(Tr("%s is not a version this zolvo reads (%d)"), ShownValue(*value, false).c_str(),
+                        kSealSpecVersion);
+        return false;
+      }
       continue;
+    }
     const Field *field = FindField(key);
     path = key;
     if (!field) {
