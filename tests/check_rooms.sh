@@ -13,7 +13,7 @@ declare -A allowed=(
   [engine]="canvas layout lettering engine"
   [formats]="canvas layout lettering engine formats"
   [truth]="canvas layout lettering engine truth"
-  [render]="canvas layout lettering engine formats truth spec render"
+  [render]="canvas layout lettering engine formats truth spec realism dataset render"
   [design]="canvas layout lettering engine formats truth design"
   [realism]="canvas layout lettering engine formats realism"
   [dataset]="canvas layout lettering engine formats truth realism dataset"
@@ -21,9 +21,9 @@ declare -A allowed=(
   [platform]="platform"
   [finishing]="canvas layout lettering engine formats platform finishing"
   [classic]="canvas layout lettering engine formats platform finishing classic"
-  [cli]="canvas layout lettering engine formats spec truth render platform cli"
-  [batch]="canvas layout lettering engine formats spec truth render platform cli batch"
-  [driver]="canvas layout lettering engine formats spec truth render platform finishing classic cli batch driver"
+  [cli]="canvas layout lettering engine formats spec truth realism dataset render platform cli"
+  [batch]="canvas layout lettering engine formats spec truth realism dataset render platform cli batch"
+  [driver]="canvas layout lettering engine formats spec truth realism dataset render platform finishing classic cli batch driver"
 )
 # Every room of src/ is in the table above.
 for dir in "$src"/*/; do

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <png.h>
 #include <string>
 #include <thread>
@@ -618,6 +619,99 @@ TEST(ModernCli, EveryPngPassesPngcheck) {
         Shell("pngcheck -v " + (dir.path / "check.png").string() + " 2>&1");
     EXPECT_EQ(check.code, 0) << args << "\n" << check.out;
     EXPECT_NE(check.out.find("No errors detected"), std::string::npos) << check.out;
+  }
+}
+
+// Realistic impressions: the same seed the same bytes, another seed other
+// bytes, --realism none exactly the flat seal; the ground truth and labels
+// follow, a knocked-out line is ### or dropped; bad inputs are one line
+// each with their code, and write nothing.
+TEST(ModernCli, RealisticImpressions) {
+  TempDir dir;
+  const std::string seal = "--line 'ACME TRADING LIMITED * LONDON *' ";
+  ASSERT_EQ(ZolvoRun(dir, seal + "-o flat.png").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, seal + "--realism none -o none.png").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "flat.png"), ReadBytes(dir.path / "none.png"));
+  for (const char *level : {"light", "medium", "heavy"}) {
+    SCOPED_TRACE(level);
+    const std::string args = seal + "--realism " + level;
+    ASSERT_EQ(ZolvoRun(dir, args + " --seed 7 -o a.png").code, 0);
+    ASSERT_EQ(ZolvoRun(dir, args + " --seed 7 -o b.png").code, 0);
+    ASSERT_EQ(ZolvoRun(dir, args + " --seed 8 -o c.png").code, 0);
+    EXPECT_EQ(ReadBytes(dir.path / "a.png"), ReadBytes(dir.path / "b.png"));
+    EXPECT_NE(ReadBytes(dir.path / "a.png"), ReadBytes(dir.path / "c.png"));
+  }
+  const Outcome truth =
+      ZolvoRun(dir, seal + "--realism medium --rotate 30 --seed 2 -o t.jpg --json-out t.json --labels t.txt");
+  ASSERT_EQ(truth.code, 0) << truth.err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadBytes(dir.path / "t.json"));
+  EXPECT_EQ(doc["image"]["width"], 960);
+  EXPECT_EQ(doc["realism"]["values"]["rotation"], 30);
+  EXPECT_TRUE(doc["lines"][0]["legible"]);
+  const std::vector<uint8_t> label = ReadBytes(dir.path / "t.txt");
+  EXPECT_NE(std::string(label.begin(), label.end()).find("ACME TRADING LIMITED"), std::string::npos);
+  // Ink knocked out: the line is the don't-care mark, or left out.
+  ASSERT_EQ(ZolvoRun(dir, seal + "--knock-out 60000 --realism light --seed 2 -o k.png --labels k.txt").code,
+            0);
+  const std::vector<uint8_t> marked = ReadBytes(dir.path / "k.txt");
+  EXPECT_NE(std::string(marked.begin(), marked.end()).find("\"transcription\":\"###\""), std::string::npos);
+  ASSERT_EQ(
+      ZolvoRun(dir,
+               seal + "--knock-out 60000 --realism light --illegible drop --seed 2 -o d.png --labels d.txt")
+          .code,
+      0);
+  const std::vector<uint8_t> dropped = ReadBytes(dir.path / "d.txt");
+  EXPECT_EQ(std::string(dropped.begin(), dropped.end()), "d.png\t[]\n");
+
+  TempDir bad;
+  bad.Write("form.txt", "not an image\n");
+  std::vector<uint8_t> jpeg = ReadBytes(dir.path / "t.jpg");
+  jpeg.resize(jpeg.size() / 3);
+  bad.Write("cut.jpg", std::string(jpeg.begin(), jpeg.end()));
+  bad.Write("garbage.jpg", std::string("\xFF\xD8\xFF\xE0garbage garbage garbage"));
+  struct Case {
+    const char *args;
+    int code;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"--realism medium --paper form.txt -o x.png", 65,
+       "zolvo: form.txt: the paper cannot be used: not a PNG or JPEG image; give a PNG or JPEG image, or "
+       "--paper "
+       "generated"},
+      {"--realism medium --paper cut.jpg -o x.png", 65,
+       "zolvo: cut.jpg: the paper cannot be used: the JPEG data is damaged or cut short"},
+      {"--realism medium --paper garbage.jpg -o x.png", 65, "zolvo: garbage.jpg: the paper cannot be used: "},
+      {"--realism medium --paper none.png -o x.png", 66, "zolvo: none.png: cannot read the paper: "},
+      {"--realism extreme -o x.png", 64,
+       "zolvo: --realism: 'extreme' is not one of none, light, medium or heavy"},
+      {"--ink-strength 1.5 -o x.png", 64, "zolvo: --ink-strength: '1.5' is not a number from 0 to 1"},
+      {"--capture-strength -0.1 -o x.png", 64,
+       "zolvo: --capture-strength: '-0.1' is not a number from 0 to 1"},
+      {"--realism-set rotaton=4 -o x.png", 64,
+       "zolvo: --realism-set: rotaton=4: no realism parameter is named rotaton (the README lists them)"},
+      {"--realism-set rotation=a..b -o x.png", 64,
+       "zolvo: --realism-set: rotation=a..b: a..b is not a number or a range LOW..HIGH"},
+      {"--realism-set ink_density=0..2 -o x.png", 64,
+       "zolvo: --realism-set: ink_density 2 lies outside 0 to 1"},
+      {"--realism-set rotation -o x.png", 64, "zolvo: --realism-set: 'rotation' is not NAME=VALUE"},
+      {"--realism light -o x.bmp", 64,
+       "zolvo: x.bmp: a realistic impression is a photograph of the seal on paper, which a BMP image does "
+       "not "
+       "hold; write a .png or a .jpg"},
+      {"--rotate 10 -o x.svg", 64, "zolvo: x.svg: a realistic impression is a photograph"},
+      {"--jpeg-quality 0 -o x.jpg", 64, "zolvo: --jpeg-quality: '0' is not a whole number from 1 to 100"},
+      {"--png-compression best -o x.png", 64,
+       "zolvo: --png-compression: 'best' is not one of fast, default or small"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::vector<std::string> before = Files(bad);
+    const Outcome r = ZolvoRun(bad, std::string("--line A ") + c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err.substr(0, std::strlen(c.message)), c.message) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Files(bad), before);
   }
 }
 

@@ -225,8 +225,11 @@ TEST(Realism, InkSurvivalMeasuresWhatIsLeft) {
   const GlyphPlacement &glyph = seal.layout.glyphs[3];
   EXPECT_DOUBLE_EQ(InkSurvival(drawn, InkImpression(drawn, kClassicInk, NeutralRealism(), 1), glyph.ink),
                    1.0);
+  // Lighter ink is still there; ink too light to be seen is not.
   const RealismValues half = DrawRealism(Only(RealismParam::InkDensity, 0.5), 1);
-  EXPECT_NEAR(InkSurvival(drawn, InkImpression(drawn, kClassicInk, half, 1), glyph.ink), 0.5, 1e-6);
+  EXPECT_DOUBLE_EQ(InkSurvival(drawn, InkImpression(drawn, kClassicInk, half, 1), glyph.ink), 1.0);
+  const RealismValues faint = DrawRealism(Only(RealismParam::InkDensity, 0.2), 1);
+  EXPECT_DOUBLE_EQ(InkSurvival(drawn, InkImpression(drawn, kClassicInk, faint, 1), glyph.ink), 0.0);
   // A partial impression leaves out the side it points to: at 0 degrees
   // the right, where the lettering's first glyphs are not.
   RealismValues partial = NeutralRealism();

@@ -234,6 +234,8 @@ const char *GroupHeading(OptionGroup group) {
     return N_("Centre and frame:");
   case OptionGroup::Effects:
     return N_("Effects, applied in the order given:");
+  case OptionGroup::Realism:
+    return N_("Realistic impressions:");
   case OptionGroup::Output:
     return N_("Output:");
   case OptionGroup::Batch:
@@ -429,8 +431,9 @@ std::string ModernUsage() {
             "otherwise the classic form runs as it always has (see zolvo(1)).\n");
   constexpr size_t kHelpColumn = 30;
   constexpr size_t kWidth = 79;
-  for (OptionGroup group : {OptionGroup::Spec, OptionGroup::Text, OptionGroup::Centre, OptionGroup::Effects,
-                            OptionGroup::Output, OptionGroup::Batch, OptionGroup::Other}) {
+  for (OptionGroup group :
+       {OptionGroup::Spec, OptionGroup::Text, OptionGroup::Centre, OptionGroup::Effects, OptionGroup::Realism,
+        OptionGroup::Output, OptionGroup::Batch, OptionGroup::Other}) {
     out += "\n";
     out += Wrap(Tr(GroupHeading(group)), 2, kWidth) + "\n";
     for (const OptionRow &row : OptionRows()) {

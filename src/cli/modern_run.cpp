@@ -10,10 +10,12 @@
 #include "cli/modern_text.h"
 #include "cli/progress.h"
 #include "engine/quote.h"
+#include "formats/decode_image.h"
 #include "formats/formats.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
+#include "render/realism_spec.h"
 #include "render/render_spec.h"
 #include "spec/messages.h"
 #include "spec/spec_json.h"
@@ -93,6 +95,12 @@ Output ChooseOutput(const ModernOptions &options, const ModernEnvironment &env) 
   if (!out.format) {
     SayLine(env, Format(Tr("%s: cannot tell the image format from the name; end it in %s"),
                         QuoteFileName(options.output).c_str(), SuffixList().c_str()));
+    throw Failed{kExitUsage};
+  }
+  if (WantsRealism(options) && !out.format->photos) {
+    SayLine(env, Format(Tr("%s: a realistic impression is a photograph of the seal on paper, which a %s "
+                           "image does not hold; write a .png or a .jpg"),
+                        QuoteFileName(options.output).c_str(), out.format->name));
     throw Failed{kExitUsage};
   }
   if (out.format->vector && !options.effects.empty() && !options.svgEffectsRaster) {
@@ -348,6 +356,32 @@ void RefuseOneFileTwice(const ModernOptions &options, const ModernEnvironment &e
   }
 }
 
+// The paper a realistic impression is laid on: a PNG or JPEG, read whole.
+RgbImage ReadPaper(const ModernOptions &options, const ModernEnvironment &env) {
+  const std::string name = QuoteFileName(InputName(*options.paper));
+  ReadLimits limits;
+  limits.limit = kMaxPictureFileBytes;
+  FileBytes file = ReadInput(*options.paper, limits);
+  if (!file.ok) {
+    SayLine(env, Format(Tr("%s: cannot read the paper: %s"), name.c_str(), Reason(file.error).c_str()));
+    throw Failed{kExitNoInput};
+  }
+  if (file.overLimit) {
+    SayLine(env, Format(Tr("%s: the paper's file is over the limit of %llu MiB; give a smaller image"),
+                        name.c_str(), static_cast<unsigned long long>(kMaxPictureFileBytes >> 20)));
+    throw Failed{kExitDataError};
+  }
+  RgbImage paper;
+  std::string error;
+  if (!DecodeRgbImage(file.bytes, paper, error)) {
+    SayLine(env,
+            Format(Tr("%s: the paper cannot be used: %s; give a PNG or JPEG image, or --paper generated"),
+                   name.c_str(), error.c_str()));
+    throw Failed{kExitDataError};
+  }
+  return paper;
+}
+
 int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   RefuseOneFileTwice(options, env);
   const Output out = ChooseOutput(options, env);
@@ -388,7 +422,21 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     picture = ReadPicture(options, env);
     resources.picture = picture.bytes;
   }
-  if (!options.effects.empty() && !options.seed)
+  const bool realistic = WantsRealism(options);
+  RgbImage paper;
+  if (realistic) {
+    RealismSettings settings;
+    std::string error;
+    if (!RealismSettingsOf(options, settings, error)) {
+      SayLine(env, error);
+      throw Failed{env.batchRecord ? kExitDataError : kExitUsage};
+    }
+    if (options.paper && *options.paper != "generated") {
+      paper = ReadPaper(options, env);
+      resources.paper = &paper;
+    }
+  }
+  if ((!options.effects.empty() || realistic) && !options.seed)
     resources.freshSeed = env.freshSeed ? env.freshSeed() : 0;
   resources.format = out.format;
   resources.labelImageName = labelImage;
@@ -419,6 +467,10 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     SayLine(env, Format(Tr("%s: the image could not be encoded (out of memory)"),
                         QuoteFileName(options.output).c_str()));
     throw Failed{kExitSoftware};
+  case RenderFailure::Realism:
+    SayLine(env, Format(Tr("%s: the realistic impression could not be made: %s"),
+                        QuoteFileName(options.output).c_str(), made.realismError.c_str()));
+    throw Failed{kExitSoftware};
   }
   if (options.verbosity != Verbosity::Quiet)
     for (const CentreLineOverrun &o : made.overruns)
@@ -427,6 +479,10 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
                         "at its height, so it runs over the rings; shorten it or give fewer lines round "
                         "the circle"),
                      lines[kCentre][static_cast<size_t>(o.number - 1)].where.c_str(), o.width, o.room));
+  if (realistic && options.effects.empty() && options.verbosity == Verbosity::Verbose) {
+    const unsigned long seed = options.seed.value_or(resources.freshSeed);
+    SayLine(env, Format(Tr("realism seeded with %lu (--seed %lu repeats it)"), seed, seed));
+  }
   if (!options.effects.empty() && options.verbosity == Verbosity::Verbose) {
     // In a batch --seed S gives record n the seed S + n: what repeats the
     // record is its own seed.
@@ -498,9 +554,9 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       const double mm = made.geometry.outerDiameter * 1000.0 / made.look.pixelsPerMetre;
       size = Format(Tr(", %.1f dpi: %.1f mm across the outer ring"), dpi, mm);
     }
-    SayLine(env, Format(Tr("wrote %s (%s, 768 x 768 pixels%s)"),
+    SayLine(env, Format(Tr("wrote %s (%s, %d x %d pixels%s)"),
                         out.toStdout ? Tr("standard output") : QuoteFileName(options.output).c_str(),
-                        out.format->name, size.c_str()));
+                        out.format->name, made.width, made.height, size.c_str()));
   }
   return 0;
 }

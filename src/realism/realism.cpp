@@ -281,7 +281,7 @@ double InkSurvival(const GreyImage &drawn, const SealImpression &impression, con
   for (int y = top; y < bottom; ++y)
     for (int x = left; x < right; ++x)
       if (drawn.At(x, y) >= 128) {
-        sum += impression.ink[static_cast<size_t>(y) * impression.width + x];
+        sum += impression.ink[static_cast<size_t>(y) * impression.width + x] >= kVisibleInk ? 1 : 0;
         ++count;
       }
   return count == 0 ? 1.0 : sum / static_cast<double>(count);
@@ -471,6 +471,7 @@ bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, st
     }
   }
   const double recompression = values[P::JpegRecompression];
+#ifdef ZOLVO_HAVE_JPEG
   if (recompression > 0) {
     const int quality = 95 - static_cast<int>(std::round(80 * recompression));
     std::vector<uint8_t> jpeg;
@@ -479,6 +480,11 @@ bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, st
       return false;
     page = PageFromRgb(decoded);
   }
+#else
+  // Without a JPEG library (the page) there is nothing to re-compress with.
+  if (recompression > 0)
+    error = "JPEG re-compression is not built in";
+#endif
   return true;
 }
 

@@ -81,9 +81,12 @@ struct RealisticSeal {
 RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, const RealismSettings &settings,
                               uint64_t seed, const RgbImage *background = nullptr);
 
-// The share of a region's drawn ink that survives in the impression: the
-// mean ink amount over the pixels of `box` that `drawn` inks at least half
-// (1 for a box with no such pixel).
+// Ink from this amount on is seen (lighter is lost in the paper).
+inline constexpr float kVisibleInk = 0.25f;
+
+// The share of a region's drawn ink that survives in the impression: of
+// the pixels of `box` that `drawn` inks at least half, those whose ink is
+// still seen (1 for a box with no such pixel).
 double InkSurvival(const GreyImage &drawn, const SealImpression &impression, const PixelBox &box);
 
 } // namespace zolvo

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dataset/realistic_seal.h"
 #include "engine/random.h"
 #include "formats/encode_svg.h"
 #include "truth/ground_truth.h"
@@ -48,7 +49,7 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
   }
 
   const bool vector = request.format && request.format->vector;
-  const bool describe = request.groundTruth || request.label || vector;
+  const bool describe = request.groundTruth || request.label || vector || request.realism;
   SealLayout layout;
   out.canvas = std::make_unique<Canvas>();
   ClearCanvas(*out.canvas);
@@ -75,9 +76,11 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
   // A vector image carries what the effects changed as pixels beside the
   // seal as composed.
   std::unique_ptr<Canvas> unworn;
-  if (!request.effects.empty()) {
-    if (vector)
+  if (!request.effects.empty() || request.realism) {
+    if (vector || request.realism)
       unworn = std::make_unique<Canvas>(*out.canvas);
+  }
+  if (!request.effects.empty()) {
     RandomSource random;
     SeedRandom(random, request.seed);
     const size_t n = request.effects.size();
@@ -97,10 +100,30 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
 
   out.look = request.look;
   out.look.pixelsPerMetre = PixelsPerMetre(request, composed.geometry);
+  // A realistic impression: the seal as drawn and as worn, laid on its
+  // paper; the ground truth placed with it.
+  RealisticRun run;
+  if (request.realism) {
+    const RealismRequest &r = *request.realism;
+    MakeRealisticRun(run, *unworn, *out.canvas, layout, truth.codePage866, out.look.ink, r.paperColour,
+                     r.settings, r.level, request.seed, r.paper, r.illegibleBelow);
+    if (!run.ok) {
+      out.failure = RenderFailure::Realism;
+      out.realismError = run.error;
+      return out;
+    }
+    truth.placement = &run.truth;
+    out.width = run.seal.image.width;
+    out.height = run.seal.image.height;
+  }
   if (request.format) {
     EncoderInput input;
     input.canvas = out.canvas.get();
     input.look = out.look;
+    input.pngCompression = request.pngCompression;
+    input.jpegQuality = request.jpegQuality;
+    if (request.realism)
+      input.photo = &run.seal.image;
     SvgParts parts;
     if (vector) {
       const SealFont *font = resources.font;
@@ -124,8 +147,15 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
   }
   if (request.groundTruth)
     out.groundTruth = GroundTruthJson(truth);
-  if (request.label)
+  if (request.label && request.realism) {
+    LabeledImage labeled{request.labelImageName, out.width, out.height, {}};
+    for (const TextRegion &region : run.regions)
+      if (region.legible || !request.realism->dropIllegible)
+        labeled.regions.push_back(region);
+    out.label = PaddleDetLine(labeled);
+  } else if (request.label) {
     out.label = PaddleOcrLabel(layout, request.labelImageName, truth.codePage866);
+  }
   return out;
 }
 

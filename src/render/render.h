@@ -18,11 +18,24 @@
 #include "engine/effects.h"
 #include "formats/formats.h"
 #include "formats/image_look.h"
+#include "formats/raster_image.h"
 #include "layout/seal_geometry.h"
+#include "realism/realism_params.h"
 #include "render/picture.h"
 #include "render/seal_font.h"
 
 namespace zolvo {
+
+// A realistic impression of the seal: the settings its values are drawn
+// from (with the request's seed), the paper, and when a line is legible.
+struct RealismRequest {
+  RealismSettings settings;
+  std::string level = "none";      // as the ground truth records it
+  const RgbImage *paper = nullptr; // a background (the image then has its size); null: generated
+  Rgb paperColour = kWhite;        // the generated paper's
+  double illegibleBelow = 0.5;
+  bool dropIllegible = false; // illegible lines left out of the label, rather than ###
+};
 
 // A seal and what to make of it.
 struct RenderRequest {
@@ -40,7 +53,10 @@ struct RenderRequest {
   std::optional<double> dpi;
   std::optional<double> diameterMm;
   // The artefacts wanted besides the pixels.
-  const ImageFormatEntry *format = nullptr; // the image file's; null: none
+  const ImageFormatEntry *format = nullptr;                // the image file's; null: none
+  std::optional<RealismRequest> realism;                   // a realistic impression (PNG or JPEG only)
+  PngCompression pngCompression = PngCompression::Default; // a realistic PNG's
+  int jpegQuality = 90;
   bool groundTruth = false;
   std::string groundTruthImageName; // the image as the ground truth names it ("" leaves it out)
   std::string groundTruthSpec;      // the spec the ground truth records, as JSON ("" none)
@@ -64,6 +80,7 @@ enum class RenderFailure {
   Picture,       // the picture cannot be used: see picture.problem; the rings alone are drawn
   NegativeWidth, // the picture's header gives a negative width; the rings alone are drawn
   Encoding,      // the image could not be encoded (out of memory)
+  Realism,       // the realistic impression could not be made: see realismError
 };
 
 struct Artefacts {
@@ -71,12 +88,14 @@ struct Artefacts {
   PreparedPicture picture; // as prepared, for the words of a problem
   PictureStatus pictureStatus = PictureStatus::Drawn;
   SealGeometry geometry;
-  std::vector<CentreLineOverrun> overruns; // centre lines wider than the room inside the inner ring
-  ImageLook look;                          // as written, its print size set
-  std::unique_ptr<Canvas> canvas;          // the pixels, after the effects
-  std::vector<uint8_t> image;              // the image file, when a format was asked for
-  std::string groundTruth;                 // the ground truth's JSON, when asked for
-  std::string label;                       // the PaddleOCR label line, when asked for
+  std::vector<CentreLineOverrun> overruns;       // centre lines wider than the room inside the inner ring
+  ImageLook look;                                // as written, its print size set
+  std::unique_ptr<Canvas> canvas;                // the pixels, after the effects
+  int width = kCanvasSize, height = kCanvasSize; // the image's: a realistic one has its page's
+  std::string realismError;
+  std::vector<uint8_t> image; // the image file, when a format was asked for
+  std::string groundTruth;    // the ground truth's JSON, when asked for
+  std::string label;          // the PaddleOCR label line, when asked for
 };
 
 Artefacts RenderSeal(const RenderRequest &request, const Resources &resources);

@@ -1,5 +1,6 @@
 #include "render/render_spec.h"
 
+#include "render/realism_spec.h"
 #include "spec/spec_json.h"
 
 namespace zolvo {
@@ -30,8 +31,25 @@ RenderRequest RequestOfSpec(const SealSpec &spec, const SpecResources &resources
     seal.centreKind = spec.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
   request.pictureThreshold = spec.threshold;
   request.effects = spec.effects;
-  if (!spec.effects.empty())
+  const bool realistic = WantsRealism(spec);
+  if (!spec.effects.empty() || realistic)
     request.seed = spec.seed.value_or(resources.freshSeed);
+  if (realistic) {
+    // The settings are checked by the front-end first; what cannot be used
+    // makes no realism here.
+    RealismRequest realism;
+    std::string error;
+    if (RealismSettingsOf(spec, realism.settings, error)) {
+      realism.level = spec.realism;
+      realism.paper = resources.paper;
+      realism.paperColour = spec.background.value_or(kWhite);
+      realism.illegibleBelow = spec.illegibleBelow;
+      realism.dropIllegible = spec.illegible == "drop";
+      request.realism = realism;
+    }
+  }
+  request.pngCompression = PngCompressionOf(spec);
+  request.jpegQuality = spec.jpegQuality;
   request.look = LookOfSpec(spec);
   request.dpi = spec.dpi;
   request.diameterMm = spec.diameterMm;

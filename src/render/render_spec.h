@@ -23,6 +23,7 @@ struct SpecResources : Resources {
   uint32_t freshSeed = 0;                   // the effects' seed when the spec gives none
   const ImageFormatEntry *format = nullptr; // the image file's format; null: none made
   std::string labelImageName;               // the image as the label line names it
+  const RgbImage *paper = nullptr;          // a realistic impression's paper, read from the spec's file
   ProgressFn progress;
   std::function<void(size_t effect, size_t effects, int percent)> effectProgress;
 };

@@ -329,6 +329,69 @@ bool SetSeed(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
 }
 Json GetSeed(const SealSpec &spec) { return spec.seed ? Json(*spec.seed) : Json(); }
 
+// A word of the field's list.
+template <auto Member> bool SetWord(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_string())
+    return WrongType(f, v, p);
+  const std::string word = v.get<std::string>();
+  std::string list;
+  for (const char *const *w = f.words; *w; ++w) {
+    if (word == *w) {
+      s.spec->*Member = word;
+      return true;
+    }
+    list += std::string(list.empty() ? "" : w[1] ? ", " : Tr(" or ")) + *w;
+  }
+  p.reason = Format(Tr("%s is not one of %s"), ShownValue(v, s.textual).c_str(), list.c_str());
+  return false;
+}
+template <auto Member> Json GetWord(const SealSpec &spec) { return spec.*Member; }
+
+// A number that always has a value.
+template <auto Member> bool SetNumber(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  SealSpec scratch;
+  SpecState inner = s;
+  inner.spec = &scratch;
+  scratch.rotate.reset();
+  if (!SetOptionalNumber<&SealSpec::rotate>(f, inner, v, p))
+    return false;
+  s.spec->*Member = *scratch.rotate;
+  return true;
+}
+template <auto Member> Json GetNumber(const SealSpec &spec) { return spec.*Member; }
+
+// Realism parameters given a value or a range: NAME=VALUE or
+// NAME=LOW..HIGH. The names and limits are checked where the impression is
+// made; here only the form.
+bool SetRealismSet(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  std::vector<std::string> &list = s.spec->realismSet;
+  if (s.stale.erase(&list) || s.replaceLists)
+    list.clear();
+  if (!v.is_array() && !v.is_string())
+    return WrongType(f, v, p);
+  const Json items = v.is_array() ? v : Json::array({v});
+  for (size_t i = 0; i < items.size(); ++i) {
+    p.at = v.is_array() ? Format("[%zu]", i) : "";
+    if (!items[i].is_string()) {
+      p.reason = Format(Tr("must be a string, not %s"), JsonTypeWords(items[i]));
+      return false;
+    }
+    const std::string text = items[i].get<std::string>();
+    if (text.find('=') == std::string::npos || text.front() == '=' || text.back() == '=') {
+      p.reason = Format(Tr("%s is not NAME=VALUE or NAME=LOW..HIGH (such as rotation=-10..+10)"),
+                        ShownValue(items[i], s.textual).c_str());
+      return false;
+    }
+    if (static_cast<int>(list.size()) >= f.repeat) {
+      p.reason = Format(Tr("given more than %d times"), f.repeat);
+      return false;
+    }
+    list.push_back(text);
+  }
+  p.at.clear();
+  return true;
+}
+
 // The fields of one effect.
 const char *const kEffectKindWords[] = {"smear", "knock_out", nullptr};
 bool NoSet(const Field &, SpecState &, const Json &, FieldProblem &) { return false; }
@@ -512,6 +575,7 @@ constexpr auto T = OptionGroup::Text;
 constexpr auto C = OptionGroup::Centre;
 constexpr auto E = OptionGroup::Effects;
 constexpr auto O = OptionGroup::Output;
+constexpr auto R = OptionGroup::Realism;
 constexpr auto Spec = FieldScope::Spec;
 constexpr auto Form = FieldScope::Form;
 constexpr auto Bool = FieldType::Boolean;
@@ -524,6 +588,10 @@ constexpr double kMaxSeed = 4294967295.0;
 // Rows without a help text are not listed by --help (other spellings).
 //  name, option, short, argument, group, scope, type, minimum, maximum, exclusive minimum, repeat, nullable,
 //  words, pattern, help, set, get
+const char *const kRealismWords[] = {"none", "light", "medium", "heavy", nullptr};
+const char *const kPngCompressionWords[] = {"fast", "default", "small", nullptr};
+const char *const kIllegibleWords[] = {"mark", "drop", nullptr};
+
 const Field kFields[] = {
     {"input", "input", 'i', "FILE", T, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
      N_("read the seal text (counts and lines, as in the classic form) from FILE; - is standard input"),
@@ -621,6 +689,53 @@ const Field kFields[] = {
     {"svg_effects", "svg-effects", 0, "HOW", O, Spec, Str, 0, 0, false, 0, false, kSvgEffectsWords, nullptr,
      N_("effects with an .svg output: raster carries the worn pixels as an embedded mask"), SetSvgEffects,
      GetSvgEffects},
+    {"realism", "realism", 0, "LEVEL", R, Spec, Str, 0, 0, false, 0, false, kRealismWords, nullptr,
+     N_("a realistic impression on paper: none (the default: the seal as drawn), light, medium or heavy"),
+     SetWord<&SealSpec::realism>, GetWord<&SealSpec::realism>},
+    {"ink_strength", "ink-strength", 0, "S", R, Spec, Num, 0, 1, false, 0, true, nullptr, nullptr,
+     N_("how uneven the ink is, 0..1 (density, pressure, grain, bleed, blotches, a ghost, a part missing); "
+        "default: the level's"),
+     SetOptionalNumber<&SealSpec::inkStrength>, GetOptionalNumber<&SealSpec::inkStrength>},
+    {"placement_strength", "placement-strength", 0, "S", R, Spec, Num, 0, 1, false, 0, true, nullptr, nullptr,
+     N_("how far the seal is turned, tilted, scaled and moved on the page, 0..1; default: the level's"),
+     SetOptionalNumber<&SealSpec::placementStrength>, GetOptionalNumber<&SealSpec::placementStrength>},
+    {"paper_strength", "paper-strength", 0, "S", R, Spec, Num, 0, 1, false, 0, true, nullptr, nullptr,
+     N_("how much tone, fibre and texture the generated paper has, 0..1; default: the level's"),
+     SetOptionalNumber<&SealSpec::paperStrength>, GetOptionalNumber<&SealSpec::paperStrength>},
+    {"capture_strength", "capture-strength", 0, "S", R, Spec, Num, 0, 1, false, 0, true, nullptr, nullptr,
+     N_("how much the capture blurs, adds noise, bends the tones, loses resolution and compresses, 0..1; "
+        "default: the level's"),
+     SetOptionalNumber<&SealSpec::captureStrength>, GetOptionalNumber<&SealSpec::captureStrength>},
+    {"realism_set", "realism-set", 0, "NAME=V", R, Spec, Lines, 0, 0, false, 64, false, nullptr, nullptr,
+     N_("give one realism parameter a value or a range each seal draws from: NAME=VALUE or NAME=LOW..HIGH "
+        "(rotation=-10..+10); the README lists the names"),
+     SetRealismSet, GetLines<&SealSpec::realismSet>},
+    {"rotate", "rotate", 0, "DEG", R, Spec, Num, -360, 360, false, 0, true, nullptr, nullptr,
+     N_("turn the seal by DEG degrees, clockwise as the image is seen, about its centre"),
+     SetOptionalNumber<&SealSpec::rotate>, GetOptionalNumber<&SealSpec::rotate>},
+    {"paper", "paper", 0, "FILE", R, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("lay the seal on FILE, a PNG or JPEG (a scanned document, a form), which gives the image its size; "
+        "generated (the default) makes paper"),
+     SetText<&SealSpec::paper>, GetText<&SealSpec::paper>},
+    {"page_width", "page-width", 0, "PX", R, Spec, Int, 1, 16384, false, 0, true, nullptr, nullptr,
+     N_("generated paper: the page's width in pixels (default: the seal's and a quarter)"),
+     SetOptionalWhole<&SealSpec::pageWidth>, GetOptionalWhole<&SealSpec::pageWidth>},
+    {"page_height", "page-height", 0, "PX", R, Spec, Int, 1, 16384, false, 0, true, nullptr, nullptr,
+     N_("generated paper: the page's height in pixels (default: the seal's and a quarter)"),
+     SetOptionalWhole<&SealSpec::pageHeight>, GetOptionalWhole<&SealSpec::pageHeight>},
+    {"illegible_below", "illegible-below", 0, "SHARE", R, Spec, Num, 0, 1, false, 0, false, nullptr, nullptr,
+     N_("a line whose share of surviving ink is below SHARE is illegible (default 0.5)"),
+     SetNumber<&SealSpec::illegibleBelow>, GetNumber<&SealSpec::illegibleBelow>},
+    {"illegible", "illegible", 0, "HOW", R, Spec, Str, 0, 0, false, 0, false, kIllegibleWords, nullptr,
+     N_("illegible lines in the labels: mark (the default: ###, the don't-care mark) or drop"),
+     SetWord<&SealSpec::illegible>, GetWord<&SealSpec::illegible>},
+    {"jpeg_quality", "jpeg-quality", 0, "Q", O, Spec, Int, 1, 100, false, 0, false, nullptr, nullptr,
+     N_("the quality of a .jpg image, 1..100 (default 90)"), SetWhole<&SealSpec::jpegQuality>,
+     GetWhole<&SealSpec::jpegQuality>},
+    {"png_compression", "png-compression", 0, "HOW", O, Spec, Str, 0, 0, false, 0, false,
+     kPngCompressionWords, nullptr,
+     N_("how hard a realistic PNG is compressed: fast, default (the default) or small"),
+     SetWord<&SealSpec::pngCompression>, GetWord<&SealSpec::pngCompression>},
 };
 
 } // namespace

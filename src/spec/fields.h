@@ -26,7 +26,7 @@ enum class FieldType { Boolean, Integer, Number, String, StringList, EffectList 
 // not written.
 enum class FieldScope { Spec, Form };
 
-enum class OptionGroup { Spec, Text, Centre, Effects, Output, Batch, Other };
+enum class OptionGroup { Spec, Text, Centre, Effects, Realism, Output, Batch, Other };
 
 struct Field;
 

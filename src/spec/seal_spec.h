@@ -51,6 +51,20 @@ struct SealSpec {
   std::optional<std::string> jsonOut;    // the seal described as drawn
   std::optional<std::string> labelsFile; // a PaddleOCR label line appended
   bool svgEffectsRaster = false;         // an SVG with effects carries the worn pixels as a mask
+  // A realistic impression: the level, the groups' strengths (none: the
+  // level's), parameters given a value or a range ("rotation=-10..10"), a
+  // turn, the paper (an image file, or "generated") and the page's size.
+  std::string realism = "none";
+  std::optional<double> inkStrength, placementStrength, paperStrength, captureStrength;
+  std::vector<std::string> realismSet;
+  std::optional<double> rotate;
+  std::optional<std::string> paper;
+  std::optional<double> pageWidth, pageHeight;
+  // How realistic images are encoded, and when a line counts as legible.
+  int jpegQuality = 90;
+  std::string pngCompression = "default";
+  double illegibleBelow = 0.5;
+  std::string illegible = "mark"; // mark: ### in the labels; drop: left out
 
   bool operator==(const SealSpec &) const = default;
 };

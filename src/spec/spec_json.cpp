@@ -85,6 +85,8 @@ const char *GroupName(OptionGroup group) {
     return "centre";
   case OptionGroup::Effects:
     return "effects";
+  case OptionGroup::Realism:
+    return "realism";
   case OptionGroup::Output:
     return "output";
   case OptionGroup::Batch:
