@@ -9,6 +9,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
@@ -58,37 +59,38 @@ protected:
       while (!stop) {
         if (poll(&p, 1, 20) <= 0)
           continue;
-        reading = true;
         ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) {
-          reading = false;
+        if (n <= 0)
           break;
-        }
         std::lock_guard<std::mutex> lock(mutex);
         received.append(buf, static_cast<size_t>(n));
-        reading = false;
       }
     });
   }
-  // What was sent since the last call: the screen writes before returning,
-  // so it is all once the terminal's side holds nothing unread and the
-  // reader is between reads (up to 60 s for a reader kept waiting).
+  // What was sent since the last call. The pseudo-terminal hands bytes on
+  // in order but in its own time, so a mark written after them tells when
+  // they have all arrived (up to 60 s).
   std::string Sent() {
+    static constexpr std::string_view kMark = "\x01sent\x01";
+    EXPECT_EQ(write(slave, kMark.data(), kMark.size()), static_cast<ssize_t>(kMark.size()));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-      pollfd p{master, POLLIN, 0};
-      if ((poll(&p, 1, 0) == 0 && !reading) || std::chrono::steady_clock::now() > end)
-        break;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        const size_t at = received.find(kMark);
+        if (at != std::string::npos) {
+          std::string out = received.substr(0, at);
+          received.erase(0, at + kMark.size());
+          return out;
+        }
+      }
+      if (std::chrono::steady_clock::now() > end)
+        return "(the mark never came)";
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    std::string out;
-    out.swap(received);
-    return out;
   }
   std::thread reader;
   std::atomic<bool> stop{false};
-  std::atomic<bool> reading{false};
   std::mutex mutex;
   std::string received;
   void Fill(uint8_t colour) {
