@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of realistic impressions: the example seal at
-# each level on generated paper, and at medium on a printed form made here
-# with ImageMagick (rules, a table, lines of text). Usage, from the source
-# tree after building: docs/make-realism-pictures.sh [BUILD_DIR]
+# Makes the README's pictures of realistic impressions with zolvo itself:
+# the example seal at each level on generated paper, and at medium on a
+# printed form made here with ImageMagick (rules, a table, lines of text).
+# Usage, from the source tree after building:
+#   docs/make-realism-pictures.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -10,7 +11,7 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for level in light medium heavy; do
-  "$build/bin/realistic_seal" examples/seal.txt "$build/share/zolvo/script" "$level" 7 "$tmp/$level.png"
+  "$build/bin/zolvo" -i examples/seal.txt --encoding cp866 --realism "$level" --seed 7 -o "$tmp/$level.png"
   convert "$tmp/$level.png" -resize 384x384 "docs/realism-$level.png"
 done
 # A form: a heading, filled-in lines, a table, a signature line.
@@ -34,5 +35,6 @@ convert -size 1024x1024 xc:'#fbfaf6' -font "$font" -fill '#222' \
   -annotate +80+900 'Signed: ______________________     Director' \
   -stroke '#1a1a60' -strokewidth 2 -fill none -draw 'bezier 200,890 240,840 280,910 330,860 360,830 380,900 420,870' \
   "$tmp/form.png"
-"$build/bin/realistic_seal" examples/seal.txt "$build/share/zolvo/script" medium 11 "$tmp/form-seal.jpg" "$tmp/form.png"
+"$build/bin/zolvo" -i examples/seal.txt --encoding cp866 --realism medium --paper "$tmp/form.png" --realism-set scale=0.5..0.58 \
+  --realism-set position_x=0.62..0.7 --realism-set position_y=0.72..0.78 --seed 11 -o "$tmp/form-seal.jpg"
 convert "$tmp/form-seal.jpg" -resize 512x512 -quality 88 docs/realism-form.jpg
