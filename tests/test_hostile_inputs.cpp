@@ -478,3 +478,44 @@ TEST(HostileOutputs, ABatchOfWriteErrorsIsCode74) {
 }
 
 } // namespace
+
+namespace {
+
+// A ground truth or a label line never lands on a file of another kind
+// that is there already (a record may name any path).
+TEST(HostileOutputs, GroundTruthAndLabelsOnlyOnFilesOfTheirKind) {
+  TempDir dir;
+  const std::string profile = "export PATH=$HOME/bin:$PATH\n";
+  dir.Write("profile", profile);
+  dir.Write("seals.jsonl", "{\"line\": [\"A\"], \"output\": \"a.png\", \"json_out\": \"profile\"}\n");
+  const Hostile cases[] = {
+      {"ground truth", "--line X -o s.png --json-out profile", 73,
+       "zolvo: profile: the ground truth replaces only a .json file, and this one is there with other "
+       "contents; "
+       "name a .json file"},
+      {"labels", "--line X -o s.png --labels profile", 73,
+       "zolvo: profile: labels are appended only to a .txt file, and this one is there with other contents; "
+       "name "
+       "a .txt file"},
+      {"a batch record's ground truth", "--batch seals.jsonl", 73,
+       "zolvo: seals.jsonl:1: profile: the ground truth replaces only a .json file, and this one is there "
+       "with "
+       "other contents; name a .json file"},
+      {"a batch's labels", "--batch seals.jsonl --labels profile", 73,
+       "zolvo: profile: labels are appended only to a .txt file, and this one is there with other contents; "
+       "name "
+       "a .txt file"},
+  };
+  for (const Hostile &c : cases) {
+    const Outcome r = ZolvoRun(dir, c.args);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.line) << c.what;
+    EXPECT_EQ(ReadText(dir.path / "profile"), profile) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "s.png")) << c.what;
+  }
+  // A new file of any name is made.
+  EXPECT_EQ(ZolvoRun(dir, "--line X -o s.png --json-out truth.data --labels labels.tsv").code, 0);
+  EXPECT_TRUE(nlohmann::json::accept(ReadText(dir.path / "truth.data")));
+}
+
+} // namespace

@@ -467,6 +467,10 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
                         QuoteFileName(file).c_str()));
     return kExitUsage;
   }
+  if (const std::string problem = ForeignFileProblem(options); !problem.empty()) {
+    SayLine(env, problem);
+    return kExitCannotCreate;
+  }
   // A label file that cannot be opened at all would fail every record alike:
   // it is told once, before any seal is made.
   if (options.labelsFile && *options.labelsFile != "-") {

@@ -382,8 +382,42 @@ RgbImage ReadPaper(const ModernOptions &options, const ModernEnvironment &env) {
   return paper;
 }
 
+bool EndsWith(const std::string &name, const char *suffix) {
+  const size_t n = std::strlen(suffix);
+  if (name.size() < n)
+    return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i])
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::string ForeignFileProblem(const ModernOptions &options) {
+  const struct {
+    const std::optional<std::string> &path;
+    const char *suffix, *what;
+  } files[] = {{options.jsonOut, ".json",
+                N_("%s: the ground truth replaces only a .json file, and this one is "
+                   "there with other contents; name a .json file")},
+               {options.labelsFile, ".txt",
+                N_("%s: labels are appended only to a .txt file, and this one is there "
+                   "with other contents; name a .txt file")}};
+  for (const auto &f : files)
+    if (f.path && *f.path != "-" && !EndsWith(*f.path, f.suffix) && RegularFileSize(*f.path) > 0)
+      return Format(Tr(f.what), QuoteFileName(*f.path).c_str());
+  return "";
+}
+
+namespace {
+
 int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
   RefuseOneFileTwice(options, env);
+  if (const std::string problem = ForeignFileProblem(options); !problem.empty()) {
+    SayLine(env, problem);
+    throw Failed{kExitCannotCreate};
+  }
   const Output out = ChooseOutput(options, env);
   const std::string labelImage = options.labelsFile ? LabelImagePath(options, env) : std::string();
   const SealLines lines = ReadLines(options, env);

@@ -31,6 +31,12 @@ struct ModernEnvironment {
   bool batchRecord = false; // the seal is a record of a batch
 };
 
+// A ground truth replaces, and labels are appended to, only a file of their
+// kind (a name ending in .json, .txt) or a new or empty one: a batch record
+// may name any path, and a ground truth named ~/.bashrc must not destroy
+// it. The message when options name such a file, else "".
+std::string ForeignFileProblem(const ModernOptions &options);
+
 // Makes one seal; returns the exit code (0, or a sysexits code after a
 // message on errFd). An existing output file is replaced only on success.
 int RunSingleSeal(const ModernOptions &options, const ModernEnvironment &env);
