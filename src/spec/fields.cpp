@@ -164,28 +164,26 @@ template <auto Member> Json GetText(const SealSpec &spec) {
 }
 
 template <auto Member> bool SetLines(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!v.is_array() && !v.is_string())
+    return WrongType(f, v, p);
   std::vector<std::string> &lines = s.spec->*Member;
   if (s.stale.erase(&lines) || s.replaceLists)
     lines.clear();
-  const Json one = v.is_array() ? Json() : v;
-  const Json &items = v.is_array() ? v : one;
-  if (!v.is_array() && !v.is_string())
-    return WrongType(f, v, p);
-  size_t index = 0;
-  for (const Json &item : v.is_array() ? items : Json::array({one})) {
-    if (!item.is_string()) {
-      p.at = v.is_array() ? Format("[%zu]", index) : "";
-      p.reason = Format(Tr("must be a string, not %s"), JsonTypeWords(item));
+  // One line, or a list of them.
+  const Json items = v.is_array() ? v : Json::array({v});
+  for (size_t i = 0; i < items.size(); ++i) {
+    p.at = v.is_array() ? Format("[%zu]", i) : "";
+    if (!items[i].is_string()) {
+      p.reason = Format(Tr("must be a string, not %s"), JsonTypeWords(items[i]));
       return false;
     }
     if (static_cast<int>(lines.size()) >= f.repeat) {
-      p.at = v.is_array() ? Format("[%zu]", index) : "";
       p.reason = Format(Tr("given more than %d times; a group holds at most %d lines"), f.repeat, f.repeat);
       return false;
     }
-    lines.push_back(item.get<std::string>());
-    ++index;
+    lines.push_back(items[i].get<std::string>());
   }
+  p.at.clear();
   return true;
 }
 template <auto Member> Json GetLines(const SealSpec &spec) { return spec.*Member; }
