@@ -33,7 +33,8 @@ const state = {
   spec: null, // the seal spec the fields describe (only what differs from a new one)
   specRead: null, // the same as the program reads it: {ok, text, truth, command, error}
   addressTimer: null, // the spec goes into the page's address when it fires
-  keptSpec: null, // the spec of the work kept from before, as its link holds it
+  keptSpecs: [], // the specs of the work kept from before, as its link holds them
+  addressed: null, // the spec put in the page's address last
   table: null, // the field table (fields.json)
   russian: new Map(), // the program's Russian texts (ru.po)
   renders: 0,
@@ -606,7 +607,7 @@ function SaveWork() {
   if (!state.restored) return;
   const fields = {};
   for (const el of KeptFields()) fields[el.id] = el.type === 'checkbox' ? el.checked : el.value;
-  const work = { fields, history: state.history, redo: state.redo, seed: state.seed, spec: JSON.stringify(state.spec) };
+  const work = { fields, history: state.history, redo: state.redo, seed: state.seed, spec: JSON.stringify(state.spec), addressed: state.addressed };
   try {
     localStorage.setItem(WORK_KEY, JSON.stringify(work));
   } catch {
@@ -631,7 +632,9 @@ function RestoreWork() {
     work = null;
   }
   if (!work || typeof work !== 'object' || !work.fields) return false;
-  state.keptSpec = typeof work.spec === 'string' ? work.spec : null;
+  // The specs of the work kept: its last, and the last put in the address
+  // (which follows a moment later).
+  state.keptSpecs = [work.spec, work.addressed].filter((t) => typeof t === 'string');
   for (const el of KeptFields()) {
     const v = work.fields[el.id];
     if (el.type === 'checkbox') el.checked = v === true;
@@ -738,6 +741,8 @@ function ShowSpecInAddress() {
   state.addressTimer = setTimeout(() => {
     state.addressTimer = null;
     history.replaceState(history.state, '', SpecLink());
+    state.addressed = JSON.stringify(state.spec);
+    SaveWork();
   }, 300);
 }
 
@@ -856,29 +861,20 @@ function Download(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-// The look of the files, as the command line's --ink, --background and
-// --diameter give it.
-function FileLook(form) {
-  return [ColourNumber(form.ink), form.background === 'transparent', 0xffffff, form.diameter ?? 0, form.doubleFrame];
+// The files are made from the page's seal spec by the program's own entry
+// point, as the command line makes them from the same spec; with effects,
+// by the worker.
+async function DownloadFile(kind, name, type) {
+  if (!state.specRead || !state.specRead.ok) return;
+  const bytes = await SealFile('specFile', [kind, state.specRead.text]);
+  if (bytes !== null) Download(bytes, name, type);
 }
 
-async function DownloadBmp() {
-  Download(await SealFile('bmp', FileLook(ReadForm())), 'seal.bmp', 'image/bmp');
-}
-
-async function DownloadPng() {
-  Download(await SealFile('png', FileLook(ReadForm())), 'seal.png', 'image/png');
-}
-
-async function DownloadSvg() {
-  Download(await SealFile('svg', FileLook(ReadForm())), 'seal.svg', 'image/svg+xml');
-}
-
+const DownloadPng = () => DownloadFile('png', 'seal.png', 'image/png');
+const DownloadBmp = () => DownloadFile('bmp', 'seal.bmp', 'image/bmp');
+const DownloadSvg = () => DownloadFile('svg', 'seal.svg', 'image/svg+xml');
 // The ground truth names the image it describes: the PNG saved beside it.
-async function DownloadGroundTruth() {
-  const spec = state.specRead;
-  Download(await SealFile('groundTruth', ['seal.png', spec && spec.ok ? spec.truth : '']), 'seal.truth.json', 'application/json');
-}
+const DownloadGroundTruth = () => DownloadFile('truth', 'seal.truth.json', 'application/json');
 
 async function CopyCommand() {
   const text = state.command;
@@ -1198,7 +1194,7 @@ async function Start() {
   // A link to another seal opens that seal, over the work kept from before
   // (the page's own address holds the spec of the work it keeps).
   const linked = SpecOfLink(location.hash);
-  if (linked !== null && linked !== state.keptSpec) await OpenSpec(linked, T('theLink'));
+  if (linked !== null && !state.keptSpecs.includes(linked)) await OpenSpec(linked, T('theLink'));
   state.restored = true;
   Render();
 }

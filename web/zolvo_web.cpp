@@ -15,6 +15,8 @@
 #include "engine/engine.h"
 #include "lettering/glyph_cells.h"
 #include "render/render.h"
+#include "render/render_spec.h"
+#include "spec/spec_json.h"
 
 namespace zolvo {
 namespace {
@@ -99,18 +101,21 @@ std::string Composed(const std::string &utf8) {
 // line converts it: {codes: the glyph code of each character, missing: the
 // characters the font's code page lacks}. A missing character gets code 0,
 // which has no glyph: it keeps its place and is left blank.
+// A character as the classic font's code: its code page 866 byte, or 0 (no
+// glyph) for one the code page lacks.
+int ClassicCode(char32_t c) {
+  const CodePageText text = Utf8ToCodePage(Utf8Of(c), false);
+  return !text.problem && text.bytes.size() == 1 ? static_cast<unsigned char>(text.bytes[0]) : 0;
+}
+
 val EncodeClassicLine(const std::string &utf8) {
   val codes = val::array();
   val missing = val::array();
   for (const char32_t c : DecodeUtf8(Composed(utf8)).value_or(std::u32string{})) {
-    const std::string character = Utf8Of(c);
-    const CodePageText text = Utf8ToCodePage(character, false);
-    if (!text.problem && text.bytes.size() == 1) {
-      codes.call<void>("push", static_cast<int>(static_cast<unsigned char>(text.bytes[0])));
-    } else {
-      codes.call<void>("push", 0);
-      missing.call<void>("push", character);
-    }
+    const int code = ClassicCode(c);
+    codes.call<void>("push", code);
+    if (code == 0)
+      missing.call<void>("push", Utf8Of(c));
   }
   val out = val::object();
   out.set("codes", codes);
@@ -323,32 +328,34 @@ public:
     return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
   }
 
-  // The image files, as the command line writes them for the same look:
-  // ink and paper colours (0xRRGGBB), a transparent paper (PNG only; a BMP
-  // keeps the classic near-white), and the printed diameter in millimetres
-  // (0: no print size). The defaults give the classic "zolvo.bmp". The
-  // frame is the composed seal's.
-  val Png(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool) const {
-    return ToUint8Array(ImageFile(ImageFormat::Png, inkRgb, transparent, paperRgb, diameterMm));
-  }
-  val Bmp(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool) const {
-    return ToUint8Array(ImageFile(ImageFormat::Bmp, inkRgb, transparent, paperRgb, diameterMm));
-  }
-  // The vector image, as the command line writes a .svg: effects, if any,
-  // carried as pixels (its --svg-effects raster).
-  std::string Svg(int inkRgb, bool transparent, int paperRgb, double diameterMm, bool) const {
-    const std::vector<uint8_t> bytes = ImageFile(ImageFormat::Svg, inkRgb, transparent, paperRgb, diameterMm);
-    return {bytes.begin(), bytes.end()};
-  }
-
-  // The ground truth of the seal as its --json-out writes it, for the image
-  // file named imageFile, recording the spec (as JSON; "" for none).
-  std::string GroundTruthDocument(const std::string &imageFile, const std::string &spec) const {
-    RenderRequest request = Request();
-    request.groundTruth = true;
-    request.groundTruthImageName = imageFile;
-    request.groundTruthSpec = spec;
-    return RenderSeal(request, Inputs()).groundTruth;
+  // An image file ("png", "bmp", "svg") or the ground truth ("truth") of the
+  // seal a spec describes (specText: the page's spec, as seal.json holds
+  // it), made as the command line makes it from the same spec: RenderSeal
+  // of the spec, with the font and the picture the page was given. The
+  // ground truth names the PNG beside it. Null for a spec the reader
+  // refuses.
+  val SpecFile(const std::string &kind, const std::string &specText) const {
+    SealSpec spec;
+    SpecState state;
+    state.spec = &spec;
+    std::string error;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(specText.data());
+    if (!ReadSpecDocument(std::span<const uint8_t>(bytes, specText.size()), "seal.json", state, error))
+      return val::null();
+    SpecResources resources;
+    resources.font = &Font();
+    resources.picture = picture_;
+    resources.lines = {Codes(spec.clockwise), Codes(spec.counterClockwise), Codes(spec.centre)};
+    if (kind == "truth") {
+      spec.output = "seal.png";
+      spec.jsonOut = "seal.truth.json";
+      return val(RenderSeal(spec, resources).groundTruth);
+    }
+    spec.output = "seal." + kind;
+    resources.format = &FormatEntry(kind == "bmp"   ? ImageFormat::Bmp
+                                    : kind == "svg" ? ImageFormat::Svg
+                                                    : ImageFormat::Png);
+    return ToUint8Array(RenderSeal(spec, resources).image);
   }
 
 private:
@@ -371,30 +378,19 @@ private:
     return resources;
   }
 
-  // The seal as composed last, with the effect runs applied to it.
-  RenderRequest Request() const {
-    RenderRequest request;
-    request.seal = seal_;
-    for (const Step &step : steps_)
-      request.effects.push_back(step.run);
-    request.seed = seed_;
-    return request;
-  }
-
-  std::vector<uint8_t> ImageFile(ImageFormat format, int inkRgb, bool transparent, int paperRgb,
-                                 double diameterMm) const {
-    RenderRequest request = Request();
-    request.format = &FormatEntry(format);
-    request.look.ink = RgbOf(inkRgb);
-    request.look.transparentPaper = transparent;
-    request.look.paper = RgbOf(paperRgb);
-    if (diameterMm > 0)
-      request.diameterMm = diameterMm;
-    return RenderSeal(request, Inputs()).image;
-  }
-
-  static Rgb RgbOf(int rgb) {
-    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+  // The lines as the font in use draws them: code page 866 bytes for a
+  // classic font, code points for an outline font (a character the font
+  // lacks drawn blank).
+  std::vector<std::u32string> Codes(const std::vector<std::string> &lines) const {
+    std::vector<std::u32string> out;
+    for (const std::string &line : lines) {
+      std::u32string codes = DecodeUtf8(Composed(line)).value_or(std::u32string{});
+      if (!Font().outline)
+        for (char32_t &c : codes)
+          c = static_cast<char32_t>(ClassicCode(c));
+      out.push_back(std::move(codes));
+    }
+    return out;
   }
 
   SealFont bundled_;
@@ -423,8 +419,5 @@ EMSCRIPTEN_BINDINGS(zolvo_web) {
       .function("compose", &zolvo::SealSession::Compose)
       .function("applyEffects", &zolvo::SealSession::ApplyEffects)
       .function("rgba", &zolvo::SealSession::Rgba)
-      .function("png", &zolvo::SealSession::Png)
-      .function("bmp", &zolvo::SealSession::Bmp)
-      .function("svg", &zolvo::SealSession::Svg)
-      .function("groundTruth", &zolvo::SealSession::GroundTruthDocument);
+      .function("specFile", &zolvo::SealSession::SpecFile);
 }

@@ -916,6 +916,11 @@ describe('page', () => {
     await page.goto('about:blank');
     await page.goBack();
     await again('after Back');
+    // A reload right after a key, before the address has caught up with it.
+    await Type(page, 'line-cw-3', 'THIRD AND LAST');
+    await page.reload();
+    await page.evaluate(() => window.zolvoPage.ready);
+    assert.equal(await page.$eval('[data-testid=line-cw-3]', (el) => el.value), 'THIRD AND LAST');
     // Redo still brings back the run taken back before the reload.
     await Click(page, 'redo');
     await page.waitForFunction(() => window.zolvoPage.state.history.length === 3 && !document.body.hasAttribute('aria-busy'));
