@@ -25,9 +25,16 @@ using zolvo::test::ZolvoRun;
 constexpr int kAddressSpaceKiB = 160 * 1024;
 
 // The words before the program that run it within that address space.
+// AddressSanitizer reserves terabytes of address space for its shadow memory
+// as the program starts, so a program built with it runs without the limit
+// (the refusals and the pictures are checked all the same).
 std::string Limited() {
+#ifdef ZOLVO_SANITIZED
+  return "LC_ALL=C.UTF-8";
+#else
   return "LC_ALL=C.UTF-8 sh -c " +
          Quote("ulimit -v " + std::to_string(kAddressSpaceKiB) + "; exec \"$0\" \"$@\"");
+#endif
 }
 
 std::string BigEndian32(uint32_t v) {
