@@ -526,3 +526,45 @@ TEST(HostileOutputs, GroundTruthAndLabelsOnlyOnFilesOfTheirKind) {
 }
 
 } // namespace
+
+namespace {
+
+// A batch ended by a signal says which records were told whole, so that no
+// image without its ground truth or label line goes unnoticed.
+TEST(HostileBatches, AnInterruptedBatchSaysWhichRecordsAreWhole) {
+  TempDir dir;
+  int feed[2];
+  ASSERT_EQ(pipe(feed), 0);
+  const std::string err = (dir.path / "err").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(feed[0], 0);
+    close(feed[0]);
+    close(feed[1]);
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    if (chdir(dir.path.c_str()) != 0)
+      _exit(127);
+    execl(ZOLVO_BINARY, "zolvo", "--batch", "-", "--labels", "l.txt", nullptr);
+    _exit(127);
+  }
+  close(feed[0]);
+  const std::string record = "{\"line\": [\"A\"], \"output\": \"a.png\", \"json_out\": \"a.json\"}\n";
+  ASSERT_EQ(write(feed[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
+  // The first record's label line is the sign that it is told.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadText(dir.path / "l.txt").empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(feed[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+  const std::string told = ReadText(err);
+  EXPECT_NE(told.find("zolvo: standard input: interrupted: the records up to line 1 are told"),
+            std::string::npos)
+      << told;
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/input_stream.h"
+#include "platform/shutdown.h"
 #include "spec/json_depth.h"
 #include "spec/messages.h"
 #include "spec/spec_json.h"
@@ -533,6 +534,22 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
   int failureCode = 0;
   std::set<std::string> directories; // of the files written, to flush at the end
   const auto start = std::chrono::steady_clock::now();
+  // What a signal that ends the batch leaves said: which records were
+  // told whole (image, ground truth and label line); a record after them
+  // may have its image without the rest.
+  const auto SetInterruptNote = [&](long line) {
+    const std::string note =
+        "zolvo: " +
+        (line == 0
+             ? Format(Tr("%s: interrupted before any record was made whole"), name.c_str())
+             : Format(
+                   Tr("%s: interrupted: the records up to line %ld are told (each made with all its files, "
+                      "or failed); one after it may have its image without its ground truth or label line"),
+                   name.c_str(), line)) +
+        "\n";
+    SetSignalNote(note.data(), note.size());
+  };
+  SetInterruptNote(0);
   // Tells each job as soon as it and the ones before it are done, in
   // record order, while the reader may be waiting for the next record: a
   // slowly fed batch says what became of every record when it is made.
@@ -573,6 +590,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     if (job->code != 0)
       failureCode = failureCode == 0 || failureCode == job->code ? job->code : kExitDataError;
     bar.Show(bytesRead.load(std::memory_order_relaxed), made, failed);
+    SetInterruptNote(job->line);
   };
   std::thread teller([&] {
     for (;;) {
@@ -606,6 +624,7 @@ int RunBatch(const ModernOptions &options, const ModernEnvironment &env) {
     teller.join();
     CloseInput(*input);
     bar.Clear();
+    SetSignalNote(nullptr, 0); // every record is told
   };
 
   std::set<std::string> checkedDirectories;      // the records' directories found to take files
