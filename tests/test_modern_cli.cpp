@@ -715,6 +715,85 @@ TEST(ModernCli, RealisticImpressions) {
   }
 }
 
+// --dataset: images under DIR/images, each format's label files in DIR
+// naming them relative to themselves, read back as the formats describe;
+// --append adds no record twice; a split keeps both parts; bad data-set
+// options are one line each.
+TEST(ModernCli, DataSets) {
+  TempDir dir;
+  const std::string make =
+      "--line 'ACME TRADING * LONDON' --ccw-line 'No 12345' --realism light --dataset ds "
+      "--format paddleocr-det --format paddleocr-rec --format total-text --format ctw1500 "
+      "--format coco --format icdar2023 --count 4 --seed 20 --quiet";
+  ASSERT_EQ(ZolvoRun(dir, make).code, 0);
+  const fs::path ds = dir.path / "ds";
+  auto text = [](const fs::path &p) {
+    const std::vector<uint8_t> b = ReadBytes(p);
+    return std::string(b.begin(), b.end());
+  };
+  const std::vector<std::string> det = zolvo::test::Lines(text(ds / "det_train.txt"));
+  ASSERT_EQ(det.size(), 4u);
+  for (const std::string &line : det) {
+    const std::string path = line.substr(0, line.find('\t'));
+    EXPECT_TRUE(fs::exists(ds / path)) << path;
+    const nlohmann::json regions = nlohmann::json::parse(line.substr(line.find('\t') + 1));
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0]["transcription"], "ACME TRADING * LONDON");
+  }
+  for (const std::string &line : zolvo::test::Lines(text(ds / "rec_train.txt")))
+    EXPECT_TRUE(fs::exists(ds / line.substr(0, line.find('\t')))) << line;
+  const nlohmann::json coco = nlohmann::json::parse(text(ds / "coco_train.json"));
+  ASSERT_EQ(coco["images"].size(), 4u);
+  for (const nlohmann::json &image : coco["images"])
+    EXPECT_TRUE(fs::exists(ds / image["file_name"].get<std::string>()));
+  EXPECT_EQ(nlohmann::json::parse(text(ds / "icdar2023_train.json")).size(), 4u);
+  size_t totalText = 0, ctw = 0;
+  for (const auto &e : fs::directory_iterator(ds / "total-text" / "train"))
+    totalText += e.path().filename().string().rfind("poly_gt_", 0) == 0;
+  for ([[maybe_unused]] const auto &e : fs::directory_iterator(ds / "ctw1500" / "train"))
+    ++ctw;
+  EXPECT_EQ(totalText, 4u);
+  EXPECT_EQ(ctw, 4u);
+
+  // The same run again with --append adds nothing; more seeds add theirs.
+  const std::string before = text(ds / "det_train.txt");
+  ASSERT_EQ(ZolvoRun(dir, make + " --append").code, 0);
+  EXPECT_EQ(text(ds / "det_train.txt"), before);
+  EXPECT_EQ(nlohmann::json::parse(text(ds / "coco_train.json"))["images"].size(), 4u);
+  ASSERT_EQ(ZolvoRun(dir, "--line B --dataset ds --count 2 --seed 90 --append --format coco --quiet").code,
+            0);
+  EXPECT_EQ(nlohmann::json::parse(text(ds / "coco_train.json"))["images"].size(), 6u);
+  // A split: both parts, together the count, the same again.
+  ASSERT_EQ(ZolvoRun(dir, "--line C --dataset sp --count 20 --split 0.5 --seed 1 --quiet").code, 0);
+  const size_t train = zolvo::test::Lines(text(dir.path / "sp" / "det_train.txt")).size();
+  const size_t val = zolvo::test::Lines(text(dir.path / "sp" / "det_val.txt")).size();
+  EXPECT_EQ(train + val, 20u);
+  EXPECT_GT(train, 2u);
+  EXPECT_GT(val, 2u);
+
+  dir.Write("file", "x");
+  struct Case {
+    const char *args;
+    int code;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"--dataset file", 73, "zolvo: file: a file, not a directory; --dataset names the directory"},
+      {"--dataset d --count 0", 64, "zolvo: --count: '0' is not a whole number from 1 to 1000000"},
+      {"--dataset d --count 1000001", 64,
+       "zolvo: --count: '1000001' is not a whole number from 1 to 1000000"},
+      {"--dataset d --format yolo", 64, "zolvo: --format: yolo is not a data-set format"},
+      {"--dataset d --split 1.5", 64, "zolvo: --split: '1.5' is not a number from 0 to 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = ZolvoRun(dir, std::string("--line A ") + c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err.substr(0, std::strlen(c.message)), c.message) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "d"));
+  }
+}
+
 // -o x.jpg: a JPEG of the seal's ink on its paper (white for transparent
 // paper), its print size in the JFIF header; ImageMagick reads it.
 TEST(ModernCli, JpegOutput) {

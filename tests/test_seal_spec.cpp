@@ -106,6 +106,16 @@ const Sample kSamples[] = {
      R"("line": "A", "knock_out": 60000, "seed": 3, "realism": "light", "illegible": "drop", "output": "il.png",
         "labels": "il.txt")"},
     {"jpeg_quality", "--jpeg-quality 40 -o jq.jpg", R"("jpeg_quality": 40, "output": "jq.jpg")"},
+    {"dataset", "--line A --dataset d1 --seed 4 -o d1.png",
+     R"("line": "A", "dataset": "d1", "seed": 4, "output": "d1.png")"},
+    {"format", "--line A --dataset d2 --format coco --format paddleocr-rec --seed 4 -o d2.png",
+     R"("line": "A", "dataset": "d2", "format": ["coco", "paddleocr-rec"], "seed": 4, "output": "d2.png")"},
+    {"count", "--line A --dataset d3 --count 3 --seed 4 -o d3.png",
+     R"("line": "A", "dataset": "d3", "count": 3, "seed": 4, "output": "d3.png")"},
+    {"split", "--line A --dataset d4 --count 4 --split 0.5 --seed 4 -o d4.png",
+     R"("line": "A", "dataset": "d4", "count": 4, "split": 0.5, "seed": 4, "output": "d4.png")"},
+    {"append", "--line A --dataset d5 --append --seed 4 -o d5.png",
+     R"("line": "A", "dataset": "d5", "append": true, "seed": 4, "output": "d5.png")"},
     {"png_compression", "--realism light --seed 3 --png-compression fast -o pc.png",
      R"("realism": "light", "seed": 3, "png_compression": "fast", "output": "pc.png")"},
 };
@@ -147,8 +157,22 @@ TEST(SealSpec, EveryFieldInARecordMakesWhatItsOptionMakes) {
   std::vector<std::string> made = Files(byRecords);
   made.erase(std::find(made.begin(), made.end(), "r.jsonl"));
   EXPECT_EQ(made, Files(byOptions));
-  for (const std::string &name : Files(byOptions))
-    EXPECT_EQ(ReadBytes(byOptions.path / name), ReadBytes(byRecords.path / name)) << name;
+  for (const std::string &name : Files(byOptions)) {
+    if (!fs::is_directory(byOptions.path / name)) {
+      EXPECT_EQ(ReadBytes(byOptions.path / name), ReadBytes(byRecords.path / name)) << name;
+      continue;
+    }
+    // A data set's directory: every file in it the same.
+    size_t files = 0;
+    for (const auto &e : fs::recursive_directory_iterator(byOptions.path / name)) {
+      if (e.is_directory())
+        continue;
+      const fs::path relative = fs::relative(e.path(), byOptions.path);
+      EXPECT_EQ(ReadBytes(e.path()), ReadBytes(byRecords.path / relative)) << relative;
+      ++files;
+    }
+    EXPECT_GT(files, 1u) << name;
+  }
   EXPECT_EQ(zolvo::test::SvgInvalidity(byOptions.path / "e.svg"), "");
 
   // A CSV record names the same fields, repeated ones as NAME.N, and its

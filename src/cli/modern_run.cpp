@@ -9,8 +9,11 @@
 
 #include "cli/modern_text.h"
 #include "cli/progress.h"
+#include "dataset/crop.h"
+#include "dataset/labels.h"
 #include "engine/quote.h"
 #include "formats/decode_image.h"
+#include "formats/encode_png_rgb.h"
 #include "formats/formats.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
@@ -356,6 +359,178 @@ void RefuseOneFileTwice(const ModernOptions &options, const ModernEnvironment &e
   }
 }
 
+// Writes one file of a data set whole, or fails with its name.
+void WriteDatasetFile(const ModernEnvironment &env, const std::string &path, std::span<const uint8_t> bytes) {
+  PendingFile pending;
+  const int slot = AddCleanup(RemovePartialFile, &pending);
+  const FileWriteResult written = ReplaceFile(path, bytes, &pending, false);
+  RemoveCleanup(slot);
+  if (!written.written) {
+    SayLine(env, Format(Tr("%s: cannot write the data set's file: %s"), QuoteFileName(path).c_str(),
+                        Reason(written.error).c_str()));
+    throw Failed{written.created ? kExitWriteError : kExitCannotCreate};
+  }
+}
+void WriteDatasetText(const ModernEnvironment &env, const std::string &path, const std::string &text) {
+  WriteDatasetFile(env, path,
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+}
+
+// What a label file holds already, for --append ("" for none).
+std::string ExistingLabels(const ModernEnvironment &env, const std::string &path) {
+  if (RegularFileSize(path) < 0)
+    return "";
+  const FileBytes file = ReadWholeFile(path);
+  if (!file.ok) {
+    SayLine(env, Format(Tr("%s: cannot read the labels to add to: %s"), QuoteFileName(path).c_str(),
+                        Reason(file.error).c_str()));
+    throw Failed{kExitNoInput};
+  }
+  return std::string(file.bytes.begin(), file.bytes.end());
+}
+
+// A data set: options.count seals, seeded from the seed on, their images
+// under DIR/images, then the label files of each format (training and
+// validation apart), written last so that no label names an image not yet
+// there.
+int RunDataset(const ModernOptions &options, const ModernEnvironment &env, SpecResources &resources) {
+  const std::string dir = *options.dataset;
+  std::vector<DatasetFormat> formats;
+  for (const std::string &name : options.datasetFormats)
+    if (const std::optional<DatasetFormat> f = DatasetFormatNamed(name);
+        f && std::find(formats.begin(), formats.end(), *f) == formats.end())
+      formats.push_back(*f);
+  if (formats.empty())
+    formats.push_back(DatasetFormat::PaddleOcrDet);
+  const auto wants = [&](DatasetFormat f) {
+    return std::find(formats.begin(), formats.end(), f) != formats.end();
+  };
+  int error = 0;
+  if (RegularFileSize(dir) >= 0 && !IsDirectory(dir)) {
+    SayLine(env,
+            Format(Tr("%s: a file, not a directory; --dataset names the directory the data set is made in"),
+                   QuoteFileName(dir).c_str()));
+    throw Failed{kExitCannotCreate};
+  }
+  for (const std::string &sub : {std::string("/images"), std::string("/crops")}) {
+    if (sub == "/crops" && !wants(DatasetFormat::PaddleOcrRec))
+      continue;
+    if (!MakeDirectories(dir + sub, error) || !DirectoryTakesFiles(dir + sub, error)) {
+      SayLine(env, Format(Tr("%s: cannot make the data set's directory: %s"),
+                          QuoteFileName(dir + sub).c_str(), Reason(error).c_str()));
+      throw Failed{kExitCannotCreate};
+    }
+  }
+  const uint32_t base = options.seed.value_or(resources.freshSeed);
+  resources.format = &FormatEntry(ImageFormat::Png);
+  std::array<std::vector<LabeledImage>, 2> images; // training, validation
+  std::array<std::string, 2> crops;
+  for (int n = 0; n < options.count; ++n) {
+    SealSpec spec = options;
+    spec.seed = static_cast<uint32_t>(base + static_cast<uint32_t>(n));
+    const std::string name = Format("%010lu-%06d", static_cast<unsigned long>(base), n);
+    spec.output = dir + "/images/" + name + ".png";
+    spec.jsonOut.reset();
+    spec.labelsFile.reset();
+    // Appending, a seal whose image is there already is the record the
+    // labels hold: not made again.
+    if (options.append && RegularFileSize(spec.output) >= 0)
+      continue;
+    RenderRequest request = RequestOfSpec(spec, resources);
+    if (!request.realism)
+      request.realism = RealismRequest{}; // the flat seal, as a photograph with its regions
+    const Artefacts made = RenderSeal(request, resources);
+    if (made.failure != RenderFailure::None) {
+      SayLine(env, Format(Tr("%s: the seal could not be made (%s)"), QuoteFileName(spec.output).c_str(),
+                          made.realismError.empty() ? Tr("its picture or its encoding failed")
+                                                    : made.realismError.c_str()));
+      throw Failed{kExitSoftware};
+    }
+    WriteDatasetFile(env, spec.output, made.image);
+    LabeledImage labeled{"images/" + name + ".png", made.width, made.height, {}};
+    for (const TextRegion &r : made.regions)
+      if (r.legible || options.illegible != "drop")
+        labeled.regions.push_back(r);
+    const size_t part = InTrainingSplit(base, static_cast<uint64_t>(n), options.split) ? 0 : 1;
+    if (wants(DatasetFormat::PaddleOcrRec))
+      for (size_t k = 0; k < made.regions.size(); ++k) {
+        if (!made.regions[k].legible)
+          continue;
+        const RgbImage strip = UnwrapLine(made.photo, made.regions[k].polygon, 48);
+        if (strip.pixels.empty())
+          continue;
+        const std::string crop = Format("crops/%s_%zu.png", name.c_str(), k + 1);
+        WriteDatasetFile(env, dir + "/" + crop, EncodeRgbPng(strip, PngCompression::Fast));
+        crops[part] += PaddleRecLine(crop, made.regions[k].text);
+      }
+    images[part].push_back(std::move(labeled));
+  }
+  // The label files, last.
+  const char *const parts[] = {"train", "val"};
+  for (size_t part = 0; part < 2; ++part) {
+    const std::string suffix = parts[part];
+    if (images[part].empty() && !options.append)
+      continue;
+    for (DatasetFormat f : formats) {
+      std::string merged, problem;
+      auto text = [&](const std::string &path, const std::string &added) {
+        const std::string old = options.append ? ExistingLabels(env, path) : "";
+        WriteDatasetText(env, path, old.empty() ? added : MergeLabelLines(old, added));
+      };
+      auto document = [&](const std::string &path, const std::string &added, auto merge) {
+        const std::string old = options.append ? ExistingLabels(env, path) : "";
+        if (old.empty()) {
+          WriteDatasetText(env, path, added);
+        } else if (merge(old, added, merged, problem)) {
+          WriteDatasetText(env, path, merged);
+        } else {
+          SayLine(env, Format(Tr("%s: cannot add to it: %s"), QuoteFileName(path).c_str(), problem.c_str()));
+          throw Failed{kExitDataError};
+        }
+      };
+      switch (f) {
+      case DatasetFormat::PaddleOcrDet: {
+        std::string lines;
+        for (const LabeledImage &image : images[part])
+          lines += PaddleDetLine(image);
+        text(dir + "/det_" + suffix + ".txt", lines);
+        break;
+      }
+      case DatasetFormat::PaddleOcrRec:
+        text(dir + "/rec_" + suffix + ".txt", crops[part]);
+        break;
+      case DatasetFormat::TotalText:
+      case DatasetFormat::Ctw1500: {
+        const bool total = f == DatasetFormat::TotalText;
+        const std::string folder = dir + (total ? "/total-text/" : "/ctw1500/") + suffix;
+        if (!MakeDirectories(folder, error)) {
+          SayLine(env, Format(Tr("%s: cannot make the data set's directory: %s"),
+                              QuoteFileName(folder).c_str(), Reason(error).c_str()));
+          throw Failed{kExitCannotCreate};
+        }
+        for (const LabeledImage &image : images[part])
+          WriteDatasetText(env, folder + (total ? "/poly_gt_" : "/") + ImageStem(image.path) + ".txt",
+                           total ? TotalTextAnnotation(image) : Ctw1500Annotation(image));
+        break;
+      }
+      case DatasetFormat::Coco:
+        document(dir + "/coco_" + suffix + ".json", CocoDocument(images[part]), MergeCocoDocuments);
+        break;
+      case DatasetFormat::Icdar2023:
+        document(dir + "/icdar2023_" + suffix + ".json", Icdar2023Document(images[part]),
+                 MergeIcdarDocuments);
+        break;
+      }
+    }
+  }
+  if (options.verbosity != Verbosity::Quiet && !env.say)
+    SayLine(env, Format(TrN("made %d seal in %s (%zu for training, %zu for validation)",
+                            "made %d seals in %s (%zu for training, %zu for validation)",
+                            static_cast<unsigned long>(options.count)),
+                        options.count, QuoteFileName(dir).c_str(), images[0].size(), images[1].size()));
+  return 0;
+}
+
 // The paper a realistic impression is laid on: a PNG or JPEG, read whole.
 RgbImage ReadPaper(const ModernOptions &options, const ModernEnvironment &env) {
   const std::string name = QuoteFileName(InputName(*options.paper));
@@ -470,7 +645,7 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       resources.paper = &paper;
     }
   }
-  if ((!options.effects.empty() || realistic) && !options.seed)
+  if ((!options.effects.empty() || realistic || options.dataset) && !options.seed)
     resources.freshSeed = env.freshSeed ? env.freshSeed() : 0;
   resources.format = out.format;
   resources.labelImageName = labelImage;
@@ -486,6 +661,8 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
       ShowStage(line, name, percent);
     };
   }
+  if (options.dataset)
+    return RunDataset(options, env, resources);
   const Artefacts made = RenderSeal(static_cast<const SealSpec &>(options), resources);
   line.Clear();
   switch (made.failure) {

@@ -113,6 +113,7 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
       return out;
     }
     truth.placement = &run.truth;
+    out.regions = run.regions;
     out.width = run.seal.image.width;
     out.height = run.seal.image.height;
   }
@@ -147,6 +148,8 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
   }
   if (request.groundTruth)
     out.groundTruth = GroundTruthJson(truth);
+  if (request.realism)
+    out.photo = std::move(run.seal.image);
   if (request.label && request.realism) {
     LabeledImage labeled{request.labelImageName, out.width, out.height, {}};
     for (const TextRegion &region : run.regions)

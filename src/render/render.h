@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "dataset/labels.h"
 #include "engine/compose.h"
 #include "engine/effects.h"
 #include "formats/formats.h"
@@ -93,9 +94,11 @@ struct Artefacts {
   std::unique_ptr<Canvas> canvas;                // the pixels, after the effects
   int width = kCanvasSize, height = kCanvasSize; // the image's: a realistic one has its page's
   std::string realismError;
-  std::vector<uint8_t> image; // the image file, when a format was asked for
-  std::string groundTruth;    // the ground truth's JSON, when asked for
-  std::string label;          // the PaddleOCR label line, when asked for
+  RgbImage photo;                  // a realistic impression's pixels
+  std::vector<TextRegion> regions; // and its text regions, placed
+  std::vector<uint8_t> image;      // the image file, when a format was asked for
+  std::string groundTruth;         // the ground truth's JSON, when asked for
+  std::string label;               // the PaddleOCR label line, when asked for
 };
 
 Artefacts RenderSeal(const RenderRequest &request, const Resources &resources);

@@ -574,6 +574,7 @@ constexpr auto C = OptionGroup::Centre;
 constexpr auto E = OptionGroup::Effects;
 constexpr auto O = OptionGroup::Output;
 constexpr auto R = OptionGroup::Realism;
+constexpr auto B = OptionGroup::Batch;
 constexpr auto Spec = FieldScope::Spec;
 constexpr auto Form = FieldScope::Form;
 constexpr auto Bool = FieldType::Boolean;
@@ -589,6 +590,24 @@ constexpr double kMaxSeed = 4294967295.0;
 const char *const kRealismWords[] = {"none", "light", "medium", "heavy", nullptr};
 const char *const kPngCompressionWords[] = {"fast", "default", "small", nullptr};
 const char *const kIllegibleWords[] = {"mark", "drop", nullptr};
+const char *const kDatasetFormatWords[] = {"paddleocr-det", "paddleocr-rec", "total-text", "ctw1500",
+                                           "coco",          "icdar2023",     nullptr};
+
+// The data-set formats, each one of the words.
+bool SetDatasetFormats(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  const size_t before = s.spec->datasetFormats.size();
+  if (!SetLines<&SealSpec::datasetFormats>(f, s, v, p))
+    return false;
+  for (size_t i = before; i < s.spec->datasetFormats.size(); ++i)
+    if (std::none_of(f.words, f.words + 6, [&](const char *w) { return s.spec->datasetFormats[i] == w; })) {
+      p.reason =
+          Format(Tr("%s is not a data-set format; use paddleocr-det, paddleocr-rec, total-text, ctw1500, "
+                    "coco or icdar2023"),
+                 QuoteForMessage(s.spec->datasetFormats[i]).c_str());
+      return false;
+    }
+  return true;
+}
 
 const Field kFields[] = {
     {"input", "input", 'i', "FILE", T, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
@@ -734,6 +753,23 @@ const Field kFields[] = {
      kPngCompressionWords, nullptr,
      N_("how hard a realistic PNG is compressed: fast, default (the default) or small"),
      SetWord<&SealSpec::pngCompression>, GetWord<&SealSpec::pngCompression>},
+    {"dataset", "dataset", 0, "DIR", B, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("make a data set in DIR: --count seals, their images under DIR/images, the label files of each "
+        "--format in DIR, written last"),
+     SetText<&SealSpec::dataset>, GetText<&SealSpec::dataset>},
+    {"format", "format", 0, "NAME", B, Spec, Lines, 0, 0, false, 6, false, kDatasetFormatWords, nullptr,
+     N_("a data set's label format (repeatable): paddleocr-det (the default), paddleocr-rec, total-text, "
+        "ctw1500, coco or icdar2023"),
+     SetDatasetFormats, GetLines<&SealSpec::datasetFormats>},
+    {"count", "count", 0, "N", B, Spec, Int, 1, 1000000, false, 0, false, nullptr, nullptr,
+     N_("the seals of a data set, 1..1000000 (default 1), each seeded one more than the one before"),
+     SetWhole<&SealSpec::count>, GetWhole<&SealSpec::count>},
+    {"split", "split", 0, "SHARE", B, Spec, Num, 0, 1, false, 0, false, nullptr, nullptr,
+     N_("a data set's share of training seals, the rest validation (default 1), the same for a seed"),
+     SetNumber<&SealSpec::split>, GetNumber<&SealSpec::split>},
+    {"append", "append", 0, nullptr, B, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("add a data set's records to the label files there, leaving out images they name already"),
+     SetFlag<&SealSpec::append>, GetFlag<&SealSpec::append>},
 };
 
 } // namespace

@@ -65,6 +65,14 @@ struct SealSpec {
   std::string pngCompression = "default";
   double illegibleBelow = 0.5;
   std::string illegible = "mark"; // mark: ### in the labels; drop: left out
+  // A data set: count seals (seeds from the seed on) under a directory, with
+  // the label files of the formats named, split into training and
+  // validation, or added to the label files there.
+  std::optional<std::string> dataset;
+  std::vector<std::string> datasetFormats;
+  int count = 1;
+  double split = 1;
+  bool append = false;
 
   bool operator==(const SealSpec &) const = default;
 };
