@@ -245,6 +245,18 @@ TEST(SealSpec, TheCommandLineOfASpecMakesTheSpec) {
   EXPECT_EQ(zolvo::CommandLineOf(zolvo::SealSpec{}), "zolvo -o seal.png");
 }
 
+// An object field's value given as text (an option, a CSV cell) is read as
+// JSON; text that is no JSON, or nests too deep, stays text for the field
+// to refuse.
+TEST(SealSpec, AnObjectFieldsTextIsJson) {
+  zolvo::Field object{};
+  object.type = zolvo::FieldType::Object;
+  EXPECT_EQ(zolvo::ValueOfText(object, R"({"shape": "oval"})"), zolvo::Json({{"shape", "oval"}}));
+  EXPECT_EQ(zolvo::ValueOfText(object, "oval"), zolvo::Json("oval"));
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
+  EXPECT_EQ(zolvo::ValueOfText(object, deep.c_str()), zolvo::Json(deep));
+}
+
 // A spec that cannot be read: one line with the file, the field or the
 // place, the reason; exit 65; nothing written.
 TEST(SealSpec, BadSpecsAreOneLineWithTheirPlace) {

@@ -140,8 +140,8 @@ RecordFields FieldsOfCsvRecord(const std::vector<std::string> &header,
         return record;
       }
       value = on;
-    } else if (field->type == FieldType::EffectList) {
-      // A list of effects is written as JSON in its cell.
+    } else if (field->type == FieldType::EffectList || field->type == FieldType::Object) {
+      // A list of effects or an object is written as JSON in its cell.
       value = JsonNestsDeeperThan(cells[i]) ? Json(Json::value_t::discarded)
                                             : Json::parse(cells[i], nullptr, false);
       if (value.is_discarded()) {

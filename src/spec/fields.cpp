@@ -10,6 +10,7 @@
 #include "engine/colour.h"
 #include "engine/quote.h"
 #include "engine/seal_text.h"
+#include "spec/json_depth.h"
 #include "spec/messages.h"
 
 namespace zolvo {
@@ -29,6 +30,8 @@ const char *TypeWords(const Field &f) {
     return Tr("a string or a list of strings");
   case FieldType::EffectList:
     return Tr("a list of effects ({\"kind\": \"smear\", \"lines\": 400})");
+  case FieldType::Object:
+    return Tr("an object");
   }
   return "";
 }
@@ -844,6 +847,13 @@ std::string FieldHelp(const Field &field) {
 Json ValueOfText(const Field &field, const char *text) {
   if (!text)
     return true;
+  // A list of effects or an object is written as JSON; text that is no
+  // JSON stays text, for the field to refuse.
+  if (field.type == FieldType::EffectList || field.type == FieldType::Object) {
+    Json value =
+        JsonNestsDeeperThan(text) ? Json(Json::value_t::discarded) : Json::parse(text, nullptr, false);
+    return value.is_discarded() ? Json(std::string(text)) : value;
+  }
   if (field.type == FieldType::Integer) {
     // Decimal digits with an optional sign; anything else stays text, for
     // the field to refuse (or, as the seed does, to read).

@@ -19,7 +19,9 @@ namespace zolvo {
 
 using Json = nlohmann::ordered_json;
 
-enum class FieldType { Boolean, Integer, Number, String, StringList, EffectList };
+// Object: a JSON object the row reads and writes itself, its schema from
+// the row too (a part of the seal with fields of its own).
+enum class FieldType { Boolean, Integer, Number, String, StringList, EffectList, Object };
 
 // Spec: a field of the spec. Form: another way to give spec fields, as an
 // option and in a record (--smear, --pattern, American spellings); it is
@@ -67,6 +69,8 @@ struct Field {
   bool (*set)(const Field &field, SpecState &state, const Json &value, FieldProblem &problem);
   // The spec's value, as written; null for a form.
   Json (*get)(const SealSpec &spec);
+  // Object: the schema of its value (null: any object).
+  Json (*schema)() = nullptr;
 };
 
 std::span<const Field> SealFields();

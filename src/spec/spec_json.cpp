@@ -71,6 +71,8 @@ const char *TypeName(FieldType type) {
   case FieldType::StringList:
   case FieldType::EffectList:
     return "array";
+  case FieldType::Object:
+    return "object";
   }
   return "";
 }
@@ -167,6 +169,9 @@ Json SchemaOf(const Field &f) {
     case FieldType::StringList:
       kinds.push_back({{"type", "string"}});
       kinds.push_back({{"type", "array"}, {"items", {{"type", "string"}}}, {"maxItems", f.repeat}});
+      break;
+    case FieldType::Object:
+      kinds.push_back(f.schema ? f.schema() : Json{{"type", "object"}});
       break;
     case FieldType::EffectList: {
       Json properties = Json::object();
@@ -468,6 +473,8 @@ std::string FieldTableText() {
     r["type"] = f.type == FieldType::StringList   ? "strings"
                 : f.type == FieldType::EffectList ? "effects"
                                                   : TypeName(f.type);
+    if (f.type == FieldType::Object && f.schema)
+      r["schema"] = f.schema();
     if (f.type == FieldType::Integer || f.type == FieldType::Number) {
       r["minimum"] = f.minimum;
       r["maximum"] = f.maximum;
