@@ -280,6 +280,8 @@ TEST(HostileMessages, ControlsAreEscapedAndExcerptsShort) {
        "no glyph in ?]0;PWNED??[2J Regular for"},
       {"a batch name", "--batch 'b" + esc + "'", 66, "b\\x1b]0;PWNED\\a\\x1b[2J: cannot read the batch"},
       {"an option value", "--ink '" + esc + "' --line x -o s.png", 64, "\\x1b]0;PWNED"},
+      {"an unknown option of 100000 letters", "--" + std::string(100000, 'z'), 64,
+       "zolvo: --" + std::string(58, 'z') + "…: unknown option"},
       {"a count line of 900000 digits", "-i count.txt -o s.png", 65,
        "not '\\x1b[2J" + std::string(56, '9') + "…'\n"},
       {"a text over the limit", "-i huge.txt -o s.png", 65,

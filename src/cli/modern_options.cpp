@@ -8,6 +8,7 @@
 #include <cstring>
 #include <getopt.h>
 
+#include "engine/quote.h"
 #include "engine/seal_text.h"
 #include "platform/files.h"
 #include "spec/messages.h"
@@ -218,8 +219,9 @@ std::string RefusedOption(const char *arg, int optopt) {
         return Format(Tr("--%s: takes no value"), row->name);
     }
     if (matches > 1)
-      return Format(Tr("%s: ambiguous option; say more of its name (zolvo --help lists them)"), arg);
-    return Format(Tr("%s: unknown option (zolvo --help lists them)"), arg);
+      return Format(Tr("%s: ambiguous option; say more of its name (zolvo --help lists them)"),
+                    QuoteForMessage(arg).c_str());
+    return Format(Tr("%s: unknown option (zolvo --help lists them)"), QuoteForMessage(arg).c_str());
   }
   return Format(Tr("-%c: unknown option (zolvo --help lists them)"), optopt ? optopt : '?');
 }
