@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <png.h>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -772,6 +773,19 @@ TEST(ModernCli, DataSets) {
   EXPECT_GT(val, 2u);
 
   dir.Write("file", "x");
+  dir.Write("empty.txt", "\n\n");
+  dir.Write("latin1.txt", "ok\nCaf\xE9\n");
+  // Templates: each seal its own texts from the corpus.
+  dir.Write("names.txt", "ACME LIMITED\nZETA LLC\n");
+  ASSERT_EQ(ZolvoRun(dir,
+                     "--line '{corpus} * {city}' --ccw-line 'No {digits:6}' --dataset tp --corpus names.txt "
+                     "--count 6 --seed 3 --quiet")
+                .code,
+            0);
+  const std::regex drawn(
+      R"(\[\{"transcription":"(ACME LIMITED|ZETA LLC) \* [A-Z]+",.*"transcription":"No [1-9][0-9]{5}",.*)");
+  for (const std::string &line : zolvo::test::Lines(text(dir.path / "tp" / "det_train.txt")))
+    EXPECT_TRUE(std::regex_match(line.substr(line.find('\t') + 1), drawn)) << line;
   struct Case {
     const char *args;
     int code;
@@ -784,6 +798,16 @@ TEST(ModernCli, DataSets) {
        "zolvo: --count: '1000001' is not a whole number from 1 to 1000000"},
       {"--dataset d --format yolo", 64, "zolvo: --format: yolo is not a data-set format"},
       {"--dataset d --split 1.5", 64, "zolvo: --split: '1.5' is not a number from 0 to 1"},
+      {"--dataset d --line '{company}'", 64,
+       "zolvo: --line: {company}: unknown placeholder {company}; known: {corpus}, {city}, {digits:N}, "
+       "{date}"},
+      {"--dataset d --line '{corpus}'", 64,
+       "zolvo: {corpus} in a line draws from --corpus FILE, which is not given"},
+      {"--dataset d --line '{corpus}' --corpus none.txt", 66, "zolvo: none.txt: cannot read the corpus: "},
+      {"--dataset d --line '{corpus}' --corpus empty.txt", 65,
+       "zolvo: empty.txt: the corpus cannot be used: it holds no text (one text a line)"},
+      {"--dataset d --line '{corpus}' --corpus latin1.txt", 65,
+       "zolvo: latin1.txt: the corpus cannot be used: line 2 is not UTF-8 text"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args);

@@ -114,6 +114,11 @@ const Sample kSamples[] = {
      R"("line": "A", "dataset": "d3", "count": 3, "seed": 4, "output": "d3.png")"},
     {"split", "--line A --dataset d4 --count 4 --split 0.5 --seed 4 -o d4.png",
      R"("line": "A", "dataset": "d4", "count": 4, "split": 0.5, "seed": 4, "output": "d4.png")"},
+    {"corpus",
+     "--line '{corpus} * {city}' --ccw-line 'No {digits:6}' --dataset d6 --corpus t.txt --count 3 --seed 4 "
+     "-o d6.png",
+     R"("line": "{corpus} * {city}", "ccw_line": "No {digits:6}", "dataset": "d6", "corpus": "t.txt", "count": 3,
+        "seed": 4, "output": "d6.png")"},
     {"append", "--line A --dataset d5 --append --seed 4 -o d5.png",
      R"("line": "A", "dataset": "d5", "append": true, "seed": 4, "output": "d5.png")"},
     {"png_compression", "--realism light --seed 3 --png-compression fast -o pc.png",

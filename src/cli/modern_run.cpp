@@ -9,6 +9,7 @@
 
 #include "cli/modern_text.h"
 #include "cli/progress.h"
+#include "dataset/corpus.h"
 #include "dataset/crop.h"
 #include "dataset/labels.h"
 #include "engine/quote.h"
@@ -412,6 +413,51 @@ int RunDataset(const ModernOptions &options, const ModernEnvironment &env, SpecR
                    QuoteFileName(dir).c_str()));
     throw Failed{kExitCannotCreate};
   }
+  const uint32_t base = options.seed.value_or(resources.freshSeed);
+  resources.format = &FormatEntry(ImageFormat::Png);
+  // The lines as templates, and the corpus they draw from.
+  std::vector<std::string> corpus;
+  if (options.corpus) {
+    const std::string name = QuoteFileName(InputName(*options.corpus));
+    ReadLimits limits;
+    limits.limit = size_t{256} << 20;
+    const FileBytes file = ReadInput(*options.corpus, limits);
+    if (!file.ok) {
+      SayLine(env, Format(Tr("%s: cannot read the corpus: %s"), name.c_str(), Reason(file.error).c_str()));
+      throw Failed{kExitNoInput};
+    }
+    std::string problem;
+    if (file.overLimit || !ParseCorpus(file.bytes, corpus, problem)) {
+      SayLine(env, Format(Tr("%s: the corpus cannot be used: %s"), name.c_str(),
+                          file.overLimit ? Tr("it is over 256 MiB") : problem.c_str()));
+      throw Failed{kExitDataError};
+    }
+  }
+  struct LineTemplates {
+    std::vector<std::string> ModernOptions::*group;
+    const char *option;
+    std::vector<std::vector<TemplatePart>> lines;
+  };
+  LineTemplates templates[] = {{&ModernOptions::clockwise, "--line", {}},
+                               {&ModernOptions::counterClockwise, "--ccw-line", {}},
+                               {&ModernOptions::centre, "--centre-line", {}}};
+  bool templated = false, usesCorpus = false;
+  for (LineTemplates &t : templates)
+    for (const std::string &line : options.*t.group) {
+      std::vector<TemplatePart> parts;
+      std::string problem;
+      if (!ParseTemplate(line, parts, problem)) {
+        SayLine(env, Format("%s: %s: %s", t.option, QuoteForMessage(line).c_str(), problem.c_str()));
+        throw Failed{env.batchRecord ? kExitDataError : kExitUsage};
+      }
+      templated = templated || parts.size() != 1 || parts[0].kind != TemplatePart::Literal;
+      usesCorpus = usesCorpus || UsesCorpus(parts);
+      t.lines.push_back(std::move(parts));
+    }
+  if (usesCorpus && corpus.empty()) {
+    SayLine(env, Tr("{corpus} in a line draws from --corpus FILE, which is not given"));
+    throw Failed{env.batchRecord ? kExitDataError : kExitUsage};
+  }
   for (const std::string &sub : {std::string("/images"), std::string("/crops")}) {
     if (sub == "/crops" && !wants(DatasetFormat::PaddleOcrRec))
       continue;
@@ -421,8 +467,6 @@ int RunDataset(const ModernOptions &options, const ModernEnvironment &env, SpecR
       throw Failed{kExitCannotCreate};
     }
   }
-  const uint32_t base = options.seed.value_or(resources.freshSeed);
-  resources.format = &FormatEntry(ImageFormat::Png);
   std::array<std::vector<LabeledImage>, 2> images; // training, validation
   std::array<std::string, 2> crops;
   for (int n = 0; n < options.count; ++n) {
@@ -436,6 +480,15 @@ int RunDataset(const ModernOptions &options, const ModernEnvironment &env, SpecR
     // labels hold: not made again.
     if (options.append && RegularFileSize(spec.output) >= 0)
       continue;
+    if (templated) {
+      // Each seal its own texts, drawn with its seed.
+      ModernOptions drawn = options;
+      for (const LineTemplates &t : templates)
+        for (size_t i = 0; i < t.lines.size(); ++i)
+          (drawn.*t.group)[i] = ExpandTemplate(t.lines[i], corpus, base, static_cast<uint64_t>(n));
+      const SealLines lines = ReadLines(drawn, env);
+      resources.lines = ConvertText(drawn, env, lines, resources.font).groups;
+    }
     RenderRequest request = RequestOfSpec(spec, resources);
     if (!request.realism)
       request.realism = RealismRequest{}; // the flat seal, as a photograph with its regions

@@ -773,6 +773,10 @@ const Field kFields[] = {
     {"append", "append", 0, nullptr, B, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
      N_("add a data set's records to the label files there, leaving out images they name already"),
      SetFlag<&SealSpec::append>, GetFlag<&SealSpec::append>},
+    {"corpus", "corpus", 0, "FILE", B, Spec, Str, 1, 0, false, 0, true, nullptr, nullptr,
+     N_("a data set's texts, one a line (UTF-8): a data set's lines are templates, where {corpus} is a line "
+        "of FILE, {city} a city, {digits:N} N digits, {date} a date and {{ a brace"),
+     SetText<&SealSpec::corpus>, GetText<&SealSpec::corpus>},
 };
 
 } // namespace

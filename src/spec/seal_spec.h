@@ -73,6 +73,7 @@ struct SealSpec {
   int count = 1;
   double split = 1;
   bool append = false;
+  std::optional<std::string> corpus; // one text a line, for {corpus} in a data set's lines
 
   bool operator==(const SealSpec &) const = default;
 };
