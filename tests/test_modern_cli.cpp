@@ -772,6 +772,23 @@ TEST(ModernCli, DataSets) {
   EXPECT_GT(train, 2u);
   EXPECT_GT(val, 2u);
 
+  // Shards: three machines' parts, put together, are the one run.
+  const std::string whole =
+      "--line S --realism light --dataset WHERE --count 7 --split 0.6 --seed 40 --quiet";
+  auto in = [&](const std::string &where) { return std::regex_replace(whole, std::regex("WHERE"), where); };
+  ASSERT_EQ(ZolvoRun(dir, in("one")).code, 0);
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(ZolvoRun(dir, in("parts") + " --append --shard " + std::to_string(k) + "/3").code, 0);
+  for (const char *labels : {"det_train.txt", "det_val.txt"}) {
+    std::vector<std::string> a = zolvo::test::Lines(text(dir.path / "one" / labels));
+    std::vector<std::string> b = zolvo::test::Lines(text(dir.path / "parts" / labels));
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << labels;
+  }
+  for (const auto &e : fs::directory_iterator(dir.path / "one" / "images"))
+    EXPECT_EQ(ReadBytes(e.path()), ReadBytes(dir.path / "parts" / "images" / e.path().filename()));
+
   dir.Write("file", "x");
   dir.Write("empty.txt", "\n\n");
   dir.Write("latin1.txt", "ok\nCaf\xE9\n");

@@ -414,7 +414,8 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv, decltype(ParseSt
     result.error = Tr("--picture and --centre both choose the centre; give one of them");
     return result;
   }
-  if (!o.batchFile && (o.jobs != 0 || o.shardCount != 1) && runs) {
+  // A data set shares out its seals as a batch its records.
+  if (!o.batchFile && (o.jobs != 0 || (o.shardCount != 1 && !o.dataset)) && runs) {
     result.error = Format(Tr("%s: only a batch (--batch FILE) has records to share out"),
                           o.jobs != 0 ? "--jobs" : "--shard");
     return result;

@@ -470,6 +470,10 @@ int RunDataset(const ModernOptions &options, const ModernEnvironment &env, SpecR
   std::array<std::vector<LabeledImage>, 2> images; // training, validation
   std::array<std::string, 2> crops;
   for (int n = 0; n < options.count; ++n) {
+    // --shard K/N: the seals whose number (from 1) is K modulo N, named and
+    // seeded as in the whole run.
+    if ((n + 1) % options.shardCount != options.shardIndex)
+      continue;
     SealSpec spec = options;
     spec.seed = static_cast<uint32_t>(base + static_cast<uint32_t>(n));
     const std::string name = Format("%010lu-%06d", static_cast<unsigned long>(base), n);
@@ -579,8 +583,9 @@ int RunDataset(const ModernOptions &options, const ModernEnvironment &env, SpecR
   if (options.verbosity != Verbosity::Quiet && !env.say)
     SayLine(env, Format(TrN("made %d seal in %s (%zu for training, %zu for validation)",
                             "made %d seals in %s (%zu for training, %zu for validation)",
-                            static_cast<unsigned long>(options.count)),
-                        options.count, QuoteFileName(dir).c_str(), images[0].size(), images[1].size()));
+                            static_cast<unsigned long>(images[0].size() + images[1].size())),
+                        static_cast<int>(images[0].size() + images[1].size()), QuoteFileName(dir).c_str(),
+                        images[0].size(), images[1].size()));
   return 0;
 }
 
