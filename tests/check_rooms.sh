@@ -17,13 +17,13 @@ declare -A allowed=(
   [design]="canvas layout lettering engine formats truth design"
   [realism]="canvas layout lettering engine formats realism"
   [dataset]="canvas layout lettering engine formats truth realism dataset"
-  [spec]="canvas layout lettering engine formats spec"
+  [spec]="canvas layout lettering engine formats design spec"
   [platform]="platform"
   [finishing]="canvas layout lettering engine formats platform finishing"
   [classic]="canvas layout lettering engine formats platform finishing classic"
-  [cli]="canvas layout lettering engine formats spec truth realism dataset render platform cli"
-  [batch]="canvas layout lettering engine formats spec truth realism dataset render platform cli batch"
-  [driver]="canvas layout lettering engine formats spec truth realism dataset render platform finishing classic cli batch driver"
+  [cli]="canvas layout lettering engine formats spec truth realism dataset render design platform cli"
+  [batch]="canvas layout lettering engine formats spec truth realism dataset render design platform cli batch"
+  [driver]="canvas layout lettering engine formats spec truth realism dataset render design platform finishing classic cli batch driver"
 )
 # Every room of src/ is in the table above.
 for dir in "$src"/*/; do

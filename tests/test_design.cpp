@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "design/design.h"
-#include "design/design_json.h"
+#include "design/design_truth.h"
 #include "design/encode_design.h"
 #include "engine/code_page.h"
+#include "spec/design_fields.h"
 #include "support.h"
 
 namespace zolvo {

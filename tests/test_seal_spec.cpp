@@ -123,6 +123,16 @@ const Sample kSamples[] = {
      R"("line": "A", "dataset": "d5", "append": true, "seed": 4, "output": "d5.png")"},
     {"png_compression", "--realism light --seed 3 --png-compression fast -o pc.png",
      R"("realism": "light", "seed": 3, "png_compression": "fast", "output": "pc.png")"},
+    {"design", R"(--design '{"shape": "ellipse", "width": 40, "height": 30}' --line ACME -o dz.png)",
+     R"("design": {"shape": "ellipse", "width": 40, "height": 30}, "line": "ACME", "output": "dz.png")"},
+    {"shape", "--shape rectangle --centre-line ACME -o sh.png",
+     R"("shape": "rectangle", "centre_line": "ACME", "output": "sh.png")"},
+    {"fit",
+     "--shape circle --fit shrink --line 'A NAME FAR TOO LONG FOR THE TOP OF ANY ROUND SEAL OF FORTY MM' -o "
+     "fit.png",
+     R"("shape": "circle", "fit": "shrink", "line": "A NAME FAR TOO LONG FOR THE TOP OF ANY ROUND SEAL OF FORTY MM", "output": "fit.png")"},
+    {"polygon_points", "--shape circle --line ACME --polygon-points 8 -o ppt.png --json-out ppt.json",
+     R"("shape": "circle", "line": "ACME", "polygon_points": 8, "output": "ppt.png", "json_out": "ppt.json")"},
 };
 
 // The files a sample reads, the same in every directory.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <getopt.h>
 
+#include "design/presets.h"
 #include "engine/quote.h"
 #include "engine/seal_text.h"
 #include "platform/files.h"
@@ -89,6 +90,16 @@ bool TakeShard(ParseState &s, const char *value, std::string &error) {
   return true;
 }
 
+// A list a spec gave is replaced by the first option after it that adds to
+// it, not added to.
+void MarkListsStale(ParseState &s) {
+  for (const void *list :
+       {static_cast<const void *>(&s.options.clockwise),
+        static_cast<const void *>(&s.options.counterClockwise), static_cast<const void *>(&s.options.centre),
+        static_cast<const void *>(&s.options.effects)})
+    s.fields.stale.insert(list);
+}
+
 bool TakeSpec(ParseState &s, const char *value, std::string &error) {
   if (!*value) {
     error = Tr("the file name is empty");
@@ -106,13 +117,32 @@ bool TakeSpec(ParseState &s, const char *value, std::string &error) {
     s.failure = kExitDataError;
     return false;
   }
-  // A list the spec gave is replaced by the first option after it that adds
-  // to it, not added to.
-  for (const void *list :
-       {static_cast<const void *>(&s.options.clockwise),
-        static_cast<const void *>(&s.options.counterClockwise), static_cast<const void *>(&s.options.centre),
-        static_cast<const void *>(&s.options.effects)})
-    s.fields.stale.insert(list);
+  MarkListsStale(s);
+  return true;
+}
+
+// A preset: the spec built in under that name, read as --spec reads a file.
+bool TakePreset(ParseState &s, const char *value, std::string &error) {
+  const Preset *preset = FindPreset(value);
+  if (!preset) {
+    error = Format(Tr("%s: no such preset (zolvo --list-presets lists them)"), ShownValue(value).c_str());
+    return false;
+  }
+  Json document = Json::parse(preset->text, nullptr, false);
+  if (document.is_object())
+    document.erase("description");
+  const std::string text = document.dump();
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+  if (!ReadSpecDocument(bytes, std::string("preset ") + value, s.fields, error)) {
+    s.failure = kExitSoftware;
+    return false;
+  }
+  MarkListsStale(s);
+  return true;
+}
+
+bool TakeListPresets(ParseState &s, const char *, std::string &) {
+  s.options.action = Action::ListPresets;
   return true;
 }
 
@@ -130,6 +160,12 @@ const ModernOption kOptions[] = {
      TakeSpec},
     {"print-spec", 0, nullptr, OptionGroup::Spec,
      N_("write the seal spec the command line makes to standard output, and make no image"), TakePrintSpec},
+    {"preset", 0, "NAME", OptionGroup::Spec,
+     N_("start from the preset NAME (a seal spec built in: a real seal's kind with sample text); the options "
+        "after it change its fields"),
+     TakePreset},
+    {"list-presets", 0, nullptr, OptionGroup::Spec, N_("list the presets, one a line, and exit"),
+     TakeListPresets},
     {"batch", 0, "FILE", OptionGroup::Batch,
      N_("make one seal for every record of FILE: JSON Lines, or CSV with a header row (.csv); the other "
         "options apply to every record"),

@@ -21,7 +21,7 @@
 namespace zolvo {
 
 enum class Verbosity { Quiet, Normal, Verbose };
-enum class Action { Run, Help, Version, PrintSpec };
+enum class Action { Run, Help, Version, PrintSpec, ListPresets };
 
 // Everything one run needs, as the command line gave it: the seal's spec
 // and what the run does with it. Texts stand as they were given, in the

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cli/design_run.h"
 #include "cli/modern_text.h"
 #include "cli/progress.h"
 #include "dataset/corpus.h"
@@ -844,6 +845,8 @@ void SayLine(const ModernEnvironment &env, const std::string &message) {
 }
 
 int RunSingleSeal(const ModernOptions &options, const ModernEnvironment &env) {
+  if (options.design)
+    return RunDesignedSeal(options, *options.design, env);
   try {
     return RunSeal(options, env);
   } catch (const Failed &failed) {

@@ -9,7 +9,6 @@ namespace zolvo {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double Radians(double degrees) { return degrees * kPi / 180; }
 
 // Curves are flattened into this many pieces to lay things along them.
 constexpr int kCurvePieces = 64;

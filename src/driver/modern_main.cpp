@@ -7,6 +7,7 @@
 
 #include "batch/batch.h"
 #include "cli/modern_options.h"
+#include "design/presets.h"
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
@@ -24,6 +25,10 @@ int RunModernCommandLine(int argc, char *const *argv, const ModernEnvironment &e
   if (parsed.options.action == Action::PrintSpec) {
     const std::string spec = SpecText(parsed.options);
     return WriteAll(env.outFd, spec.data(), spec.size()) ? 0 : kExitWriteError;
+  }
+  if (parsed.options.action == Action::ListPresets) {
+    const std::string list = PresetList();
+    return WriteAll(env.outFd, list.data(), list.size()) ? 0 : kExitWriteError;
   }
   if (parsed.options.action == Action::Help) {
     const std::string usage = ModernUsage();

@@ -305,6 +305,65 @@ bool SetSvgEffects(const Field &f, SpecState &s, const Json &v, FieldProblem &p)
 }
 Json GetSvgEffects(const SealSpec &spec) { return spec.svgEffectsRaster ? "raster" : "refuse"; }
 
+// A designed seal's fields, taken whole (a spec, a record, --design JSON)
+// over those set so far.
+bool SetDesign(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  Json value = v;
+  if (s.textual && v.is_string()) {
+    value = Json::parse(v.get<std::string>(), nullptr, false);
+    if (value.is_discarded()) {
+      p.reason = Format(Tr("%s: not JSON: %s"), f.name, ShownValue(v, true).c_str());
+      return false;
+    }
+  }
+  if (!value.is_object())
+    return WrongType(f, v, p);
+  DesignFields fields = s.spec->design ? *s.spec->design : DesignFields{};
+  if (!ReadDesignJson(value, fields, p.at, p.reason)) {
+    // An option's message names the field inside the object itself.
+    if (s.textual) {
+      p.reason = std::string(f.name) + p.at + ": " + p.reason;
+      p.at.clear();
+    }
+    return false;
+  }
+  s.spec->design = fields;
+  return true;
+}
+Json GetDesign(const SealSpec &spec) { return spec.design ? DesignJson(*spec.design) : Json(); }
+
+// Options for a designed seal's most used fields: each makes the seal a
+// designed one.
+const char *const kShapeWords[] = {"circle", "ellipse", "rectangle", "triangle", nullptr};
+const char *const kFitWords[] = {"error", "shrink", nullptr};
+
+bool SetDesignField(const Field &f, SpecState &s, const Json &v, FieldProblem &p, const char *key) {
+  Json value = v;
+  if (f.type == FieldType::Integer) {
+    long long n = 0;
+    if (!WholeOf(f, s, v, n, p))
+      return false;
+    value = n;
+  } else if (!v.is_string()) {
+    return WrongType(f, v, p);
+  }
+  DesignFields fields = s.spec->design ? *s.spec->design : DesignFields{};
+  std::string at;
+  if (!ReadDesignJson(Json{{key, value}}, fields, at, p.reason))
+    return false;
+  s.spec->design = fields;
+  return true;
+}
+bool SetShape(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  return SetDesignField(f, s, v, p, "shape");
+}
+bool SetFit(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  return SetDesignField(f, s, v, p, "fit");
+}
+bool SetPolygonPoints(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  return SetDesignField(f, s, v, p, "polygon_points");
+}
+
 // The seed: a whole number, or a string of one as ZOLVO_SEED takes it
 // (decimal, or 0x and hexadecimal digits).
 bool SetSeed(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
@@ -709,6 +768,18 @@ const Field kFields[] = {
     {"svg_effects", "svg-effects", 0, "HOW", O, Spec, Str, 0, 0, false, 0, false, kSvgEffectsWords, nullptr,
      N_("effects with an .svg output: raster carries the worn pixels as an embedded mask"), SetSvgEffects,
      GetSvgEffects},
+    {"design", "design", 0, "JSON", O, Spec, FieldType::Object, 0, 0, false, 0, true, nullptr, nullptr,
+     N_("a designed seal: its shape, size, borders and how its lines lie, as a JSON object "
+        "(docs/seal.schema.json); the lines then go along the top (--line) and the bottom (--ccw-line)"),
+     SetDesign, GetDesign, DesignSchema},
+    {"shape", "shape", 0, "SHAPE", O, Form, Str, 0, 0, false, 0, false, kShapeWords, nullptr,
+     N_("a designed seal of that shape: circle, ellipse, rectangle or triangle"), SetShape, nullptr},
+    {"fit", "fit", 0, "HOW", O, Form, Str, 0, 0, false, 0, false, kFitWords, nullptr,
+     N_("a designed seal's text too long for its place: error (the default) or shrink its letters"), SetFit,
+     nullptr},
+    {"polygon_points", "polygon-points", 0, "N", O, Form, Int, 0, 1000, false, 0, false, nullptr, nullptr,
+     N_("a designed seal's ground truth: N points to each line's polygon (even, 4 or more)"),
+     SetPolygonPoints, nullptr},
     {"realism", "realism", 0, "LEVEL", R, Spec, Str, 0, 0, false, 0, false, kRealismWords, nullptr,
      N_("a realistic impression on paper: none (the default: the seal as drawn), light, medium or heavy"),
      SetWord<&SealSpec::realism>, GetWord<&SealSpec::realism>},

@@ -12,6 +12,7 @@
 
 #include "engine/effects.h"
 #include "formats/image_look.h"
+#include "spec/design_fields.h"
 
 namespace zolvo {
 
@@ -51,6 +52,9 @@ struct SealSpec {
   std::optional<std::string> jsonOut;    // the seal described as drawn
   std::optional<std::string> labelsFile; // a PaddleOCR label line appended
   bool svgEffectsRaster = false;         // an SVG with effects carries the worn pixels as a mask
+  // A designed seal: its shape, size, borders and how its lines lie (none:
+  // the classic drawing).
+  std::optional<DesignFields> design;
   // A realistic impression: the level, the groups' strengths (none: the
   // level's), parameters given a value or a range ("rotation=-10..10"), a
   // turn, the paper (an image file, or "generated") and the page's size.

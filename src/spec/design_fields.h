@@ -58,12 +58,4 @@ DesignSpec MakeDesignSpec(const DesignFields &fields, const std::vector<std::u32
                           const std::vector<std::u32string> &centre, std::optional<double> dpi,
                           std::optional<double> diameterMm);
 
-// The ground truth of a designed seal as a JSON document (ending in a line
-// end), and as a PaddleOCR label line ("IMAGE\t[...]\n"). polygonPoints 0
-// gives each line's own polygon.
-std::string DesignTruthJson(const DesignSpec &spec, const DesignResult &result, const std::string &imageFile,
-                            int polygonPoints, long inkPixels);
-std::string DesignLabelLine(const DesignSpec &spec, const DesignResult &result, const std::string &imagePath,
-                            int polygonPoints);
-
 } // namespace zolvo

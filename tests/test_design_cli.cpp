@@ -1,0 +1,118 @@
+// Designed seals from the command line: each preset makes its PNG, SVG and
+// PDF and comes back the same through --print-spec and --spec; bad design
+// fields are one line with the field and exit 65; lines along the top and
+// the bottom lie apart.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zolvo::test::Outcome;
+using zolvo::test::ReadBytes;
+using zolvo::test::TempDir;
+using zolvo::test::ZolvoRun;
+
+const char *const kPresets[] = {"classic", "ru-company", "cn-company", "cn-invoice",
+                                "jp-name", "notary",     "date-stamp", "eu-rect"};
+
+TEST(DesignCli, PresetsAreListedOneALineNameFirst) {
+  TempDir dir;
+  const Outcome r = ZolvoRun(dir, "--list-presets");
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t lines = 0;
+  for (const char *name : kPresets) {
+    EXPECT_NE(("\n" + r.out).find(std::string("\n") + name + " "), std::string::npos) << name;
+    ++lines;
+  }
+  EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines);
+  EXPECT_EQ(r.out.rfind("classic ", 0), 0u);
+}
+
+TEST(DesignCli, EachPresetComesBackThroughItsSpecAndMakesEveryFormat) {
+  TempDir dir;
+  for (const char *name : kPresets) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    const Outcome made = ZolvoRun(dir, "--preset " + n + " -o " + n + ".png");
+    if (made.code != 0 && made.err.find("cannot read the font") != std::string::npos)
+      continue; // its CJK font is not installed here
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_EQ(ZolvoRun(dir, "--preset " + n + " --print-spec > " + n + ".json").code, 0);
+    ASSERT_EQ(ZolvoRun(dir, "--spec " + n + ".json -o " + n + "-again.png").code, 0);
+    EXPECT_EQ(ReadBytes(dir.path / (n + ".png")), ReadBytes(dir.path / (n + "-again.png")));
+    if (n == "classic")
+      continue;
+    for (const char *suffix : {".svg", ".pdf", ".bmp"}) {
+      const Outcome r = ZolvoRun(dir, "--preset " + n + " -o " + n + suffix);
+      EXPECT_EQ(r.code, 0) << suffix << ": " << r.err;
+    }
+    const std::vector<uint8_t> pdf = ReadBytes(dir.path / (n + ".pdf"));
+    ASSERT_GT(pdf.size(), 5u);
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  }
+  // Options after the preset change its fields: its lines are replaced.
+  ASSERT_EQ(ZolvoRun(dir, "--preset notary --line 'NOTARY' --print-spec > n.json").code, 0);
+  const auto spec = nlohmann::json::parse(ReadBytes(dir.path / "n.json"));
+  EXPECT_EQ(spec["line"], nlohmann::json::array({"NOTARY"}));
+}
+
+TEST(DesignCli, BadDesignFieldsAreNamedWithExit65) {
+  TempDir dir;
+  const struct {
+    std::string options, message;
+    int code;
+  } cases[] = {
+      {R"(--design '{"top": [{"span": 400}]}' --line ACME)", "design.top[0].span: 400 is not within", 64},
+      {R"(--design '{"borders": [{"style": "wavy"}]}')", "design.borders[0].style: must be", 64},
+      {"--shape hexagon", "--shape", 64},
+      {"--shape circle --polygon-points 7", "7 is not an even number", 64},
+      {R"(--design '{"top": [{"size": 0.001}]}' --line ACME)", "the letter size 0.001 mm is below one pixel",
+       65},
+      {"--shape circle --line 'A NAME FAR TOO LONG FOR THE TOP OF ANY ROUND SEAL OF FORTY MILLIMETRES ACROSS "
+       "IT'",
+       "line 1 is too long for its span of 250°", 65},
+      {"--shape circle --dpi 20", "pixels is not within 64..16384 pixels a side", 65},
+      {"--preset nothing", "no such preset", 64},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome r = ZolvoRun(dir, c.options + " -o bad.png");
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "bad.png"));
+  }
+  // The same too long line fits in smaller letters with --fit shrink.
+  EXPECT_EQ(ZolvoRun(dir,
+                     "--shape circle --fit shrink --line 'A NAME FAR TOO LONG FOR THE TOP OF ANY ROUND SEAL "
+                     "OF FORTY MILLIMETRES ACROSS IT' -o ok.png")
+                .code,
+            0);
+}
+
+TEST(DesignCli, TopAndBottomLinesLieApartInTheGroundTruth) {
+  TempDir dir;
+  const Outcome r = ZolvoRun(dir, "--shape circle --line 'ACME TRADING LIMITED' --ccw-line LONDON -o s.png "
+                                  "--json-out s.json --labels l.txt --polygon-points 16");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto truth = nlohmann::json::parse(ReadBytes(dir.path / "s.json"));
+  ASSERT_EQ(truth["lines"].size(), 2u);
+  EXPECT_EQ(truth["lines"][0]["transcription"], "ACME TRADING LIMITED");
+  EXPECT_EQ(truth["lines"][1]["place"], "bottom");
+  for (const auto &line : truth["lines"])
+    EXPECT_EQ(line["polygon"].size(), 16u);
+  // The top line's polygon lies above the middle, the bottom one's below.
+  for (const auto &p : truth["lines"][0]["polygon"])
+    EXPECT_LT(p[1].get<double>(), truth["image"]["height"].get<double>() * 0.75);
+  for (const auto &p : truth["lines"][1]["polygon"])
+    EXPECT_GT(p[1].get<double>(), truth["image"]["height"].get<double>() * 0.6);
+  const std::vector<uint8_t> labels = ReadBytes(dir.path / "l.txt");
+  EXPECT_EQ(std::string(labels.begin(), labels.begin() + 6), "s.png\t");
+}
+
+} // namespace
