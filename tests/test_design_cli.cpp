@@ -6,6 +6,9 @@
 
 #include "support.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -102,6 +105,7 @@ TEST(DesignCli, TopAndBottomLinesLieApartInTheGroundTruth) {
   ASSERT_EQ(r.code, 0) << r.err;
   const auto truth = nlohmann::json::parse(ReadBytes(dir.path / "s.json"));
   ASSERT_EQ(truth["lines"].size(), 2u);
+  EXPECT_EQ(truth["spec"]["line"], nlohmann::json::array({"ACME TRADING LIMITED"}));
   EXPECT_EQ(truth["lines"][0]["transcription"], "ACME TRADING LIMITED");
   EXPECT_EQ(truth["lines"][1]["place"], "bottom");
   for (const auto &line : truth["lines"])
@@ -113,6 +117,86 @@ TEST(DesignCli, TopAndBottomLinesLieApartInTheGroundTruth) {
     EXPECT_GT(p[1].get<double>(), truth["image"]["height"].get<double>() * 0.6);
   const std::vector<uint8_t> labels = ReadBytes(dir.path / "l.txt");
   EXPECT_EQ(std::string(labels.begin(), labels.begin() + 6), "s.png\t");
+}
+
+} // namespace
+
+#include <png.h>
+
+namespace {
+
+// Grey levels of a PNG file (0 black .. 255 white), or empty.
+std::vector<uint8_t> GreyOfPng(const std::vector<uint8_t> &file, int &width, int &height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+    return {};
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr))
+    return {};
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return grey;
+}
+
+// Grey levels of a binary PGM file.
+std::vector<uint8_t> GreyOfPgm(const std::vector<uint8_t> &file, int &width, int &height) {
+  std::string head(file.begin(), file.begin() + std::min<size_t>(file.size(), 64));
+  int maxval = 0, used = 0;
+  if (std::sscanf(head.c_str(), "P5 %d %d %d%n", &width, &height, &maxval, &used) != 3 || maxval != 255)
+    return {};
+  return {file.begin() + used + 1, file.end()};
+}
+
+// At 4096 pixels the PNG has grey edges, and the SVG rasterised by
+// rsvg-convert and the PDF by pdftoppm differ from it only along edges.
+TEST(DesignCli, VectorsDifferFromThePixelsOnlyAtEdges) {
+  TempDir dir;
+  const std::string seal =
+      "--shape circle --line 'ACME TRADING LIMITED' --ccw-line LONDON --centre-line 'FOR "
+      "DOCUMENTS' --ink '#000000' --background white --dpi 2600 -o ";
+  for (const char *suffix : {".png", ".svg", ".pdf"})
+    ASSERT_EQ(ZolvoRun(dir, seal + "s" + suffix).code, 0) << suffix;
+  int w = 0, h = 0;
+  const std::vector<uint8_t> png = GreyOfPng(ReadBytes(dir.path / "s.png"), w, h);
+  ASSERT_FALSE(png.empty());
+  EXPECT_GT(w, 4090);
+  const auto grey = std::count_if(png.begin(), png.end(), [](uint8_t v) { return v > 0 && v < 255; });
+  EXPECT_GT(grey, w * 20) << "no smooth edges";
+  const std::string size = std::to_string(w);
+  ASSERT_EQ(std::system(("cd '" + dir.path.string() + "' && rsvg-convert -b white -w " + size + " -h " +
+                         size + " s.svg -o svg.png && pdftoppm -r 2600 -gray -singlefile s.pdf pdf")
+                            .c_str()),
+            0);
+  int sw = 0, sh = 0, pw = 0, ph = 0;
+  const std::vector<uint8_t> svg = GreyOfPng(ReadBytes(dir.path / "svg.png"), sw, sh);
+  const std::vector<uint8_t> pdf = GreyOfPgm(ReadBytes(dir.path / "pdf.pgm"), pw, ph);
+  ASSERT_EQ(sw, w);
+  ASSERT_EQ(pw, w);
+  ASSERT_EQ(ph, h);
+  // An edge pixel: one whose 3 x 3 neighbourhood in the PNG holds grey or
+  // both ink and paper.
+  const auto edge = [&](int x, int y) {
+    int lo = 255, hi = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
+        const int v = png[static_cast<size_t>(yy) * w + xx];
+        lo = std::min(lo, v), hi = std::max(hi, v);
+      }
+    return hi - lo > 32;
+  };
+  for (const auto &[name, other] : {std::pair{"svg", &svg}, std::pair{"pdf", &pdf}}) {
+    long off = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (std::abs(png[i] - (*other)[i]) > 64 && !edge(x, y))
+          ++off;
+      }
+    EXPECT_EQ(off, 0) << name << ": pixels away from the edges that differ";
+  }
 }
 
 } // namespace

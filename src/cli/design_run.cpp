@@ -11,6 +11,7 @@
 #include "platform/fd_write.h"
 #include "platform/files.h"
 #include "spec/messages.h"
+#include "spec/spec_json.h"
 
 namespace zolvo {
 
@@ -170,8 +171,12 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
   if ((code = WriteOut(env, options.output, bytes)) != 0)
     return code;
   if (options.jsonOut) {
-    const std::string text =
-        DesignTruthJson(spec, result, options.output == "-" ? "" : options.output, design.polygonPoints, ink);
+    // The document records the spec the seal was made from, as the classic
+    // seal's does.
+    auto document = nlohmann::ordered_json::parse(DesignTruthJson(
+        spec, result, options.output == "-" ? "" : options.output, design.polygonPoints, ink));
+    document["spec"] = SpecJson(options);
+    const std::string text = document.dump(2) + "\n";
     if ((code = WriteOut(env, *options.jsonOut,
                          {reinterpret_cast<const uint8_t *>(text.data()), text.size()})) != 0)
       return code;
