@@ -81,6 +81,7 @@ TEST(DesignCli, BadDesignFieldsAreNamedWithExit65) {
        "line 1 is too long for its span of 250°", 65},
       {"--shape circle --dpi 20", "pixels is not within 64..16384 pixels a side", 65},
       {"--preset nothing", "no such preset", 64},
+      {"--shape circle --knock-out 100", "a designed seal takes no --smear", 64},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.options);

@@ -102,6 +102,12 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
                    QuoteFileName(options.output).c_str()));
     return kExitUsage;
   }
+  if (!options.effects.empty() || options.realism != "none" || options.pictureFile) {
+    SayLine(env,
+            Tr("a designed seal takes no --smear, --knock-out, --realism or --picture yet; leave them out, "
+               "or the design for the classic drawing"));
+    return kExitUsage;
+  }
   if (options.inputFile) {
     SayLine(env, Tr("a designed seal takes its text from --line, --ccw-line and --centre-line, not from -i"));
     return kExitUsage;
