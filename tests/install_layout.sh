@@ -9,12 +9,13 @@ trap 'rm -rf "$tmp"' EXIT
 export LC_ALL=C.UTF-8
 
 cmake --install "$build" --prefix "$tmp/p" >/dev/null
-for f in bin/zolvo share/zolvo/script share/zolvo/emblem.pbm share/man/man1/zolvo.1 share/locale/ru/LC_MESSAGES/zolvo.mo share/doc/zolvo/LICENSE.dejavu; do
+for f in bin/zolvo share/zolvo/script share/zolvo/emblem.pbm share/zolvo/DejaVuSansCondensed-Bold.ttf share/zolvo/presets/notary.json share/man/man1/zolvo.1 share/locale/ru/LC_MESSAGES/zolvo.mo share/doc/zolvo/LICENSE.dejavu; do
   [ -f "$tmp/p/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
 "$tmp/p/bin/zolvo" --line INSTALLED -o a.png
+"$tmp/p/bin/zolvo" --preset notary -o designed.png # a designed seal finds its outline font
 "$tmp/p/bin/zolvo" /f"$tmp/p/share/zolvo/script" </dev/null >/dev/null # the classic form finds its font too
 
 # ZOLVO_DATA names the data directory; without the installed one the font
