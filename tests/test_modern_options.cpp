@@ -414,7 +414,7 @@ TEST(EncodeBmp, ClassicBytesUnlessTheLookChanges) {
   EXPECT_EQ(InkOverPaper(Rgb{0, 0, 255}, 255, Rgb{1, 2, 3}), (Rgb{0, 0, 255}));
 }
 
-TEST(PngPicture, InkIsOpaqueAndDarkerThanTheThreshold) {
+TEST(PngPicture, InkIsOpaqueAndDarkerThanTheThresholdOrNotDarkerInverted) {
   // One row of four grey-and-alpha pixels.
   const uint8_t pixels[] = {0, 255, 127, 255, 128, 255, 0, 127};
   png_image image;
@@ -436,6 +436,11 @@ TEST(PngPicture, InkIsOpaqueAndDarkerThanTheThreshold) {
   picture = PngToPictureBmp(png, 127);
   EXPECT_EQ((std::vector<uint8_t>(picture.bmp.begin() + 62, picture.bmp.end())),
             (std::vector<uint8_t>{0, 1, 1, 1}));
+  // Inverted, the opaque pixels at least as light as the threshold are ink;
+  // a pixel less than half opaque stays paper.
+  picture = PngToPictureBmp(png, 127, true);
+  EXPECT_EQ((std::vector<uint8_t>(picture.bmp.begin() + 62, picture.bmp.end())),
+            (std::vector<uint8_t>{1, 0, 0, 1}));
   const std::vector<uint8_t> broken(png.begin(), png.begin() + 40);
   EXPECT_FALSE(PngToPictureBmp(broken).ok);
 }

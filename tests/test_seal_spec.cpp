@@ -56,6 +56,8 @@ const Sample kSamples[] = {
     {"picture", "--picture p8.bmp -o picture.png", R"("picture": "p8.bmp", "output": "picture.png")"},
     {"threshold", "--picture p.png --threshold 250 -o th.png",
      R"("picture": "p.png", "threshold": 250, "output": "th.png")"},
+    {"invert", "--picture p.png --threshold 100 --invert -o inv.png",
+     R"("picture": "p.png", "threshold": 100, "invert": true, "output": "inv.png")"},
     {"double_frame", "--double-frame -o df.png", R"("double_frame": true, "output": "df.png")"},
     {"glyph_star", "--line 'A * B' --glyph-star -o gs.png",
      R"("line": "A * B", "glyph_star": true, "output": "gs.png")"},

@@ -700,6 +700,7 @@ function UpdateCommand(form) {
     allowMissing: AnyMissing(form),
     pictureName: state.picture && state.picture.status === 'drawn' ? state.picture.name : null,
     threshold: state.picture && state.picture.status === 'drawn' && state.picture.png ? state.picture.threshold : null,
+    invert: Boolean(state.picture && state.picture.status === 'drawn' && state.picture.png && state.picture.invert),
     seed: Seed(),
     effects: state.history,
     output: 'seal.png',
@@ -769,6 +770,7 @@ async function OpenSpec(text, name) {
   fill('centre', spec.centre_line);
   $('centre-kind').value = spec.picture ? 'picture' : spec.centre_line.length ? 'text' : spec.centre === 'none' ? 'none' : 'emblem';
   $('threshold').value = String(spec.threshold);
+  $('invert').checked = spec.invert;
   $('double-frame').checked = spec.double_frame;
   $('glyph-star').checked = spec.glyph_star;
   if (/^#?[0-9A-Fa-f]{6}$/.test(spec.ink)) $('ink').value = `#${spec.ink.replace('#', '').toLowerCase()}`;
@@ -912,7 +914,7 @@ function Threshold() {
 function ChangeThreshold() {
   const p = state.picture;
   const level = Threshold();
-  if (p && p.png && p.file && level !== p.threshold) UsePicture(p.file);
+  if (p && p.png && p.file && (level !== p.threshold || $('invert').checked !== p.invert)) UsePicture(p.file);
 }
 
 async function ChoosePicture() {
@@ -930,7 +932,8 @@ async function UsePicture(file) {
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const threshold = Threshold();
-  const read = BothSessions('setPicture', bytes, threshold);
+  const invert = $('invert').checked;
+  const read = BothSessions('setPicture', bytes, threshold, invert);
   // A BMP the centre can read is judged when the seal is composed; a PNG,
   // and a BMP of another kind, when the file is read.
   let status = null;
@@ -941,6 +944,7 @@ async function UsePicture(file) {
     status,
     png: read.png,
     threshold,
+    invert,
     inkPixels: read.inkPixels,
     error: read.error,
     flaw: read.flaw,
@@ -1078,7 +1082,7 @@ function Wire() {
   $('fields').addEventListener('input', (event) => {
     const id = event.target.id;
     if (id === 'picture' || id === 'spec-file' || id.startsWith('effect-') || id.startsWith('font-')) return;
-    if (id === 'threshold') {
+    if (id === 'threshold' || id === 'invert') {
       ChangeThreshold();
       return;
     }

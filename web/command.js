@@ -26,6 +26,7 @@ export function SpecOfPage(table, form, extra) {
   } else if (form.centreKind === 'picture' && extra.pictureName) {
     set('picture', extra.pictureName);
     if (extra.threshold !== null && extra.threshold !== undefined) set('threshold', extra.threshold);
+    set('invert', Boolean(extra.invert));
   } else if (form.centreKind !== 'emblem') {
     set('centre', 'none');
   }

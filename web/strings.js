@@ -100,9 +100,10 @@ export const STRINGS = {
     noteSeedKept: (lo, hi, seed) => `Seed: a whole number from ${lo} to ${hi}; until then the effects keep seed ${seed}.`,
     pictureNone: 'Choose a BMP or PNG file.',
     threshold: 'Ink: pixels darker than',
+    invert: 'invert: light ink on a dark ground',
     noteThreshold: (lo, hi) => `A whole number from ${lo} to ${hi}.`,
     pictureNoInkPng: (name, level, max) =>
-      `${name}: no pixel is darker than ${level}, so the centre stays empty. Raise the level above: ${max} takes every pixel that is not white.`,
+      `${name}: no pixel is darker than ${level}, so the centre stays empty. Raise the level above (${max} takes every pixel that is not white), or invert it for a light logo on a dark ground.`,
     pictureNoInkBmp: (name) => `${name}: no pixel has an even palette index, so the centre stays empty. Give a BMP whose ink is in even indices, or a PNG.`,
     pictureKept: (name) => `${name}, kept from before the page was reloaded.`,
     pictureNotImage: (name) => `${name}: not a BMP or PNG picture. Choose another file; the seal is shown without it.`,
@@ -217,9 +218,10 @@ export const STRINGS = {
     noteSeedKept: (lo, hi, seed) => `Зерно: целое число от ${lo} до ${hi}; пока что у эффектов прежнее зерно ${seed}.`,
     pictureNone: 'Выберите файл BMP или PNG.',
     threshold: 'Краска — пиксели темнее',
+    invert: 'наоборот: светлая краска на тёмном фоне',
     noteThreshold: (lo, hi) => `Целое число от ${lo} до ${hi}.`,
     pictureNoInkPng: (name, level, max) =>
-      `${name}: ни один пиксель не темнее ${level}, поэтому центр пуст. Поднимите уровень выше: ${max} берёт все пиксели, кроме белых.`,
+      `${name}: ни один пиксель не темнее ${level}, поэтому центр пуст. Поднимите уровень выше (${max} берёт все пиксели, кроме белых) или включите «наоборот» для светлого знака на тёмном фоне.`,
     pictureNoInkBmp: (name) => `${name}: ни у одного пикселя нет чётного индекса палитры, поэтому центр пуст. Нужен BMP с краской в чётных индексах или PNG.`,
     pictureKept: (name) => `${name} — сохранена с прошлого раза.`,
     pictureNotImage: (name) => `${name}: это не картинка BMP или PNG. Выберите другой файл; печать показана без неё.`,

@@ -188,10 +188,11 @@ public:
   // "bits" | "compressed" | "truncated", bits, rows, rowsInFile}: ok is false
   // then, and for a broken PNG (with libpng's words in error), and for a
   // picture over the limits (tooLarge, the limit in error). A PNG's ink is
-  // its pixels darker than threshold (0..255), as --threshold takes it.
+  // its pixels darker than threshold (0..255), as --threshold takes it, or
+  // with invert those not darker, as --invert.
   // inkPixels: how many pixels of a picture read are ink (0: the centre
   // stays empty).
-  val SetPicture(const val &bytes, int threshold) {
+  val SetPicture(const val &bytes, int threshold, bool invert) {
     const std::vector<uint8_t> data = BytesFrom(bytes);
     val out = val::object();
     out.set("png", LooksLikePng(data));
@@ -204,7 +205,7 @@ public:
       picture_.clear();
       return out;
     }
-    const PreparedPicture picture = PreparePicture(data, threshold);
+    const PreparedPicture picture = PreparePicture(data, threshold, invert);
     out.set("ok", picture.problem == PictureProblem::None);
     out.set("tooLarge", picture.problem == PictureProblem::PngTooLarge);
     out.set("error", picture.pngError);

@@ -24,7 +24,7 @@ bool LooksLikeBmp(std::span<const uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold) {
+PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold, bool invert) {
   PngPicture picture;
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -75,7 +75,7 @@ PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold) {
     const uint8_t *src = grey.get() + uint64_t{h - 1 - r} * w * 2;
     uint8_t *dst = bmp.data() + kHeaderBytes + uint64_t{r} * rowBytes;
     for (uint32_t x = 0; x < w; ++x)
-      dst[x] = (src[2 * x + 1] >= 128 && src[2 * x] < threshold) ? 0 : 1;
+      dst[x] = (src[2 * x + 1] >= 128 && (src[2 * x] < threshold) != invert) ? 0 : 1;
   }
   picture.ok = true;
   return picture;

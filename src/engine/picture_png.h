@@ -38,6 +38,9 @@ struct PngPicture {
 // threshold: the default 128 takes everything darker than half grey.
 // 16-bit samples without a gAMA or sRGB chunk are sRGB, as 8-bit ones are,
 // so a grey is the same ink at either depth.
-PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold = kDefaultInkThreshold);
+// invert: the pixels at least half opaque and not darker than threshold are
+// ink instead (a light logo on a dark ground).
+PngPicture PngToPictureBmp(std::span<const uint8_t> png, int threshold = kDefaultInkThreshold,
+                           bool invert = false);
 
 } // namespace zolvo

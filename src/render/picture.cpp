@@ -4,11 +4,11 @@
 
 namespace zolvo {
 
-PreparedPicture PreparePicture(std::span<const uint8_t> file, int threshold) {
+PreparedPicture PreparePicture(std::span<const uint8_t> file, int threshold, bool invert) {
   PreparedPicture out;
   if (LooksLikePng(file)) {
     out.png = true;
-    PngPicture png = PngToPictureBmp(file, threshold);
+    PngPicture png = PngToPictureBmp(file, threshold, invert);
     out.width = png.width;
     out.height = png.height;
     out.pngError = std::move(png.error);

@@ -43,6 +43,6 @@ struct PreparedPicture {
 
 // The picture in file (which must outlive the result) with PNG ink below
 // threshold.
-PreparedPicture PreparePicture(std::span<const uint8_t> file, int threshold);
+PreparedPicture PreparePicture(std::span<const uint8_t> file, int threshold, bool invert = false);
 
 } // namespace zolvo

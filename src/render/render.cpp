@@ -35,7 +35,7 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
   SealRequest seal = request.seal;
   seal.emblem = resources.emblem;
   if (seal.centreKind == CentreKind::Picture) {
-    out.picture = PreparePicture(resources.picture, request.pictureThreshold);
+    out.picture = PreparePicture(resources.picture, request.pictureThreshold, request.pictureInvert);
     seal.picture = out.picture.bmp;
     if (out.picture.problem != PictureProblem::None)
       out.failure = RenderFailure::Picture;

@@ -45,6 +45,7 @@ struct RenderRequest {
   // switches. Its glyphs and picture are filled in from the resources.
   SealRequest seal;
   int pictureThreshold = kDefaultInkThreshold; // a PNG picture's grey levels below it are ink
+  bool pictureInvert = false;                  // the levels at or above it instead
   // The effects in order, from one generator seeded once.
   std::vector<EffectRun> effects;
   uint32_t seed = 0;

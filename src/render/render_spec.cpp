@@ -30,6 +30,7 @@ RenderRequest RequestOfSpec(const SealSpec &spec, const SpecResources &resources
   else
     seal.centreKind = spec.centreChoice == CentreChoice::None ? CentreKind::None : CentreKind::Emblem;
   request.pictureThreshold = spec.threshold;
+  request.pictureInvert = spec.invert;
   request.effects = spec.effects;
   const bool realistic = WantsRealism(spec);
   if (!spec.effects.empty() || realistic)

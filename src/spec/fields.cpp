@@ -716,6 +716,10 @@ const Field kFields[] = {
      N_("PNG picture: pixels at least half opaque and darker than LEVEL ({range}, default {default}) are "
         "ink"),
      SetThreshold, GetWhole<&SealSpec::threshold>},
+    {"invert", "invert", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
+     N_("PNG picture: the pixels at least as light as the threshold are ink instead (a light logo on a "
+        "dark ground)"),
+     SetFlag<&SealSpec::invert>, GetFlag<&SealSpec::invert>},
     {"double_frame", "double-frame", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
      N_("a double outer frame"), SetFlag<&SealSpec::doubleFrame>, GetFlag<&SealSpec::doubleFrame>},
     {"glyph_star", "glyph-star", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,

@@ -35,6 +35,7 @@ struct SealSpec {
   CentreChoice centreChoice = CentreChoice::Unset; // Unset: the emblem, unless a picture or text
   std::optional<std::string> pictureFile;
   int threshold = 128; // PNG pictures: grey levels below it are ink
+  bool invert = false; // PNG pictures: grey levels at or above the threshold are ink instead
   bool doubleFrame = false;
   bool glyphStar = false;
   // Effects, in their order, and the seed of their random lines (none: a

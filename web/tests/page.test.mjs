@@ -349,7 +349,7 @@ describe('a light picture', () => {
     await (await page.$('[data-testid=picture]')).uploadFile(path.join(dir, 'light.png'));
     await page.waitForFunction(() => window.zolvoPage.state.picture && window.zolvoPage.state.picture.inkPixels === 0);
     const message = () => page.$eval('[data-testid=picture-message]', (el) => el.textContent);
-    assert.match(await message(), /light\.png: no pixel is darker than 128.*255/);
+    assert.match(await message(), /light\.png: no pixel is darker than 128.*255.*invert/);
     assert.equal(await page.$eval('#threshold-block', (el) => el.hidden), false, 'the level is offered');
     await Type(page, 'threshold', '220');
     await page.waitForFunction(() => window.zolvoPage.state.picture.threshold === 220 && window.zolvoPage.state.picture.inkPixels > 0);
@@ -358,6 +358,14 @@ describe('a light picture', () => {
     assert.match(command, /--picture light\.png --threshold 220 /);
     const png = await Download(session, 'download-png', 'seal.png');
     assert.ok(png.equals(RunCommand(command, { output: 'seal.png', files: { 'light.png': picture } })), 'the centre is the one --threshold 220 draws');
+    // Inverted: the light pixels are the ink, as --invert takes them.
+    await Click(page, 'invert');
+    await page.waitForFunction(() => window.zolvoPage.state.picture.invert === true);
+    const inverted = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
+    assert.match(inverted, /--picture light\.png --threshold 220 --invert /);
+    const invertedPng = await Download(session, 'download-png', 'seal.png');
+    assert.ok(invertedPng.equals(RunCommand(inverted, { output: 'seal.png', files: { 'light.png': picture } })), 'the centre --invert draws');
+    assert.ok(!invertedPng.equals(png));
     assert.notEqual(Count(InkOfRgba(await CanvasPixels(page), CLASSIC_INK)), Count(InkOfBmp(ClassicRun({ clockwise: ['OUTER'], centre: [] }))), 'the centre has ink');
     // A BMP with no even palette index is told too.
     fs.writeFileSync(path.join(dir, 'odd.bmp'), PaletteBmp(16, 16, () => 1));
@@ -773,6 +781,7 @@ describe('page', () => {
         // Switches are targets a finger can hit: the box and its words.
         const small = await page.$$eval('input[type=checkbox]', (boxes) =>
           boxes
+            .filter((b) => b.getClientRects().length > 0)
             .map((b) => ({ id: b.id, own: b.getBoundingClientRect(), label: b.closest('label').getBoundingClientRect() }))
             .filter((b) => b.own.width < 24 || b.own.height < 24 || b.label.height < 44)
             .map((b) => `${b.id}: ${b.own.width} x ${b.own.height}, label ${b.label.height} high`),
