@@ -1199,6 +1199,7 @@ async function Start() {
   // (the page's own address holds the spec of the work it keeps).
   const linked = SpecOfLink(location.hash);
   if (linked !== null && !state.keptSpecs.includes(linked)) await OpenSpec(linked, T('theLink'));
+  state.addressed = linked;
   state.restored = true;
   Render();
 }
