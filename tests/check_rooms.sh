@@ -23,6 +23,7 @@ declare -A allowed=(
   [classic]="canvas layout lettering engine formats platform finishing classic"
   [cli]="canvas layout lettering engine formats spec truth realism dataset render design platform cli"
   [batch]="canvas layout lettering engine formats spec truth realism dataset render design platform cli batch"
+  [library]="canvas layout lettering engine formats spec truth realism dataset render cli library zolvo"
   [driver]="canvas layout lettering engine formats spec truth realism dataset render design platform finishing classic cli batch driver"
 )
 # Every room of src/ is in the table above.
