@@ -103,6 +103,10 @@ bool PixelsOf(const Artefacts &made, const SealSpec &spec, Seal &seal, std::stri
 SealResult RenderOrFail(const SealSpec &spec, const Files &files, const RenderOptions &options) {
   SealResult result;
   Seal seal;
+  if (spec.design)
+    return {std::nullopt,
+            FieldError("design", "a designed seal is made by the program (zolvo --spec), not yet "
+                                 "by the library")};
   // The lines: from the text file the spec names, then its own.
   SealLines lines;
   if (spec.inputFile) {
