@@ -185,6 +185,7 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
                                "{\"line\": \"X\", \"output\": 5}\n"
                                "{\"line\": \"X\", \"dpi\": \"300\", \"output\": \"k.png\"}\n"
                                "{\"line\": \"X\", \"threshold\": 90, \"output\": \"m.png\"}\n"
+                               "{\"line\": \"X\", \"invert\": true, \"output\": \"n.png\"}\n"
                                "{\"line\": \"GOOD THREE\", \"output\": \"y.png\"}\n");
   const Outcome r = ZolvoRun(dir, "--batch seals.jsonl");
   EXPECT_EQ(r.code, 65);
@@ -208,11 +209,12 @@ TEST(Batch, BadRecordsAreToldByLineAndTheOthersRun) {
       "zolvo: seals.jsonl:15: output: must be a string, not a number",
       "zolvo: seals.jsonl:16: dpi: must be a whole number, not a string",
       "zolvo: seals.jsonl:17: threshold 90: the record has no picture",
+      "zolvo: seals.jsonl:18: invert: the record has no picture",
   };
   ASSERT_EQ(lines.size(), expected.size() + 1) << r.err;
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(lines[i], expected[i]);
-  EXPECT_EQ(lines.back().rfind("zolvo: seals.jsonl: 2 seals made, 15 failed, in ", 0), 0u) << lines.back();
+  EXPECT_EQ(lines.back().rfind("zolvo: seals.jsonl: 2 seals made, 16 failed, in ", 0), 0u) << lines.back();
   EXPECT_TRUE(fs::exists(dir.path / "a.png"));
   EXPECT_TRUE(fs::exists(dir.path / "y.png"));
   for (const char *never : {"b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png", "z.png", "i.png",

@@ -333,6 +333,8 @@ TEST(ModernCli, EveryFailureHasItsCodeAndItsLine) {
       {"--threshold 100", 64,
        "zolvo: --threshold 100: no --picture takes it (only a PNG picture has grey levels to hold to a "
        "threshold)"},
+      {"--invert", 64,
+       "zolvo: --invert: no --picture takes it (only a PNG picture has grey levels to invert)"},
       {"--seed -1", 64, "zolvo: --seed: '-1' is not a whole number from 0 to 4294967295"},
       {"--ink bleu", 64,
        "zolvo: --ink: 'bleu' is not a colour; use a CSS colour name (such as red), #RGB, #RRGGBB or "

@@ -195,6 +195,10 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
     error = Format(Tr("threshold %d: the record has no picture"), options.threshold);
     return false;
   }
+  if (state.invertGiven && !options.pictureFile) {
+    error = Tr("invert: the record has no picture");
+    return false;
+  }
   if (!record.object.contains("output") || record.object["output"].is_null()) {
     error = Tr("no \"output\": every record names its image");
     return false;

@@ -442,6 +442,10 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv, decltype(ParseSt
                o.threshold);
     return result;
   }
+  if (state.fields.invertGiven && !o.pictureFile && !o.batchFile && runs) {
+    result.error = Tr("--invert: no --picture takes it (only a PNG picture has grey levels to invert)");
+    return result;
+  }
   if (o.dpi && o.diameterMm && runs) {
     result.error = Tr("--dpi and --diameter both set the print size; give one of them");
     return result;

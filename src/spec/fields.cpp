@@ -613,6 +613,13 @@ bool SetPattern(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
   return true;
 }
 
+bool SetInvert(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
+  if (!SetFlag<&SealSpec::invert>(f, s, v, p))
+    return false;
+  s.invertGiven = s.spec->invert; // asked for: false asks nothing of a picture
+  return true;
+}
+
 bool SetThreshold(const Field &f, SpecState &s, const Json &v, FieldProblem &p) {
   if (!SetWhole<&SealSpec::threshold>(f, s, v, p))
     return false;
@@ -719,7 +726,7 @@ const Field kFields[] = {
     {"invert", "invert", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
      N_("PNG picture: the pixels at least as light as the threshold are ink instead (a light logo on a "
         "dark ground)"),
-     SetFlag<&SealSpec::invert>, GetFlag<&SealSpec::invert>},
+     SetInvert, GetFlag<&SealSpec::invert>},
     {"double_frame", "double-frame", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
      N_("a double outer frame"), SetFlag<&SealSpec::doubleFrame>, GetFlag<&SealSpec::doubleFrame>},
     {"glyph_star", "glyph-star", 0, nullptr, C, Spec, Bool, 0, 0, false, 0, false, nullptr, nullptr,
@@ -736,9 +743,7 @@ const Field kFields[] = {
     {"knock_out", "knock-out", 0, "LINES", E, Form, Int, 0, 65535, false, 0, false, nullptr, nullptr,
      N_("knock the ink out along LINES random lines ({range})"), SetKnockOut, nullptr},
     {"pattern", "pattern", 0, "N", E, Form, Int, 0, 9, false, 0, false, nullptr, nullptr,
-     N_("where the lines of the effects after it lie: 1 top, 2 bottom, 3 right, 4 left, 5 top right, 6 top "
-        "left, 7 bottom right, 8 bottom left, 9 anywhere (the default), 0 from a point outwards"),
-     SetPattern, nullptr},
+     N_("where the lines of the effects after it lie: {patterns}"), SetPattern, nullptr},
     {"seed", "seed", 0, "N", E, Spec, Int, 0, kMaxSeed, false, 0, true, nullptr,
      "^(0[xX][0-9A-Fa-f]+|[0-9]+)$",
      N_("seed the random lines ({range}) as ZOLVO_SEED does for the dialogue; default: a fresh seed"),
@@ -915,6 +920,15 @@ std::string FieldHelp(const Field &field) {
       out += value.is_string() ? value.get<std::string>() : value.dump();
     } else if (row && key == "repeat") {
       out += std::to_string(row->repeat);
+    } else if (key == "patterns") {
+      // The effect patterns by number as --pattern takes them, 1 to 9 and
+      // then 0, the default one said so.
+      const long long fallback = DefaultOf(kEffectPattern).get<long long>();
+      for (int n = 1; n <= 10; ++n) {
+        const int pattern = n % 10;
+        out += Format("%s%d %s%s", n > 1 ? ", " : "", pattern, Tr(kPatternNames[pattern]),
+                      pattern == fallback ? Tr(" (the default)") : "");
+      }
     } else {
       out += help.substr(open, close - open + 1); // a brace of the text itself
     }

@@ -39,6 +39,7 @@ struct SpecState {
   uint8_t pattern = 9;          // the pattern the next effect takes
   bool patternPending = false;  // a pattern no effect has taken yet
   bool thresholdGiven = false;  // a threshold was given, which only a picture takes
+  bool invertGiven = false;     // so was invert
   bool textual = false;         // values come as text (options, CSV): shown as 'text' in reasons
   bool replaceLists = false;    // a list's value replaces the list (a spec file) rather than adding to it
   std::set<const void *> stale; // lists a spec file filled, replaced by the next option that adds to them
