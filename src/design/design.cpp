@@ -7,33 +7,13 @@
 #include <deque>
 #include <numbers>
 
+#include "engine/utf8.h"
+
 namespace zolvo {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-std::string Utf8Of(const std::u32string &text) {
-  std::string s;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xC0 | (c >> 6));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xE0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (c >> 18));
-      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return s;
-}
 
 std::string Number(double v) {
   char buffer[32];
@@ -128,7 +108,7 @@ struct Layout {
       for (char32_t c : shaped.missing) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-        list += (list.empty() ? "" : ", ") + std::string(code) + " '" + Utf8Of(std::u32string(1, c)) + "'";
+        list += (list.empty() ? "" : ", ") + std::string(code) + " '" + Utf8(std::u32string(1, c)) + "'";
       }
       return Fail(what + ": the font has no glyph for " + list + "; name a font that has them (--font)");
     }

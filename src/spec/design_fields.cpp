@@ -5,32 +5,13 @@
 #include <cstdio>
 
 #include "engine/code_page.h"
+#include "engine/utf8.h"
 
 namespace zolvo {
 
 namespace {
 
 using Json = DesignJsonValue;
-
-std::string Utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 bool Same(double a, double b) { return (IsAuto(a) && IsAuto(b)) || a == b; }
 
@@ -305,7 +286,7 @@ template <class T> Json WriteRecord(std::span<const Row<T>> rows, const T &recor
       if (row.text(r) != row.text(f)) {
         std::string s;
         for (char32_t c : row.text(r))
-          s += Utf8Of(c);
+          s += Utf8(c);
         out[row.name] = s;
       }
       break;

@@ -12,6 +12,7 @@
 #include "engine/compose.h"
 #include "engine/effects.h"
 #include "engine/seal_layout.h"
+#include "engine/utf8.h"
 
 namespace zolvo {
 
@@ -58,9 +59,5 @@ std::string PaddleOcrLabel(const SealLayout &layout, const std::string &imagePat
 
 // The ink pixels of a canvas.
 long CountInk(const Canvas &canvas);
-
-// A character as UTF-8 (a code point past U+10FFFF or a surrogate gives
-// U+FFFD).
-std::string Utf8(char32_t c);
 
 } // namespace zolvo
