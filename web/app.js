@@ -930,7 +930,10 @@ async function UsePicture(file) {
     Render();
     return;
   }
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  // A file over the limit is read only as far as the limit and a byte, so
+  // that the engine refuses it without the tab taking in the whole file.
+  const limit = state.engine.maxPictureFileBytes;
+  const bytes = new Uint8Array(await (file.size > limit ? file.slice(0, limit + 1) : file).arrayBuffer());
   const threshold = Threshold();
   const invert = $('invert').checked;
   const read = BothSessions('setPicture', bytes, threshold, invert);

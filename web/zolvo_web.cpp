@@ -409,6 +409,9 @@ private:
 } // namespace zolvo
 
 EMSCRIPTEN_BINDINGS(zolvo_web) {
+  // The largest picture file read: the page reads no more of a larger one
+  // than it takes to see it is over.
+  emscripten::constant("maxPictureFileBytes", static_cast<double>(zolvo::kMaxPictureFileBytes));
   emscripten::class_<zolvo::SealSession>("SealSession")
       .constructor<>()
       .function("loadFont", &zolvo::SealSession::LoadFont)

@@ -300,6 +300,27 @@ describe('picture', () => {
     await session.context.close();
   });
 
+  it('a picture file over the limit is refused from as much of it as shows that', async () => {
+    const session = await Open();
+    const { page } = session;
+    const dir = Scratch();
+    // 40 MiB that begin as a PNG, mostly a hole in the file system.
+    const big = path.join(dir, 'huge.png');
+    fs.writeFileSync(big, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+    fs.truncateSync(big, 40 << 20);
+    await Select(page, 'centre-kind', 'picture');
+    const input = await page.$('[data-testid=picture]');
+    await input.uploadFile(big);
+    await page.waitForFunction(() => document.querySelector('[data-testid=picture-message]').textContent.includes('huge.png'));
+    const message = await page.$eval('[data-testid=picture-message]', (el) => el.textContent);
+    assert.match(message, /huge\.png/);
+    assert.match(message, /over the limit of 32 MiB/);
+    await Type(page, 'line-cw-1', 'STILL HERE');
+    await AssertSameSeal(session, ClassicRun({ clockwise: ['STILL HERE'], centre: [] }), 'after the refused picture');
+    assert.deepEqual(session.problems, []);
+    await session.context.close();
+  });
+
   it('a BMP the command line refuses is refused with its reason; one stored top down is drawn upright', async () => {
     const session = await Open();
     const { page } = session;
@@ -644,6 +665,15 @@ describe('new versions', () => {
       assert.equal(first.length, 1);
       await Type(page, 'line-cw-1', 'SAME SEAL IN THE NEW BUILD');
       assert.equal(await page.$eval('[data-testid=update]', (el) => el.hidden), true, 'no notice without a new build');
+      // This test is of the new build; the work kept over a reload right
+      // after a key has its own test. Here the old build has put the seal in
+      // its address and its storage before the new build comes.
+      await page.waitForFunction(() => {
+        const { state } = window.zolvoPage;
+        const work = JSON.parse(localStorage.getItem('zolvo-work') || 'null');
+        const spec = JSON.stringify(state.spec);
+        return !state.addressTimer && work && work.spec === spec && work.addressed === spec;
+      });
 
       const index = path.join(root, 'index.html');
       fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>zolvo</title>', '<title>zolvo, the second build</title>'));
