@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/environment.h"
 #include "cli/modern_options.h"
-#include "cli/modern_run.h"
 #include "design/design_truth.h"
 #include "spec/design_fields.h"
 

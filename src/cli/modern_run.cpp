@@ -833,17 +833,6 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
 
 } // namespace
 
-void SayLine(const ModernEnvironment &env, const std::string &message) {
-  if (env.say) {
-    env.say(message);
-    return;
-  }
-  // The names in a message are quoted where it is made; no control
-  // character gets through even where one was not.
-  const std::string text = "zolvo: " + EscapeControls(message) + "\n";
-  WriteAll(env.errFd, text.data(), text.size());
-}
-
 int RunSingleSeal(const ModernOptions &options, const ModernEnvironment &env) {
   if (options.design)
     return RunDesignedSeal(options, *options.design, env);
