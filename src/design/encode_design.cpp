@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/png_memory.h"
+
 namespace zolvo {
 
 namespace {
@@ -24,12 +26,6 @@ std::array<Rgb, 256> MixedPalette(const DesignLook &look) {
                                        mix(look.paper.blue, look.ink.blue, i)};
   return palette;
 }
-
-void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-  auto &out = *static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
-  out.insert(out.end(), data, data + length);
-}
-void FlushNothing(png_structp) {}
 
 std::string Hex(Rgb c) {
   char b[8];
@@ -71,7 +67,7 @@ std::vector<uint8_t> EncodeDesignPng(const Coverage &coverage, const DesignLook 
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return {};
   }
-  png_set_write_fn(png, &out, AppendPng, FlushNothing);
+  png_set_write_fn(png, &out, AppendPngBytes, NoPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(coverage.width), static_cast<png_uint_32>(coverage.height),
                8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

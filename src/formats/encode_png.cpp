@@ -5,16 +5,10 @@
 #include <png.h>
 
 #include "formats/encode.h"
+#include "formats/png_memory.h"
 
 namespace zolvo {
 namespace {
-
-void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-  auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void NoFlush(png_structp) {}
 
 void PutLittleEndian32(std::vector<uint8_t> &bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -43,7 +37,7 @@ bool WritePng(const std::vector<uint8_t> &rows, const ImageLook &look, std::vect
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &out, AppendToVector, NoFlush);
+  png_set_write_fn(png, &out, AppendPngBytes, NoPngFlush);
   png_set_IHDR(png, info, kCanvasSize, kCanvasSize, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[2] = {{look.ink.red, look.ink.green, look.ink.blue},

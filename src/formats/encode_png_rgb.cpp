@@ -3,15 +3,10 @@
 #include <csetjmp>
 #include <png.h>
 
+#include "formats/png_memory.h"
+
 namespace zolvo {
 namespace {
-
-void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-  auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void NoFlush(png_structp) {}
 
 bool WritePng(const RgbImage &image, int level, uint32_t pixelsPerMetre, std::vector<uint8_t> &out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -22,7 +17,7 @@ bool WritePng(const RgbImage &image, int level, uint32_t pixelsPerMetre, std::ve
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &out, AppendToVector, NoFlush);
+  png_set_write_fn(png, &out, AppendPngBytes, NoPngFlush);
   png_set_compression_level(png, level);
   // Photographic rows: one filter for every row at the fast setting (the
   // filter search costs more than it saves there), libpng's choice else.
