@@ -442,3 +442,90 @@ TEST(DesignCli, TheClassicGlyphFontIsTracedForADesignedSeal) {
 }
 
 } // namespace
+
+namespace {
+
+// RGBA pixels of a PNG file, or empty.
+std::vector<uint8_t> RgbaOfPng(const std::vector<uint8_t> &file, int &width, int &height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+    return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+    return {};
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return rgba;
+}
+
+// A realistic impression of a seal in two inks, a red ring and star with
+// blue letters: the ink within each glyph's placed box is blue, within
+// the star's red; the same seed makes the same bytes; parts all in one ink
+// of their own make the seal --ink in that colour makes.
+TEST(DesignCli, ARealisticSealKeepsEachPartsInk) {
+  TempDir dir;
+  const std::string seal = "--shape circle --line 'ACME TRADING COMPANY' --ink '#1E3C96' --realism light "
+                           "--seed 3 --design '{\"borders\": [{\"width\": 1.0, \"ink\": \"#C81E1E\"}], "
+                           "\"centre\": [{\"kind\": \"star\", \"size\": 12, \"ink\": \"#C81E1E\"}]}' ";
+  ASSERT_EQ(ZolvoRun(dir, seal + "-o two.png --json-out two.json").code, 0);
+  ASSERT_EQ(ZolvoRun(dir, seal + "-o again.png").code, 0);
+  EXPECT_EQ(ReadBytes(dir.path / "two.png"), ReadBytes(dir.path / "again.png"));
+  int width = 0, height = 0;
+  const std::vector<uint8_t> rgba = RgbaOfPng(ReadBytes(dir.path / "two.png"), width, height);
+  ASSERT_FALSE(rgba.empty());
+  const nlohmann::json truth = JsonFile(dir.path / "two.json");
+  // Of the inked pixels (darker than the paper) in a box, the ones bluer
+  // than red and the ones redder than blue.
+  struct Tally {
+    long blue = 0, red = 0;
+  };
+  const auto tally = [&](double x0, double y0, double x1, double y1) {
+    Tally t;
+    for (int y = std::max(0, static_cast<int>(y0)); y < std::min(height, static_cast<int>(y1)); ++y)
+      for (int x = std::max(0, static_cast<int>(x0)); x < std::min(width, static_cast<int>(x1)); ++x) {
+        const uint8_t *p = &rgba[4 * (static_cast<size_t>(y) * width + x)];
+        if (p[0] + p[1] + p[2] > 3 * 170)
+          continue;
+        t.blue += p[2] > p[0] + 40;
+        t.red += p[0] > p[2] + 40;
+      }
+    return t;
+  };
+  Tally letters;
+  ASSERT_FALSE(truth["lines"].empty());
+  for (const auto &line : truth["lines"])
+    for (const auto &glyph : line["glyphs"]) {
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+      for (const auto &p : glyph["quad"]) {
+        x0 = std::min(x0, p[0].get<double>()), x1 = std::max(x1, p[0].get<double>());
+        y0 = std::min(y0, p[1].get<double>()), y1 = std::max(y1, p[1].get<double>());
+      }
+      // The middle of the glyph's box (its corners may reach the ring).
+      const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 4, ry = (y1 - y0) / 4;
+      const Tally t = tally(cx - rx, cy - ry, cx + rx, cy + ry);
+      letters.blue += t.blue, letters.red += t.red;
+    }
+  EXPECT_GT(letters.blue, 2000);
+  EXPECT_LT(letters.red, letters.blue / 20);
+  ASSERT_EQ(truth["items"].size(), 1u);
+  const auto &box = truth["items"][0]["box"];
+  const Tally star = tally(box[0][0], box[0][1], box[1][0], box[1][1]);
+  EXPECT_GT(star.red, 1000);
+  EXPECT_LT(star.blue, star.red / 20);
+
+  // Every part in the one ink of its own: as that ink given for the seal.
+  const std::string red = "--shape circle --line 'ACME TRADING COMPANY' --realism light --seed 3 ";
+  ASSERT_EQ(ZolvoRun(dir, red + "--ink '#C81E1E' --design '{\"borders\": [{\"width\": 1.0}], \"top\": [{}]}' "
+                                "-o plain.png")
+                .code,
+            0);
+  ASSERT_EQ(ZolvoRun(dir, red + "--design '{\"borders\": [{\"width\": 1.0, \"ink\": \"#C81E1E\"}], "
+                                "\"top\": [{\"ink\": \"#C81E1E\"}]}' -o own.png")
+                .code,
+            0);
+  EXPECT_EQ(ReadBytes(dir.path / "plain.png"), ReadBytes(dir.path / "own.png"));
+}
+
+} // namespace

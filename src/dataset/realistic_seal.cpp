@@ -144,7 +144,7 @@ void MakeRealisticRun(RealisticRun &run, const SealCoverage &seal, Rgb ink, Rgb 
       }
     }
     const Placement placement = MakePlacement(values, coverage.width, coverage.height, pageWidth, pageHeight);
-    SealImpression impression = InkImpression(coverage, ink, values, own);
+    SealImpression impression = InkImpression(coverage, ink, values, own, &seal.inks);
     LayImpression(page, impression, placement, values[P::InkOpacity]);
     if (k == 0) {
       out.values = values;

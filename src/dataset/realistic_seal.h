@@ -34,6 +34,7 @@ struct SealCoverage {
     bool curved = true;
   };
   std::vector<Line> lines;
+  SealInks inks; // parts in inks of their own; empty: the one ink
 };
 
 // What the page holds besides the seal: its own printed text, under the

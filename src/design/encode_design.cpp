@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,89 @@ std::vector<uint8_t> ColourDesign(const DesignResult &result, const Coverage &co
     o[3] = static_cast<uint8_t>(std::round(coverage.pixels[p] * (alpha / covered) / 255));
   }
   return out;
+}
+
+bool DesignInks(const DesignResult &result, int width, int height, const Rgba &ink, DesignInkPlane &out) {
+  out = {};
+  std::vector<size_t> group(result.elements.size());
+  for (size_t i = 0; i < result.elements.size(); ++i) {
+    const Rgba c = result.elements[i].ink.value_or(ink);
+    size_t g = 0;
+    while (g < out.inks.size() && !(out.inks[g] == c))
+      ++g;
+    if (g == out.inks.size()) {
+      if (g == 256) {
+        group[i] = 0;
+        continue;
+      }
+      out.inks.push_back(c);
+    }
+    group[i] = g;
+  }
+  if (out.inks.empty())
+    out.inks.push_back(ink);
+  const size_t w = static_cast<size_t>(std::max(width, 0)), h = static_cast<size_t>(std::max(height, 0));
+  const size_t n = w * h;
+  out.index.assign(n, 0);
+  if (out.inks.size() == 1 || n == 0)
+    return true;
+  Rasteriser r;
+  if (!OpenRasteriser(r))
+    return false;
+  // Each ink's parts filled in turn into one layer; the most covering ink kept.
+  Coverage layer{width, height, std::vector<uint8_t>(n)};
+  std::vector<uint8_t> most(n, 0);
+  for (size_t g = 0; g < out.inks.size(); ++g) {
+    if (g > 0)
+      std::fill(layer.pixels.begin(), layer.pixels.end(), uint8_t{0});
+    for (size_t i = 0; i < result.elements.size(); ++i)
+      if (group[i] == g)
+        FillOutline(r, result.elements[i].outline, layer);
+    for (size_t p = 0; p < n; ++p)
+      if (const uint8_t v = layer.pixels[p]; v > 0 && v >= most[p]) {
+        most[p] = v;
+        out.index[p] = static_cast<uint8_t>(g);
+      }
+  }
+  // The uncovered pixels: the ink of the nearest covered one, by a chamfer
+  // distance (3 a step across, 4 a step aslant) swept down and back up.
+  std::vector<uint16_t> distance(n);
+  for (size_t p = 0; p < n; ++p)
+    distance[p] = most[p] > 0 ? 0 : 0xFFFF;
+  const auto reach = [&](size_t p, size_t q, unsigned step) {
+    const unsigned d = distance[q] + step;
+    if (d < distance[p]) {
+      distance[p] = static_cast<uint16_t>(d);
+      out.index[p] = out.index[q];
+    }
+  };
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) {
+      const size_t p = y * w + x;
+      if (x > 0)
+        reach(p, p - 1, 3);
+      if (y > 0) {
+        reach(p, p - w, 3);
+        if (x > 0)
+          reach(p, p - w - 1, 4);
+        if (x + 1 < w)
+          reach(p, p - w + 1, 4);
+      }
+    }
+  for (size_t y = h; y-- > 0;)
+    for (size_t x = w; x-- > 0;) {
+      const size_t p = y * w + x;
+      if (x + 1 < w)
+        reach(p, p + 1, 3);
+      if (y + 1 < h) {
+        reach(p, p + w, 3);
+        if (x + 1 < w)
+          reach(p, p + w + 1, 4);
+        if (x > 0)
+          reach(p, p + w - 1, 4);
+      }
+    }
+  return true;
 }
 
 namespace {

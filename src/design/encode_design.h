@@ -32,6 +32,17 @@ bool HasOwnInks(const DesignResult &result);
 // in the order drawn, its alpha that of coverage (the whole seal's, after
 // any effects) times their inks'. Empty when out of memory.
 std::vector<uint8_t> ColourDesign(const DesignResult &result, const Coverage &coverage, const Rgba &ink);
+// The seal's inks as a plane: inks in the order each first comes (the
+// seal's own ink for the parts without one), and for each pixel the index
+// of the ink covering it most (the later when two cover it alike); a pixel
+// no part covers takes the ink of the nearest one covered, so that ink
+// spreading past a part keeps its colour. At most 256 inks (any beyond
+// take the first). False when out of memory.
+struct DesignInkPlane {
+  std::vector<Rgba> inks;
+  std::vector<uint8_t> index;
+};
+bool DesignInks(const DesignResult &result, int width, int height, const Rgba &ink, DesignInkPlane &out);
 // An 8-bit RGBA PNG of those pixels on transparent paper, or RGB laid over
 // the paper's colour; a 24-bit BMP laid over the paper.
 std::vector<uint8_t> EncodeDesignColourPng(int width, int height, std::span<const uint8_t> rgba,

@@ -178,11 +178,14 @@ Placement InversePlacement(const Placement &placement) {
 
 // ---- Ink ----------------------------------------------------------------
 
-SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed) {
+SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed,
+                             const SealInks *inks) {
   const int w = coverage.width, h = coverage.height;
   const size_t n = static_cast<size_t>(w) * h;
   const double k = std::max(w, h) / 768.0; // pixels of a 768-pixel seal to this seal's
-  SealImpression out{w, h, std::vector<float>(n), ink};
+  SealImpression out{w, h, std::vector<float>(n), ink, {}};
+  if (inks && !inks->inks.empty() && inks->index.size() == n)
+    out.inks = *inks;
   {
     const uint8_t *from = coverage.pixels.data();
     float *to = out.ink.data();
@@ -316,10 +319,16 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     CounterRandom random{Key(seed, kInkColour), 0};
     // Darker or lighter as a whole, and a little toward another hue.
     const double tone = NextBetween(random, -1, 1) * shift * 50;
-    auto move = [&](uint8_t c) { return ToByte(Float(c + tone + NextBetween(random, -1, 1) * shift * 40)); };
-    out.colour.red = move(ink.red);
-    out.colour.green = move(ink.green);
-    out.colour.blue = move(ink.blue);
+    const double red = NextBetween(random, -1, 1) * shift * 40;
+    const double green = NextBetween(random, -1, 1) * shift * 40;
+    const double blue = NextBetween(random, -1, 1) * shift * 40;
+    auto move = [&](Rgb &c) {
+      c = {ToByte(Float(c.red + tone + red)), ToByte(Float(c.green + tone + green)),
+           ToByte(Float(c.blue + tone + blue))};
+    };
+    move(out.colour);
+    for (Rgb &c : out.inks.inks)
+      move(c);
   }
   return out;
 }
@@ -439,6 +448,42 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
 
 // ---- The impression on the page ----------------------------------------
 
+namespace {
+
+// LayImpression's loop for a seal in several inks: each page pixel takes
+// the ink of the seal pixel its point falls in.
+void LayInks(PageImage &page, const SealImpression &impression, const Placement &back, float op, int x0,
+             int y0, int x1, int y1) {
+  const auto &m = back.m;
+  std::vector<std::array<float, 3>> keeps;
+  for (const Rgb &c : impression.inks.inks)
+    keeps.push_back({1 - c.red / 255.0f, 1 - c.green / 255.0f, 1 - c.blue / 255.0f});
+  const int w = impression.width, h = impression.height;
+  for (int y = y0; y < y1; ++y) {
+    const double py = y + 0.5;
+    int from = x0, to = x1;
+    InkedColumns(m, py, w, h, from, to);
+    for (int x = from; x < to; ++x) {
+      const double px = x + 0.5;
+      const double wq = m[6] * px + m[7] * py + m[8];
+      const double sx = (m[0] * px + m[1] * py + m[2]) / wq;
+      const double sy = (m[3] * px + m[4] * py + m[5]) / wq;
+      const float a = SampleInk(impression, sx, sy) * op;
+      if (a <= 0)
+        continue;
+      const int ix = std::clamp(static_cast<int>(std::floor(sx)), 0, w - 1);
+      const int iy = std::clamp(static_cast<int>(std::floor(sy)), 0, h - 1);
+      const size_t g = impression.inks.index[static_cast<size_t>(iy) * w + ix];
+      const float *keep = keeps[g < keeps.size() ? g : 0].data();
+      float *p = page.rgb.data() + (static_cast<size_t>(y) * page.width + x) * 3;
+      for (int c = 0; c < 3; ++c)
+        p[c] *= 1 - a * keep[c];
+    }
+  }
+}
+
+} // namespace
+
 void LayImpression(PageImage &page, const SealImpression &impression, const Placement &placement,
                    double opacity) {
   if (page.width <= 0 || page.height <= 0 || impression.width <= 0)
@@ -464,6 +509,10 @@ void LayImpression(PageImage &page, const SealImpression &impression, const Plac
   const float op = Float(opacity);
   const float keep[3] = {1 - impression.colour.red / 255.0f, 1 - impression.colour.green / 255.0f,
                          1 - impression.colour.blue / 255.0f};
+  if (!impression.inks.index.empty()) {
+    LayInks(page, impression, back, op, x0, y0, x1, y1);
+    return;
+  }
   for (int y = y0; y < y1; ++y) {
     const double py = y + 0.5;
     int from = x0, to = x1;

@@ -23,12 +23,21 @@ struct PageImage {
   std::vector<float> rgb;
 };
 
+// A seal whose parts have inks of their own: for each pixel of the seal
+// image the index of its ink in inks. Empty: the whole seal in one ink.
+struct SealInks {
+  std::vector<Rgb> inks;
+  std::vector<uint8_t> index;
+};
+
 // The seal as ink, before it meets the paper: how much ink each pixel of
-// the seal image carries (0..1), and its colour.
+// the seal image carries (0..1), and its colour (in several inks, each
+// pixel's own: inks.inks[inks.index[pixel]]).
 struct SealImpression {
   int width = 0, height = 0;
   std::vector<float> ink;
   Rgb colour;
+  SealInks inks;
 };
 
 // Where a point of the seal image lands on the page: a projective map,
@@ -47,8 +56,10 @@ ImagePoint PlacePoint(const Placement &placement, ImagePoint p);
 Placement InversePlacement(const Placement &placement);
 
 // The ink of the impression: density, pressure, grain, bleed, blotches,
-// weight, ghost and partial impression as the values say.
-SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed);
+// weight, ghost and partial impression as the values say. In several
+// inks (inks given and not empty), each of them strays as ink does.
+SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed,
+                             const SealInks *inks = nullptr);
 
 // Generated paper of the paper colour with its tone, fibres and texture.
 PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed);

@@ -141,8 +141,25 @@ DesignFailure MakeDesigned(const SealSpec &options, const DesignFields &design, 
     line.curved = r.kind == "top" || r.kind == "bottom" || r.kind == "arc";
     seal.lines.push_back(std::move(line));
   }
+  // Parts in inks of their own keep them on the page (all in one, the
+  // seal is in that one).
+  Rgb ink = options.ink;
+  if (HasOwnInks(out.result)) {
+    DesignInkPlane plane;
+    if (!DesignInks(out.result, out.coverage.width, out.coverage.height,
+                    {options.ink.red, options.ink.green, options.ink.blue, options.inkAlpha}, plane))
+      return {kExitSoftware, Tr("out of memory while encoding the image")};
+    for (const Rgba &c : plane.inks)
+      seal.inks.inks.push_back({c.red, c.green, c.blue});
+    if (seal.inks.inks.size() > 1) {
+      seal.inks.index = std::move(plane.index);
+    } else {
+      ink = seal.inks.inks[0];
+      seal.inks.inks.clear();
+    }
+  }
   out.photo = std::make_unique<RealisticRun>();
-  MakeRealisticRun(*out.photo, seal, options.ink, options.background.value_or(kWhite), photo.settings,
+  MakeRealisticRun(*out.photo, seal, ink, options.background.value_or(kWhite), photo.settings,
                    options.realism, seed, photo.paper, options.illegibleBelow, photo.page);
   if (!out.photo->ok)
     return {kExitSoftware, Format(Tr("%s: the realistic impression could not be made: %s"),

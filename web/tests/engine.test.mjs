@@ -79,6 +79,18 @@ const REALISTIC = JSON.stringify({
   realism: 'medium',
   seed: 7,
 });
+// A realistic impression of a seal in two inks: a red ring and star, blue letters.
+const TWO_INKS = JSON.stringify({
+  version: 1,
+  line: ['ACME TRADING COMPANY * LONDON *'],
+  ink: '#1E3C96',
+  realism: 'medium',
+  seed: 3,
+  design: {
+    borders: [{ width: 1.0, ink: '#C81E1E' }],
+    centre: [{ kind: 'star', size: 12, ink: '#C81E1E' }],
+  },
+});
 
 describe('the engine module makes the command line bytes', () => {
   it('lists the presets built in, each with its seal document', () => {
@@ -107,6 +119,10 @@ describe('the engine module makes the command line bytes', () => {
 
   it('for a realistic impression: PNG and JPEG', () => {
     Check('realistic seal', REALISTIC, ['png', 'jpeg']);
+  });
+
+  it('for a realistic impression in two inks: PNG and JPEG', () => {
+    Check('realistic seal in two inks', TWO_INKS, ['png', 'jpeg']);
   });
 
   it('gives the pixels alone when no format is asked for', () => {
