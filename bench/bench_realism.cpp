@@ -61,9 +61,9 @@ void BM_CapturePage(benchmark::State &state) {
   const PageImage paper = GeneratedPaper(1024, 1024, kWhite, values, 1);
   std::string error;
   for (auto _ : state) {
-    PageImage page = paper;
+    RgbImage page = RgbFromPage(paper);
     CapturePage(page, values, 1, error);
-    benchmark::DoNotOptimize(page.rgb.data());
+    benchmark::DoNotOptimize(page.pixels.data());
   }
 }
 BENCHMARK(BM_CapturePage)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -168,11 +168,11 @@ void MakeRealisticRun(RealisticRun &run, const SealCoverage &seal, Rgb ink, Rgb 
     run.truth.otherSeals.push_back(std::move(other));
     AddRegions(seal, placement, survival, illegibleBelow, run.regions);
   }
-  if (!CapturePage(page, out.values, seed, out.error)) {
+  out.image = RgbFromPage(page);
+  if (!CapturePage(out.image, out.values, seed, out.error)) {
     run.error = out.error;
     return;
   }
-  out.image = RgbFromPage(page);
   out.ok = true;
 
   TruthPlacement &t = run.truth;

@@ -9,6 +9,7 @@
 #include "canvas/portable_math.h"
 #include "engine/random.h"
 #include "formats/encode_jpeg.h"
+#include "realism/capture_ops.h"
 #include "realism/raster_ops.h"
 
 namespace zolvo {
@@ -534,77 +535,54 @@ void LayImpression(PageImage &page, const SealImpression &impression, const Plac
 
 // ---- Capture ------------------------------------------------------------
 
-bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, std::string &error) {
+bool CapturePage(RgbImage &page, const RealismValues &values, uint64_t seed, std::string &error) {
   const int w = page.width, h = page.height;
   if (w <= 0 || h <= 0)
     return true;
   const double motion = values[P::MotionBlur];
   if (motion >= 2) {
     const double a = DegreesToRadians(values[P::MotionAngle]);
-    MotionBlurPlane(page.rgb, w, h, 3, motion, PortableCos(a), PortableSin(a));
+    MotionBlurBytes(page.pixels, w, h, 3, motion, PortableCos(a), PortableSin(a));
   }
-  BlurPlane(page.rgb, w, h, 3, values[P::Blur]);
-  const double resample = values[P::Resample];
-  if (resample < 1) {
-    const int sw = std::max(1, static_cast<int>(std::round(w * resample)));
-    const int sh = std::max(1, static_cast<int>(std::round(h * resample)));
-    if (sw < w || sh < h)
-      page.rgb = ResizeBilinear(ResizeArea(page.rgb, w, h, 3, sw, sh), sw, sh, 3, w, h);
-  }
+  BlurBytes(page.pixels, w, h, 3, values[P::Blur]);
   const double curve = values[P::ToneCurve];
+  ToneTables tables{};
   if (curve > 0) {
-    // A table of 1024 steps over 0..255, read between its steps: black
-    // point raised, contrast steepened, mid-tones darkened, a colour cast.
+    // Black point raised, contrast steepened, mid-tones darkened, a colour
+    // cast: a table for each channel.
     CounterRandom random{Key(seed, kToneCast), 0};
-    constexpr int kSteps = 1024;
-    std::array<std::vector<float>, 3> table;
     const double black = 0.07 * curve, white = 1 - 0.04 * curve, gamma = 1 + 0.45 * curve;
     for (size_t c = 0; c < 3; ++c) {
       const double cast = 1 + NextBetween(random, -0.035, 0.035) * curve;
-      table[c].resize(kSteps + 1);
-      for (int i = 0; i <= kSteps; ++i) {
-        const double v = std::clamp((static_cast<double>(i) / kSteps - black) / (white - black), 0.0, 1.0);
-        table[c][static_cast<size_t>(i)] = Float(std::clamp(PortablePow(v, gamma) * cast, 0.0, 1.0) * 255);
-      }
-    }
-    const float *tables[3] = {table[0].data(), table[1].data(), table[2].data()};
-    for (size_t i = 0; i < page.rgb.size(); i += 3)
-      for (size_t c = 0; c < 3; ++c) {
-        const float v = std::clamp(page.rgb[i + c], 0.0f, 255.0f) * (kSteps / 255.0f);
-        const int j = std::min(static_cast<int>(v), kSteps - 1);
-        const float *t = tables[c] + j;
-        page.rgb[i + c] = t[0] + (t[1] - t[0]) * (v - static_cast<float>(j));
-      }
-  }
-  const float noise = Float(values[P::Noise]);
-  if (noise > 0) {
-    // Mostly brightness noise, some colour, from one draw a pixel: three
-    // 12-bit uniforms summed give a roughly normal brightness (deviation 1
-    // after scaling), three bytes the colour.
-    const uint64_t key = Key(seed, kNoiseRows);
-    const float colour = noise * 0.6f / 256;
-    for (int y = 0; y < h; ++y) {
-      float *row = page.rgb.data() + static_cast<size_t>(y) * w * 3;
-      const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(y));
-      for (int x = 0; x < w; ++x) {
-        const uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * static_cast<uint64_t>(x + 1));
-        const float sum =
-            static_cast<float>((bits & 0xFFF) + ((bits >> 12) & 0xFFF) + ((bits >> 24) & 0xFFF));
-        const float luma = (sum * (1.0f / 4096) - 1.5f) * 2.0f * noise;
-        for (int c = 0; c < 3; ++c)
-          row[x * 3 + c] += luma + (static_cast<float>((bits >> (40 + 8 * c)) & 0xFF) - 127.5f) * colour;
+      for (size_t i = 0; i < 256; ++i) {
+        const double v = std::clamp((static_cast<double>(i) / 255 - black) / (white - black), 0.0, 1.0);
+        tables[c][i] = ToByte(Float(std::clamp(PortablePow(v, gamma) * cast, 0.0, 1.0) * 255));
       }
     }
   }
+  // The tone curve is the scanner's: on the page as captured, before it
+  // is scaled back.
+  const double resample = values[P::Resample];
+  const int sw = resample < 1 ? std::max(1, static_cast<int>(std::round(w * resample))) : w;
+  const int sh = resample < 1 ? std::max(1, static_cast<int>(std::round(h * resample))) : h;
+  if (sw < w || sh < h) {
+    std::vector<uint8_t> small = ShrinkAreaBytes(page.pixels, w, h, 3, sw, sh);
+    if (curve > 0)
+      ApplyToneTables(small, tables);
+    page.pixels = GrowBilinearBytes(small, sw, sh, 3, w, h);
+  } else if (curve > 0) {
+    ApplyToneTables(page.pixels, tables);
+  }
+  AddNoiseBytes(page.pixels, w, h, values[P::Noise], Key(seed, kNoiseRows));
   const double recompression = values[P::JpegRecompression];
 #ifdef ZOLVO_HAVE_JPEG
   if (recompression > 0) {
     const int quality = 95 - static_cast<int>(std::round(80 * recompression));
     std::vector<uint8_t> jpeg;
     RgbImage decoded;
-    if (!EncodeJpeg(RgbFromPage(page), quality, jpeg, error) || !DecodeJpeg(jpeg, decoded, error))
+    if (!EncodeJpeg(page, quality, jpeg, error) || !DecodeJpeg(jpeg, decoded, error))
       return false;
-    page = PageFromRgb(decoded);
+    page = std::move(decoded);
   }
 #else
   // Without a JPEG library (the page) there is nothing to re-compress with.
@@ -636,9 +614,9 @@ RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, con
   out.placement = MakePlacement(out.values, coverage.width, coverage.height, pageWidth, pageHeight);
   out.impression = InkImpression(coverage, ink, out.values, seed);
   LayImpression(page, out.impression, out.placement, out.values[P::InkOpacity]);
-  if (!CapturePage(page, out.values, seed, out.error))
-    return out;
   out.image = RgbFromPage(page);
+  if (!CapturePage(out.image, out.values, seed, out.error))
+    return out;
   out.ok = true;
   return out;
 }

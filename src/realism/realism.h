@@ -71,9 +71,9 @@ RgbImage RgbFromPage(const PageImage &page);
 void LayImpression(PageImage &page, const SealImpression &impression, const Placement &placement,
                    double opacity);
 
-// The page as captured: blur, motion blur, tone curve, resampling, noise
-// and JPEG re-compression. False only when the JPEG library gave up.
-bool CapturePage(PageImage &page, const RealismValues &values, uint64_t seed, std::string &error);
+// The page's bytes as captured: blur, motion blur, tone curve, resampling,
+// noise and JPEG re-compression. False only when the JPEG library gave up.
+bool CapturePage(RgbImage &page, const RealismValues &values, uint64_t seed, std::string &error);
 
 struct RealisticSeal {
   bool ok = false;
