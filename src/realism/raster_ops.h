@@ -1,5 +1,5 @@
-// The pixel work behind realistic impressions: smooth noise, blurs and
-// resampling over planes of floats. Every loop runs in a fixed order, so
+// The pixel work behind realistic ink: smooth noise and blurs over planes
+// of floats. Every loop runs in a fixed order, so
 // the results are the same bits everywhere.
 #pragma once
 
@@ -19,7 +19,6 @@ struct ValueNoise {
   std::vector<float> across;
 };
 ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key);
-float SampleNoise(const ValueNoise &noise, double x, double y);
 // One row of samples at y for x = 0..width - 1 (pixel centres); width is at
 // most the width the noise was made for.
 void NoiseRow(const ValueNoise &noise, int y, int width, float *out);
@@ -27,16 +26,6 @@ void NoiseRow(const ValueNoise &noise, int y, int width, float *out);
 // A Gaussian-like blur of standard deviation sigma over an image of
 // `channels` interleaved floats a pixel; edges repeat their last pixel.
 void BlurPlane(std::vector<float> &plane, int width, int height, int channels, double sigma);
-// The mean of `length` samples along the direction (dx, dy) (a unit
-// vector), centred on each pixel, nearest pixels, edges repeated.
-void MotionBlurPlane(std::vector<float> &plane, int width, int height, int channels, double length, double dx,
-                     double dy);
-// Area-averaged resize (shrinking) and bilinear resize (growing).
-std::vector<float> ResizeArea(const std::vector<float> &plane, int width, int height, int channels,
-                              int toWidth, int toHeight);
-std::vector<float> ResizeBilinear(const std::vector<float> &plane, int width, int height, int channels,
-                                  int toWidth, int toHeight);
-
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 inline float SmoothStep(float low, float high, float v) {
   const float t = Clamp01((v - low) / (high - low));
