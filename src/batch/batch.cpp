@@ -360,6 +360,7 @@ struct Pipeline {
 };
 
 void Work(Pipeline &pipe, const ModernEnvironment &base) {
+  DesignShelfHandle shelf; // made with the worker's first designed seal
   for (;;) {
     Job *job = nullptr;
     {
@@ -379,6 +380,9 @@ void Work(Pipeline &pipe, const ModernEnvironment &base) {
       env.say = [job](const std::string &message) { job->messages.push_back(message); };
       env.labelLine = &job->label;
       env.batchRecord = true;
+      if (job->options.design && !shelf)
+        shelf = MakeDesignShelf();
+      env.designShelf = shelf.get();
       job->code = RunSingleSeal(job->options, env);
     }
     {

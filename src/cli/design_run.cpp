@@ -121,23 +121,58 @@ int ReadDesignPicture(const ModernOptions &options, const ModernEnvironment &env
   return 0;
 }
 
+} // namespace
+
+// Every face a thread opened, by file and face index, and the edges its
+// seals sampled.
+struct DesignShelf {
+  std::map<std::pair<std::string, long>, std::unique_ptr<TypeFace>> faces;
+  EdgeCache edges;
+};
+
+void DesignShelfDeleter::operator()(DesignShelf *shelf) const { delete shelf; }
+
+DesignShelfHandle MakeDesignShelf() { return DesignShelfHandle(new DesignShelf); }
+
+namespace {
+
 // The faces a designed seal is set in: the font named, then the bundled one
-// for what it lacks.
+// for what it lacks; opened here or taken from the thread's shelf.
 struct DesignFaces {
   TypeFace own, bundled;
   std::vector<TypeFace *> faces;
 };
 
+bool ShelvedFace(const ModernEnvironment &env, const std::string &path, const std::string &shown, long index,
+                 TypeFace &opened, TypeFace *&face, int &code) {
+  if (!env.designShelf) {
+    face = &opened;
+    return OpenFace(env, path, shown, index, opened, code);
+  }
+  std::unique_ptr<TypeFace> &slot = env.designShelf->faces[{path, index}];
+  if (!slot) {
+    auto fresh = std::make_unique<TypeFace>();
+    if (!OpenFace(env, path, shown, index, *fresh, code)) {
+      env.designShelf->faces.erase({path, index});
+      return false;
+    }
+    slot = std::move(fresh);
+  }
+  face = slot.get();
+  return true;
+}
+
 int OpenFaces(const ModernOptions &options, const ModernEnvironment &env, DesignFaces &out) {
   int code = 0;
+  TypeFace *face = nullptr;
   if (options.fontFile) {
-    if (!OpenFace(env, *options.fontFile, *options.fontFile, options.fontIndex, out.own, code))
+    if (!ShelvedFace(env, *options.fontFile, *options.fontFile, options.fontIndex, out.own, face, code))
       return code;
-    out.faces.push_back(&out.own);
+    out.faces.push_back(face);
   }
-  if (!OpenFace(env, env.dataDir + "/" + kDesignFont, kDesignFont, 0, out.bundled, code))
+  if (!ShelvedFace(env, env.dataDir + "/" + kDesignFont, kDesignFont, 0, out.bundled, face, code))
     return code;
-  out.faces.push_back(&out.bundled);
+  out.faces.push_back(face);
   return 0;
 }
 
@@ -156,6 +191,8 @@ int MakeDesigned(const ModernOptions &options, const DesignFields &design, const
     in.picture = &picture;
   }
   in.faces = faces.faces;
+  if (env.designShelf)
+    in.edges = &env.designShelf->edges;
   const DesignFailure failure = MakeDesigned(options, design, in, raster, photo, out);
   if (failure.code == 0)
     return 0;
@@ -240,29 +277,26 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
     seeded.seed = env.freshSeed ? env.freshSeed() : 0;
 
   if (options.dataset) {
-    // Each worker sets its seals in faces of its own.
+    // Each worker keeps a shelf of its own: its faces and edges.
     std::mutex mutex;
-    std::map<std::thread::id, std::unique_ptr<DesignFaces>> workerFaces;
-    const auto facesHere = [&](const ModernEnvironment &said, const DesignFaces *&here) -> int {
+    std::map<std::thread::id, DesignShelfHandle> shelves;
+    const auto shelfHere = [&]() -> DesignShelf * {
       const std::lock_guard<std::mutex> lock(mutex);
-      std::unique_ptr<DesignFaces> &slot = workerFaces[std::this_thread::get_id()];
-      if (!slot) {
-        auto opened = std::make_unique<DesignFaces>();
-        if (const int code = OpenFaces(options, said, *opened); code != 0)
-          return code;
-        slot = std::move(opened);
-      }
-      here = slot.get();
-      return 0;
+      DesignShelfHandle &slot = shelves[std::this_thread::get_id()];
+      if (!slot)
+        slot = MakeDesignShelf();
+      return slot.get();
     };
     return RunDataset(
         seeded, env, seeded.seed.value_or(0), [&](const ModernOptions &seal, bool, DatasetJob &job) -> int {
           job = [&, seal](const ModernEnvironment &said, DatasetSeal &made) -> int {
-            const DesignFaces *here = nullptr;
-            if (const int code = facesHere(said, here); code != 0)
+            ModernEnvironment here = said;
+            here.designShelf = shelfHere();
+            DesignFaces faces;
+            if (const int code = OpenFaces(options, here, faces); code != 0)
               return code;
             DesignedSeal drawn;
-            if (const int code = MakeDesigned(seal, design, said, *here, true, photo, drawn); code != 0)
+            if (const int code = MakeDesigned(seal, design, here, faces, true, photo, drawn); code != 0)
               return code;
             made.photo = std::move(drawn.photo->seal.image);
             made.width = made.photo.width;

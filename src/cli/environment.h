@@ -4,12 +4,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "cli/seal_font.h"
 #include "platform/files.h"
 
 namespace zolvo {
+
+// What one thread keeps from a designed seal for the seals it makes after
+// it: the faces (a font's file read, its tables opened and its glyphs'
+// outlines traced once a thread rather than once a seal) and the edges its
+// layouts sampled. A face shapes in one thread at a time, so each thread
+// has a shelf of its own.
+struct DesignShelf;
+struct DesignShelfDeleter {
+  void operator()(DesignShelf *shelf) const;
+};
+using DesignShelfHandle = std::unique_ptr<DesignShelf, DesignShelfDeleter>;
+DesignShelfHandle MakeDesignShelf();
 
 struct ModernEnvironment {
   std::string dataDir;       // where the glyph font "script" lies
@@ -29,6 +42,9 @@ struct ModernEnvironment {
   // all its files once at the end instead.
   bool flushEachFile = true;
   bool batchRecord = false; // the seal is a record of a batch
+  // A batch worker's shelf for designed seals, kept from seal to seal
+  // (none: a designed seal opens its own faces).
+  DesignShelf *designShelf = nullptr;
 };
 
 // "zolvo: " and the message, as one line on errFd (or through say).

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 
 #include "canvas/portable_math.h"
 #include "engine/utf8.h"
@@ -88,6 +87,7 @@ struct Layout {
   const DesignSpec &spec;
   std::span<TypeFace *const> faces;
   DesignResult &result;
+  EdgeCache &edges;
   ToPixels px;
   double gap = 0;
   double innerEdge = 0;   // inset of the innermost border's inner edge
@@ -211,13 +211,14 @@ struct Layout {
     const double unit = SizeUnit(line.text);
     const Cell ink = LineInk(shaped);
     double hs = 1, baseline = 0, spacing = 0, used = 0, from = 0;
-    EdgePath path;
+    std::shared_ptr<const EdgePath> edge;
     for (int attempt = 0; attempt < 3; ++attempt) {
       const double k = size / unit;
       // Top lines hang from their outer edge by their highest ink, bottom
       // lines stand on it by their lowest.
       baseline = bottom ? outer - ink.y0 * k : outer + ink.y1 * k;
-      path = SampleEdge(spec.shape, baseline);
+      edge = CachedEdge(edges, spec.shape, baseline);
+      const EdgePath &path = *edge;
       if (path.points.empty())
         return Fail(what + ": at an inset of " + Number(baseline) + " mm nothing is left of the shape");
       const double a0 = LengthAtAngle(path, middle - span / 2), a1 = LengthAtAngle(path, middle + span / 2);
@@ -250,6 +251,7 @@ struct Layout {
       from = bottom ? mid + used / 2 : mid - used / 2;
       break;
     }
+    const EdgePath &path = *edge;
     const double k = size / unit;
     DesignRegion region;
     region.text = line.text;
@@ -298,7 +300,7 @@ struct Layout {
     region.frame.to = bottom ? middle + *lo : middle + *hi;
     region.frame.radius = path.total() / (2 * kPi);
     result.regions.push_back(std::move(region));
-    result.regions.back().polygon = RegionPolygon(spec, result, result.regions.size() - 1, 0);
+    result.regions.back().polygon = RegionPolygon(spec, result, result.regions.size() - 1, 0, &edges);
     return true;
   }
 
@@ -602,8 +604,11 @@ std::vector<SealBorder> ClassicBorders(bool doubleFrame, int clockwiseLines, dou
   return borders;
 }
 
-DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> faces) {
+DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> faces, EdgeCache *edges) {
   DesignResult result;
+  EdgeCache own;
+  own.most = 0; // for this layout alone, however many
+  EdgeCache &sampled = edges ? *edges : own;
   const SealShape &shape = spec.shape;
   const double h = shape.kind == ShapeKind::Circle ? shape.width : shape.height;
   if (!(shape.width > 0) || !(h > 0))
@@ -627,7 +632,7 @@ DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> fac
   DesignSpec fitted = spec;
   fitted.shape = real;
   const DesignPoint centre = ShapeCentre(real);
-  Layout layout{fitted, faces, result, {s, {1 + centre.x * s, 1 + centre.y * s}}, 0, 0, 0, 0, {}, 0};
+  Layout layout{fitted, faces, result, sampled, {s, {1 + centre.x * s, 1 + centre.y * s}}, 0, 0, 0, 0, {}, 0};
   result.centre = layout.px({0, 0});
   const double minSide = MinSide(real);
   layout.gap = IsAuto(spec.gap) ? 0.015 * minSide : spec.gap;
@@ -702,7 +707,7 @@ DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> fac
   result.ok = true;
   for (size_t i = 0; i < result.regions.size(); ++i)
     if (!result.regions[i].frame.arc)
-      result.regions[i].polygon = RegionPolygon(fitted, result, i, 0);
+      result.regions[i].polygon = RegionPolygon(fitted, result, i, 0, &sampled);
   return result;
 }
 
@@ -719,7 +724,7 @@ bool RasteriseDesign(const DesignResult &result, Coverage &coverage) {
 }
 
 std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResult &result, size_t index,
-                                       int n) {
+                                       int n, EdgeCache *edges) {
   const DesignRegion &region = result.regions[index];
   const RegionFrame &f = region.frame;
   const bool fixed = n > 0;
@@ -746,14 +751,14 @@ std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResul
   const DesignPoint origin = result.centre;
   const double scale = std::abs(f.topInset - f.bottomInset);
   const bool topOutside = f.topInset < f.bottomInset; // the letters' tops outwards
-  // The edges at each inset tried, sampled once.
-  std::deque<std::pair<double, EdgePath>> sampled; // references stay valid as it grows
+  // The edges at each inset tried, sampled once (held here while in use).
+  EdgeCache own;
+  own.most = 0;
+  EdgeCache &cache = edges ? *edges : own;
+  std::vector<std::shared_ptr<const EdgePath>> held;
   const auto Sampled = [&](double inset) -> const EdgePath & {
-    for (const auto &[at, path] : sampled)
-      if (at == inset)
-        return path;
-    sampled.emplace_back(inset, SampleEdge(spec.shape, inset));
-    return sampled.back().second;
+    held.push_back(CachedEdge(cache, spec.shape, inset));
+    return *held.back();
   };
   const auto build = [&](int count, double margin) {
     const int half = count / 2;
@@ -810,7 +815,7 @@ std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResul
       if (contains(polygon))
         return polygon;
     }
-  return RegionPolygon(spec, result, index, 64);
+  return RegionPolygon(spec, result, index, 64, edges);
 }
 
 } // namespace zolvo

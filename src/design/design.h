@@ -129,8 +129,10 @@ struct DesignResult {
 std::vector<SealBorder> ClassicBorders(bool doubleFrame, int clockwiseLines, double diameterMm);
 
 // The layout of the seal in pixels (no rasterising). faces[0] is the main
-// face; characters it lacks come from the ones after it.
-DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> faces);
+// face; characters it lacks come from the ones after it. The edges it
+// samples are kept in edges when given (else for the layout alone).
+DesignResult LayOutDesign(const DesignSpec &spec, std::span<TypeFace *const> faces,
+                          EdgeCache *edges = nullptr);
 
 // The elements filled into a coverage image of the result's size.
 bool RasteriseDesign(const DesignResult &result, Coverage &coverage);
@@ -138,6 +140,6 @@ bool RasteriseDesign(const DesignResult &result, Coverage &coverage);
 // The polygon of a region with exactly n points (n even, 4 or more); the
 // region's own polygon has as few as keep every glyph's cell inside it.
 std::vector<DesignPoint> RegionPolygon(const DesignSpec &spec, const DesignResult &result, size_t region,
-                                       int n);
+                                       int n, EdgeCache *edges = nullptr);
 
 } // namespace zolvo

@@ -252,6 +252,24 @@ EdgePath SampleEdge(const SealShape &shape, double inset) {
   return path;
 }
 
+std::shared_ptr<const EdgePath> CachedEdge(EdgeCache &cache, const SealShape &shape, double inset) {
+  std::vector<EdgeCache::Entry> &entries = cache.entries;
+  for (size_t i = entries.size(); i-- > 0;) {
+    const EdgeCache::Entry &e = entries[i];
+    if (e.inset == inset && e.shape.kind == shape.kind && e.shape.width == shape.width &&
+        e.shape.height == shape.height && e.shape.cornerRadius == shape.cornerRadius) {
+      std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                  entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end());
+      return entries.back().path;
+    }
+  }
+  if (cache.most > 0 && entries.size() >= cache.most)
+    entries.erase(entries.begin());
+  auto path = std::make_shared<const EdgePath>(SampleEdge(shape, inset));
+  entries.push_back({shape, inset, path});
+  return path;
+}
+
 double LengthAtAngle(const EdgePath &path, double degrees) {
   const size_t n = path.angle.size();
   if (n == 0)

@@ -7,6 +7,7 @@
 // Close). Angles round a shape are degrees clockwise from 12 o'clock.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,20 @@ struct EdgePath {
   double total() const { return length.empty() ? 0 : length.back(); }
 };
 EdgePath SampleEdge(const SealShape &shape, double inset);
+// SampleEdge's answers kept to be given again: a layout samples the same
+// edges over and over, and the seals of a batch the edges of the seals
+// before them. The most recently used are kept, up to `most`; a cache
+// serves one thread at a time.
+struct EdgeCache {
+  struct Entry {
+    SealShape shape;
+    double inset = 0;
+    std::shared_ptr<const EdgePath> path;
+  };
+  std::vector<Entry> entries; // the most recently used last
+  size_t most = 64;           // 0: no limit
+};
+std::shared_ptr<const EdgePath> CachedEdge(EdgeCache &cache, const SealShape &shape, double inset);
 // The length along the path to the point at the given angle (0..360).
 double LengthAtAngle(const EdgePath &path, double degrees);
 // The point at length s (taken round the loop) and the unit direction of

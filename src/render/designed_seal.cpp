@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "dataset/labels.h"
@@ -58,19 +59,27 @@ std::string Text8(const std::u32string &text) {
   return s;
 }
 
-// The pixels at least half ink, counted in a local (a count kept in a
-// record would be stored again for every byte, which might be it).
+// The pixels at least half ink: each byte's top bit, eight bytes a step,
+// added up in the bytes of a 64-bit word for up to 255 steps at a time.
 long InkedPixels(const std::vector<uint8_t> &pixels) {
+  constexpr uint64_t kLowBits = 0x0101010101010101u;
+  const uint8_t *p = pixels.data();
+  const size_t words = pixels.size() / 8;
   long count = 0;
-  // In blocks a 32-bit count holds, which takes four pixels a step.
-  for (size_t at = 0; at < pixels.size(); at += size_t{1} << 30) {
-    const uint8_t *p = pixels.data() + at;
-    const size_t n = std::min(pixels.size() - at, size_t{1} << 30);
-    uint32_t block = 0;
-    for (size_t i = 0; i < n; ++i)
-      block += p[i] >> 7;
-    count += block;
+  for (size_t at = 0; at < words;) {
+    const size_t end = std::min(words, at + 255);
+    uint64_t sums = 0;
+    for (; at < end; ++at) {
+      uint64_t w;
+      std::memcpy(&w, p + at * 8, 8);
+      sums += (w >> 7) & kLowBits;
+    }
+    // The eight byte sums (255 at most) added in pairs, then the four.
+    const uint64_t pairs = (sums & 0x00ff00ff00ff00ffu) + ((sums >> 8) & 0x00ff00ff00ff00ffu);
+    count += static_cast<long>((pairs * 0x0001000100010001u) >> 48);
   }
+  for (size_t i = words * 8; i < pixels.size(); ++i)
+    count += p[i] >> 7;
   return count;
 }
 
@@ -95,7 +104,7 @@ DesignFailure MakeDesigned(const SealSpec &options, const DesignFields &design, 
       out.spec.centre.insert(out.spec.centre.begin(), item);
     }
   }
-  out.result = LayOutDesign(out.spec, in.faces);
+  out.result = LayOutDesign(out.spec, in.faces, in.edges);
   if (!out.result.ok)
     return {kExitDataError, Format(Tr("design: %s"), out.result.error.c_str())};
   if (!raster && !photo.wanted)
@@ -119,7 +128,7 @@ DesignFailure MakeDesigned(const SealSpec &options, const DesignFields &design, 
       out.effects.push_back(std::move(record));
     }
   }
-  out.inkAfter = InkedPixels(out.worn.pixels);
+  out.inkAfter = options.effects.empty() ? out.inkBefore : InkedPixels(out.worn.pixels);
   if (!photo.wanted)
     return {};
   // What the realistic run follows: each glyph's ink and its line.
@@ -135,7 +144,8 @@ DesignFailure MakeDesigned(const SealSpec &options, const DesignFields &design, 
     SealCoverage::Line line;
     line.text = Text8(r.shown);
     const std::vector<DesignPoint> polygon =
-        design.polygonPoints > 0 ? RegionPolygon(out.spec, out.result, i, design.polygonPoints) : r.polygon;
+        design.polygonPoints > 0 ? RegionPolygon(out.spec, out.result, i, design.polygonPoints, in.edges)
+                                 : r.polygon;
     for (const DesignPoint &p : polygon)
       line.polygon.push_back({p.x, p.y});
     line.curved = r.kind == "top" || r.kind == "bottom" || r.kind == "arc";

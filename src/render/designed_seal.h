@@ -41,6 +41,7 @@ struct DesignInputs {
   std::vector<std::u32string> clockwise, counterClockwise, centre;
   std::span<TypeFace *const> faces;              // the main face first, then those for what it lacks
   const std::vector<uint8_t> *picture = nullptr; // the picture file's bytes, when the spec names one
+  EdgeCache *edges = nullptr;                    // edges sampled for seals before, kept for the next
 };
 
 struct DesignFailure {
