@@ -374,3 +374,77 @@ TEST(SealSpec, OptionsAfterASpecChangeItsFields) {
 }
 
 } // namespace
+
+namespace {
+
+// A field over a preset, as the options after --preset give it and as the
+// JSON of a seal spec or a batch record gives it.
+struct PresetSample {
+  const char *name;
+  std::string options;
+  std::string json; // members of an object, without the braces
+};
+
+const PresetSample kPresetSamples[] = {
+    {"line", "--line 'ACME TRADING'", R"("line": ["ACME TRADING"])"},
+    {"ccw_line", "--ccw-line 'No 12'", R"("ccw_line": "No 12")"},
+    {"centre_line", "--centre-line ACME", R"("centre_line": ["ACME"])"},
+    {"ink", "--ink '#C00000'", R"("ink": "#C00000")"},
+    {"knock_out", "--knock-out 900 --seed 5", R"("knock_out": 900, "seed": 5)"},
+    {"realism", "--realism light --seed 2", R"("realism": "light", "seed": 2)"},
+    {"design", R"(--design '{"borders": [{"width": 0.5}]}')", R"("design": {"borders": [{"width": 0.5}]})"},
+};
+
+// For every preset: each field given as an option, in a seal spec read
+// after the preset and in a batch record makes the same image, or the same
+// complaint where the preset has no room for the text.
+TEST(SealSpec, AFieldOverAPresetIsTheSameAsOptionSpecOrRecord) {
+  TempDir list;
+  const Outcome presets = ZolvoRun(list, "--list-presets");
+  ASSERT_EQ(presets.code, 0);
+  size_t checked = 0;
+  for (size_t start = 0; start < presets.out.size(); start = presets.out.find('\n', start) + 1) {
+    const std::string preset = presets.out.substr(start, presets.out.find_first_of(" \n", start) - start);
+    SCOPED_TRACE(preset);
+    TempDir dir;
+    // A preset whose font is not installed makes nothing any way.
+    if (ZolvoRun(dir, "--preset " + preset + " -o plain.png").code != 0)
+      continue;
+    std::string records;
+    std::vector<std::string> refused; // the options' complaint, "" where made
+    for (const PresetSample &s : kPresetSamples) {
+      SCOPED_TRACE(s.name);
+      const std::string name = s.name;
+      const Outcome option = ZolvoRun(dir, "--preset " + preset + " " + s.options + " -o o-" + name + ".png");
+      dir.Write(name + ".json", "{\"version\": 1, " + s.json + "}");
+      const Outcome spec =
+          ZolvoRun(dir, "--preset " + preset + " --spec " + name + ".json -o s-" + name + ".png");
+      EXPECT_EQ(spec.code, option.code) << spec.err;
+      EXPECT_EQ(spec.err, option.err);
+      if (option.code == 0) {
+        EXPECT_EQ(ReadBytes(dir.path / ("o-" + name + ".png")), ReadBytes(dir.path / ("s-" + name + ".png")));
+      }
+      refused.push_back(option.code == 0 ? "" : option.err.substr(option.err.find(": ") + 2));
+      records += "{" + s.json + ", \"output\": \"r-" + name + ".png\"}\n";
+    }
+    dir.Write("r.jsonl", records);
+    const Outcome batch = ZolvoRun(dir, "--preset " + preset + " --batch r.jsonl --quiet");
+    size_t made = 0;
+    for (size_t i = 0; i < std::size(kPresetSamples); ++i) {
+      const std::string name = kPresetSamples[i].name;
+      if (!refused[i].empty()) {
+        EXPECT_NE(batch.err.find("r.jsonl:" + std::to_string(i + 1) + ": " + refused[i]), std::string::npos)
+            << name << ": " << batch.err;
+        continue;
+      }
+      EXPECT_EQ(ReadBytes(dir.path / ("o-" + name + ".png")), ReadBytes(dir.path / ("r-" + name + ".png")))
+          << name << ": " << batch.err;
+      ++made;
+    }
+    EXPECT_GE(made, 4u);
+    ++checked;
+  }
+  EXPECT_GE(checked, 6u);
+}
+
+} // namespace

@@ -182,6 +182,7 @@ bool RecordOptions(const ModernOptions &base, const RecordFields &record, long n
   SpecState state;
   state.spec = &options;
   state.textual = record.textual;
+  MarkSpecLists(base, state);
   std::string path, reason;
   if (!TakeJsonFields(record.object, state, path, reason)) {
     error = Format("%s: %s", path.c_str(), reason.c_str());

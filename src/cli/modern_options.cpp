@@ -93,10 +93,7 @@ bool TakeShard(ParseState &s, const char *value, std::string &error) {
 // A list a spec gave is replaced by the first option after it that adds to
 // it, not added to.
 void MarkListsStale(ParseState &s) {
-  for (const void *list :
-       {static_cast<const void *>(&s.options.clockwise),
-        static_cast<const void *>(&s.options.counterClockwise), static_cast<const void *>(&s.options.centre),
-        static_cast<const void *>(&s.options.effects)})
+  for (const void *list : SpecLists(s.options))
     s.fields.stale.insert(list);
 }
 
@@ -356,6 +353,17 @@ const ExitCodeWords kExitCodes[] = {
 std::span<const ModernOption> ModernOptionTable() { return kOptions; }
 std::span<const ExitCodeWords> ModernExitCodes() { return kExitCodes; }
 
+std::array<const void *, 4> SpecLists(const SealSpec &o) {
+  return {&o.clockwise, &o.counterClockwise, &o.centre, &o.effects};
+}
+
+void MarkSpecLists(const ModernOptions &options, SpecState &state) {
+  const std::array<const void *, 4> lists = SpecLists(*state.spec);
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (options.specLists >> i & 1)
+      state.stale.insert(lists[i]);
+}
+
 ParseResult ParseModernCommandLine(int argc, char *const *argv, decltype(ParseState::readFile) readFile) {
   ParseResult result;
   ParseState state;
@@ -460,6 +468,10 @@ ParseResult ParseModernCommandLine(int argc, char *const *argv, decltype(ParseSt
                           o.jobs != 0 ? "--jobs" : "--shard");
     return result;
   }
+  const std::array<const void *, 4> lists = SpecLists(o);
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (state.fields.stale.count(lists[i]))
+      o.specLists = static_cast<uint8_t>(o.specLists | 1u << i);
   result.options = std::move(state.options);
   result.ok = true;
   return result;

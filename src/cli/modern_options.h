@@ -5,6 +5,7 @@
 // the rows of ModernOptionTable(). --help lists both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,7 +35,18 @@ struct ModernOptions : SealSpec {
   std::optional<std::string> batchFile; // JSON Lines or CSV, one seal a record; - is standard input
   int jobs = 0;                         // seals composed at once; 0: one per core
   int shardIndex = 0, shardCount = 1;   // only records whose number is shardIndex modulo shardCount
+  // The lists a seal spec or preset filled that no option has added to
+  // since (a bit each, in the order of SpecLists): a list given next, a
+  // batch record's too, replaces them.
+  uint8_t specLists = 0;
 };
+
+// The lists a seal spec or preset fills: the lines of each group, the effects.
+std::array<const void *, 4> SpecLists(const SealSpec &spec);
+
+// Reading a record over options: its lists replace those the spec or
+// preset filled, as an option after them would.
+void MarkSpecLists(const ModernOptions &options, SpecState &state);
 
 // The state of one parse: the record, the fields' reading state, and how a
 // spec file is read.
