@@ -240,7 +240,7 @@ TEST(Realism, GlyphInkLiesInsideItsPlacedCell) {
         const LoneGlyph &glyph = seal.glyphs[g];
         const SealImpression ink = InkImpression(glyph.alone, Rgb{0, 0, 0}, values, 1);
         PageImage page{pageWidth, pageHeight,
-                       std::vector<float>(static_cast<size_t>(pageWidth) * pageHeight * 3, 255.0f)};
+                       std::vector<uint8_t>(static_cast<size_t>(pageWidth) * pageHeight * 3, 255)};
         LayImpression(page, ink, placement, 1);
         // The placed cell, and the reach allowed round it.
         ImagePoint quad[4];

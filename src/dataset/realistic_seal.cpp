@@ -118,12 +118,7 @@ void MakeRealisticRun(RealisticRun &run, const SealCoverage &seal, Rgb ink, Rgb 
       run.error = "the printed text's font: " + run.error;
       return;
     }
-    const float keep[3] = {1.0f - contents.textInk.red / 255.0f, 1.0f - contents.textInk.green / 255.0f,
-                           1.0f - contents.textInk.blue / 255.0f};
-    for (size_t i = 0; i < print.pixels.size(); ++i)
-      if (const uint8_t v = print.pixels[i])
-        for (size_t c = 0; c < 3; ++c)
-          page.rgb[3 * i + c] *= 1.0f - static_cast<float>(v) / 255.0f * keep[c];
+    LayPrint(page, print, contents.textInk);
   }
   // Each impression: its values (the first one's drawn with the seed), its
   // place, its ink.
@@ -168,7 +163,7 @@ void MakeRealisticRun(RealisticRun &run, const SealCoverage &seal, Rgb ink, Rgb 
     run.truth.otherSeals.push_back(std::move(other));
     AddRegions(seal, placement, survival, illegibleBelow, run.regions);
   }
-  out.image = RgbFromPage(page);
+  out.image = RgbFromPage(std::move(page));
   if (!CapturePage(out.image, out.values, seed, out.error)) {
     run.error = out.error;
     return;

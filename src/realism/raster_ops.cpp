@@ -107,19 +107,31 @@ ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key) {
   noise.columns = static_cast<int>(std::floor(width / noise.cell)) + 3;
   noise.rows = static_cast<int>(std::floor(height / noise.cell)) + 3;
   noise.lattice.resize(static_cast<size_t>(noise.columns) * noise.rows);
-  for (int j = 0; j < noise.rows; ++j)
+  // A hash for each lattice row, one mixing for each point of it.
+  for (int j = 0; j < noise.rows; ++j) {
+    const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(j));
     for (int i = 0; i < noise.columns; ++i)
-      noise.lattice[static_cast<size_t>(j) * noise.columns + i] =
-          static_cast<float>(UnitFromBits(HashBits(key, static_cast<uint64_t>(i), static_cast<uint64_t>(j))));
+      noise.lattice[static_cast<size_t>(j) * noise.columns + i] = static_cast<float>(
+          UnitFromBits(MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(i) + 1))));
+  }
   noise.width = std::max(width, 0);
   noise.across.resize(static_cast<size_t>(noise.rows) * noise.width);
+  // Where each column falls between lattice points, then the lattice rows
+  // blended across one after another.
+  std::vector<int> cells(static_cast<size_t>(noise.width));
+  std::vector<float> blend(cells.size());
   for (int x = 0; x < noise.width; ++x) {
     const double fx = (x + 0.5) / noise.cell;
     const int i = std::clamp(static_cast<int>(fx), 0, noise.columns - 2);
-    const float tx = Smooth(Clamp01(static_cast<float>(fx - i)));
-    for (int j = 0; j < noise.rows; ++j) {
-      const float *row = noise.lattice.data() + static_cast<size_t>(j) * noise.columns;
-      noise.across[static_cast<size_t>(j) * noise.width + x] = row[i] + (row[i + 1] - row[i]) * tx;
+    cells[static_cast<size_t>(x)] = i;
+    blend[static_cast<size_t>(x)] = Smooth(Clamp01(static_cast<float>(fx - i)));
+  }
+  for (int j = 0; j < noise.rows; ++j) {
+    const float *row = noise.lattice.data() + static_cast<size_t>(j) * noise.columns;
+    float *out = noise.across.data() + static_cast<size_t>(j) * noise.width;
+    for (size_t x = 0; x < cells.size(); ++x) {
+      const int i = cells[x];
+      out[x] = row[i] + (row[i + 1] - row[i]) * blend[x];
     }
   }
   return noise;
@@ -133,6 +145,17 @@ void NoiseRow(const ValueNoise &noise, int y, int width, float *out) {
   const float *bottom = top + noise.width;
   const int n = std::min(width, noise.width);
   for (int x = 0; x < n; ++x)
+    out[x] = top[x] + (bottom[x] - top[x]) * ty;
+}
+
+void NoiseSpan(const ValueNoise &noise, int y, int from, int to, float *out) {
+  const double fy = (y + 0.5) / noise.cell;
+  const int j = std::clamp(static_cast<int>(std::floor(fy)), 0, noise.rows - 2);
+  const float ty = Smooth(Clamp01(static_cast<float>(fy - j)));
+  const float *top = noise.across.data() + static_cast<size_t>(j) * noise.width;
+  const float *bottom = top + noise.width;
+  const int end = std::min(to, noise.width);
+  for (int x = std::max(from, 0); x < end; ++x)
     out[x] = top[x] + (bottom[x] - top[x]) * ty;
 }
 

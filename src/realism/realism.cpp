@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "canvas/portable_math.h"
 #include "engine/random.h"
@@ -250,41 +247,59 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     std::vector<float> rm1(static_cast<size_t>(w)), rm2(rm1), rb1(rm1), rb2(rm1), rbr(rm1), rgc(rm1);
     const float thin = 1 - 0.55f * blotches, breaks = 1 - 0.3f * blotches;
     const float cut = 1 - 2 * partial;
+    std::vector<float> rg(static_cast<size_t>(w));
+    const float thinBy = 1 / 0.12f, breaksBy = 1 / 0.05f, fullBy = 1 / (0.35f * blotches + 0.01f);
+    const float grainLow = 1 - 0.45f * grain, grainBy = 1 / ((1 - 0.4f * grain) - grainLow);
+    const float partialBy = 1 / 0.06f, inverseHalf = 1 / half;
     for (int y = 0; y < h; ++y) {
       float *row = out.ink.data() + static_cast<size_t>(y) * w;
-      NoiseRow(m1, y, w, rm1.data());
-      NoiseRow(m2, y, w, rm2.data());
-      NoiseRow(b1, y, w, rb1.data());
-      NoiseRow(b2, y, w, rb2.data());
-      NoiseRow(br, y, w, rbr.data());
-      if (grain > 0)
-        NoiseRow(gc, y, w, rgc.data());
-      const float dy = (Float(y + 0.5) - cy) / half;
-      for (int x = 0; x < w; ++x) {
+      // Only the span of the row that has ink.
+      int from = 0, to = w;
+      while (from < to && row[from] == 0)
+        ++from;
+      while (to > from && row[to - 1] == 0)
+        --to;
+      if (from == to)
+        continue;
+      NoiseSpan(m1, y, from, to, rm1.data());
+      NoiseSpan(m2, y, from, to, rm2.data());
+      NoiseSpan(b1, y, from, to, rb1.data());
+      NoiseSpan(b2, y, from, to, rb2.data());
+      NoiseSpan(br, y, from, to, rbr.data());
+      if (grain > 0) {
+        NoiseSpan(gc, y, from, to, rgc.data());
+        // A byte of draw a pixel, eight from each 64 bits.
+        const uint64_t rowKey = HashBits(grainKey, static_cast<uint64_t>(y));
+        for (int x = from & ~7; x < to; x += 8) {
+          uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(x) / 8 + 1));
+          for (int q = x; q < std::min(to, x + 8); ++q, bits >>= 8)
+            rg[static_cast<size_t>(q)] = static_cast<float>(bits & 0xFF) * (1.0f / 256);
+        }
+      }
+      const float dy = (Float(y + 0.5) - cy) * inverseHalf;
+      for (int x = from; x < to; ++x) {
         const size_t i = static_cast<size_t>(x);
         if (row[x] == 0)
           continue;
-        const float dx = (Float(x + 0.5) - cx) / half;
+        const float dx = (Float(x + 0.5) - cx) * inverseHalf;
         float f = density;
         f *= 1 - mottle * (0.65f * rm1[i] + 0.35f * rm2[i]);
         f *= 1 - pressure * Clamp01((dx * pdx + dy * pdy + 1) * 0.5f);
         if (blotches > 0) {
           const float b = 0.7f * rb1[i] + 0.3f * rb2[i];
-          f *= 1 - 0.9f * SmoothStep(thin, thin + 0.12f, b);
-          f *= 1 + 0.25f * blotches * (1 - SmoothStep(0.0f, 0.35f * blotches + 0.01f, b));
-          f *= 1 - 0.92f * SmoothStep(breaks, breaks + 0.05f, rbr[i]);
+          f *= 1 - 0.9f * SmoothStepBy(thin, thinBy, b);
+          f *= 1 + 0.25f * blotches * (1 - SmoothStepBy(0.0f, fullBy, b));
+          f *= 1 - 0.92f * SmoothStepBy(breaks, breaksBy, rbr[i]);
         }
         if (grain > 0) {
-          const float g = 0.5f * Float(UnitFromBits(HashBits(grainKey, static_cast<uint64_t>(x),
-                                                             static_cast<uint64_t>(y)))) +
-                          0.5f * rgc[i];
+          const float g = 0.5f * rg[i] + 0.5f * rgc[i];
           f *= 1 - 0.3f * grain * g;
-          f *= 1 - 0.85f * SmoothStep(1 - 0.45f * grain, 1 - 0.4f * grain, g);
+          f *= 1 - 0.85f * SmoothStepBy(grainLow, grainBy, g);
         }
         if (partial > 0) {
           const float s = dx * qdx + dy * qdy;
           const float edge = cut + 0.12f * (rb2[i] - 0.5f);
-          f *= 1 - SmoothStep(edge - 0.03f, edge + 0.03f, s);
+          f *= 1 - SmoothStepBy(edge - 0.03f, partialBy, s);
         }
         row[x] = Clamp01(row[x] * f);
       }
@@ -351,44 +366,12 @@ double InkSurvival(const GreyImage &drawn, const SealImpression &impression, con
 
 // ---- Paper --------------------------------------------------------------
 
-PageImage PageFromRgb(const RgbImage &image) {
-  PageImage page{image.width, image.height, std::vector<float>(image.pixels.size())};
-  const uint8_t *from = image.pixels.data();
-  float *to = page.rgb.data();
-  const size_t n = image.pixels.size();
-  for (size_t i = 0; i < n; ++i)
-    to[i] = from[i];
-  return page;
-}
+PageImage PageFromRgb(const RgbImage &image) { return {image.width, image.height, image.pixels}; }
 
-RgbImage RgbFromPage(const PageImage &page) {
-  RgbImage image{page.width, page.height, std::vector<uint8_t>(page.rgb.size())};
-  // Plain pointers: a byte written through the vector's own could be its
-  // length, which would then be read again for every byte.
-  const float *from = page.rgb.data();
-  uint8_t *to = image.pixels.data();
-  const size_t n = page.rgb.size();
-  size_t i = 0;
-#ifdef __SSE2__
-  // Sixteen at a time, exactly as ToByte: maxps gives its second operand
-  // for a NaN, min and max and the truncation are exact.
-  const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-  const auto four = [&](size_t at) {
-    return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(from + at), zero), top), half));
-  };
-  for (; i + 16 <= n; i += 16) {
-    const __m128i low = _mm_packs_epi32(four(i), four(i + 4)),
-                  high = _mm_packs_epi32(four(i + 8), four(i + 12));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_packus_epi16(low, high));
-  }
-#endif
-  for (; i < n; ++i)
-    to[i] = ToByte(from[i]);
-  return image;
-}
+RgbImage RgbFromPage(PageImage page) { return {page.width, page.height, std::move(page.rgb)}; }
 
 PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed) {
-  PageImage page{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3)};
+  PageImage page{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
   const float tone = Float(values[P::PaperTone]);
   const float texture = Float(values[P::PaperTexture]);
   const float fibres = Float(values[P::PaperFibres]);
@@ -399,27 +382,32 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
   const float base[3] = {paper.red - grey - 0.25f * yellow, paper.green - grey - 0.45f * yellow,
                          paper.blue - grey - yellow};
   const double side = std::max(1, std::min(width, height));
-  const ValueNoise broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
-  const ValueNoise fine = MakeValueNoise(width, height, 3.0, Key(seed, kPaperFine));
   const uint64_t speckKey = Key(seed, kPaperSpeck);
-  std::vector<float> rb(static_cast<size_t>(width)), rf(rb);
+  const size_t n = static_cast<size_t>(width);
+  std::vector<float> rb(n), rf(n), d(n);
+  ValueNoise broad, fine;
+  if (texture > 0) {
+    broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
+    fine = MakeValueNoise(width, height, 3.0, Key(seed, kPaperFine));
+  }
   for (int y = 0; y < height; ++y) {
-    float *row = page.rgb.data() + static_cast<size_t>(y) * width * 3;
+    uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * n * 3;
     if (texture > 0) {
       NoiseRow(broad, y, width, rb.data());
       NoiseRow(fine, y, width, rf.data());
-    }
-    for (int x = 0; x < width; ++x) {
-      float d = 0;
-      if (texture > 0) {
-        const size_t i = static_cast<size_t>(x);
-        const float speck =
-            Float(UnitFromBits(HashBits(speckKey, static_cast<uint64_t>(x), static_cast<uint64_t>(y))));
-        d = texture * (7 * (rb[i] - 0.5f) + 5 * (rf[i] - 0.5f) + 3 * (speck - 0.5f));
+      // The specks: a byte of draw a pixel, eight from each 64 bits.
+      const uint64_t rowKey = HashBits(speckKey, static_cast<uint64_t>(y));
+      for (size_t x = 0; x < n; x += 8) {
+        uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (x / 8 + 1));
+        for (size_t k = x; k < std::min(n, x + 8); ++k, bits >>= 8)
+          d[k] = static_cast<float>(bits & 0xFF) * (1.0f / 256) - 0.5f;
       }
-      for (int c = 0; c < 3; ++c)
-        row[x * 3 + c] = base[c] + d;
+      for (size_t x = 0; x < n; ++x)
+        d[x] = texture * (7 * (rb[x] - 0.5f) + 5 * (rf[x] - 0.5f) + 3 * d[x]);
     }
+    for (size_t x = 0; x < n; ++x)
+      for (size_t c = 0; c < 3; ++c)
+        row[x * 3 + c] = ToByte(base[c] + d[x]);
   }
   if (fibres > 0) {
     // Short curved fibres, a little darker or lighter than the paper.
@@ -427,74 +415,52 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
     const long count = std::lround(fibres * static_cast<double>(width) * height / 2500.0);
     for (long i = 0; i < count; ++i) {
       double x = NextBetween(f, 0, width), y = NextBetween(f, 0, height);
-      double angle = NextBetween(f, 0, 2 * kPi);
+      const double angle = NextBetween(f, 0, 2 * kPi);
       const double bend = NextBetween(f, -0.08, 0.08);
       const int steps = static_cast<int>(NextBetween(f, 12, 70));
       const float shade = Float(NextBetween(f, -1, 0.5)) * 14 * fibres;
+      // Half-pixel steps, each turned by the bend from the last.
+      double dx = 0.5 * PortableCos(angle), dy = 0.5 * PortableSin(angle);
+      const double cb = PortableCos(bend), sb = PortableSin(bend);
       for (int s = 0; s < steps; ++s) {
         const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
         if (px >= 0 && py >= 0 && px < width && py < height) {
-          float *p = page.rgb.data() + (static_cast<size_t>(py) * width + px) * 3;
+          uint8_t *p = page.rgb.data() + (static_cast<size_t>(py) * width + px) * 3;
           for (int c = 0; c < 3; ++c)
-            p[c] += shade;
+            p[c] = ToByte(p[c] + shade);
         }
-        x += 0.5 * PortableCos(angle);
-        y += 0.5 * PortableSin(angle);
-        angle += bend;
+        x += dx;
+        y += dy;
+        const double turned = dx * cb - dy * sb;
+        dy = dx * sb + dy * cb;
+        dx = turned;
       }
     }
   }
   return page;
 }
 
-// ---- The impression on the page ----------------------------------------
-
-namespace {
-
-// LayImpression's loop for a seal in several inks: each page pixel takes
-// the ink of the seal pixel its point falls in.
-void LayInks(PageImage &page, const SealImpression &impression, const Placement &back, float op, int x0,
-             int y0, int x1, int y1) {
-  const auto &m = back.m;
-  std::vector<std::array<float, 3>> keeps;
-  for (const Rgb &c : impression.inks.inks)
-    keeps.push_back({1 - c.red / 255.0f, 1 - c.green / 255.0f, 1 - c.blue / 255.0f});
-  const int w = impression.width, h = impression.height;
-  for (int y = y0; y < y1; ++y) {
-    const double py = y + 0.5;
-    int from = x0, to = x1;
-    InkedColumns(m, py, w, h, from, to);
-    for (int x = from; x < to; ++x) {
-      const double px = x + 0.5;
-      const double wq = m[6] * px + m[7] * py + m[8];
-      const double sx = (m[0] * px + m[1] * py + m[2]) / wq;
-      const double sy = (m[3] * px + m[4] * py + m[5]) / wq;
-      const float a = SampleInk(impression, sx, sy) * op;
-      if (a <= 0)
-        continue;
-      const int ix = std::clamp(static_cast<int>(std::floor(sx)), 0, w - 1);
-      const int iy = std::clamp(static_cast<int>(std::floor(sy)), 0, h - 1);
-      const size_t g = impression.inks.index[static_cast<size_t>(iy) * w + ix];
-      const float *keep = keeps[g < keeps.size() ? g : 0].data();
-      float *p = page.rgb.data() + (static_cast<size_t>(y) * page.width + x) * 3;
-      for (int c = 0; c < 3; ++c)
-        p[c] *= 1 - a * keep[c];
-    }
-  }
+void LayPrint(PageImage &page, const GreyImage &print, Rgb ink) {
+  const float keep[3] = {1.0f - ink.red / 255.0f, 1.0f - ink.green / 255.0f, 1.0f - ink.blue / 255.0f};
+  const size_t n = std::min(print.pixels.size(), page.rgb.size() / 3);
+  for (size_t i = 0; i < n; ++i)
+    if (const uint8_t v = print.pixels[i])
+      for (size_t c = 0; c < 3; ++c)
+        page.rgb[3 * i + c] = ToByte(page.rgb[3 * i + c] * (1.0f - static_cast<float>(v) / 255.0f * keep[c]));
 }
 
-} // namespace
+// ---- The impression on the page ----------------------------------------
 
 void LayImpression(PageImage &page, const SealImpression &impression, const Placement &placement,
                    double opacity) {
-  if (page.width <= 0 || page.height <= 0 || impression.width <= 0)
+  const int w = impression.width, h = impression.height;
+  if (page.width <= 0 || page.height <= 0 || w <= 0 || h <= 0)
     return;
   // The page pixels the seal image can reach: the box of its placed corners.
   double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
   for (ImagePoint corner :
-       {ImagePoint{0, 0}, ImagePoint{static_cast<double>(impression.width), 0},
-        ImagePoint{0, static_cast<double>(impression.height)},
-        ImagePoint{static_cast<double>(impression.width), static_cast<double>(impression.height)}}) {
+       {ImagePoint{0, 0}, ImagePoint{static_cast<double>(w), 0}, ImagePoint{0, static_cast<double>(h)},
+        ImagePoint{static_cast<double>(w), static_cast<double>(h)}}) {
     const ImagePoint p = PlacePoint(placement, corner);
     left = std::min(left, p.x);
     right = std::max(right, p.x);
@@ -508,27 +474,60 @@ void LayImpression(PageImage &page, const SealImpression &impression, const Plac
   const Placement back = InversePlacement(placement);
   const auto &m = back.m;
   const float op = Float(opacity);
-  const float keep[3] = {1 - impression.colour.red / 255.0f, 1 - impression.colour.green / 255.0f,
-                         1 - impression.colour.blue / 255.0f};
-  if (!impression.inks.index.empty()) {
-    LayInks(page, impression, back, op, x0, y0, x1, y1);
-    return;
-  }
+  // What each ink keeps of the paper's light; a seal in several inks takes
+  // at each page pixel the ink of the seal pixel its point falls in.
+  std::vector<std::array<float, 3>> keeps;
+  const bool several = !impression.inks.index.empty();
+  for (const Rgb &c : several ? impression.inks.inks : std::vector<Rgb>{impression.colour})
+    keeps.push_back({1 - c.red / 255.0f, 1 - c.green / 255.0f, 1 - c.blue / 255.0f});
+  // The ink as bytes: a quarter of the memory, read where the turned rows
+  // cross it.
+  std::vector<uint8_t> bytes(impression.ink.size());
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = ToByte(impression.ink[i] * 255);
+  const uint8_t *ink = bytes.data();
+  const float scale = op / 255;
   for (int y = y0; y < y1; ++y) {
     const double py = y + 0.5;
     int from = x0, to = x1;
-    InkedColumns(m, py, impression.width, impression.height, from, to);
+    InkedColumns(m, py, w, h, from, to);
+    const double rx = m[1] * py + m[2], ry = m[4] * py + m[5], rw = m[7] * py + m[8];
+    uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * page.width * 3;
     for (int x = from; x < to; ++x) {
       const double px = x + 0.5;
-      const double wq = m[6] * px + m[7] * py + m[8];
-      const double sx = (m[0] * px + m[1] * py + m[2]) / wq;
-      const double sy = (m[3] * px + m[4] * py + m[5]) / wq;
-      const float a = SampleInk(impression, sx, sy) * op;
+      const double across = 1 / (m[6] * px + rw);
+      const double sx = (m[0] * px + rx) * across, sy = (m[3] * px + ry) * across;
+      // The four seal pixels about the point (centres at half-integers).
+      const double fx = sx - 0.5, fy = sy - 0.5;
+      // Truncation is the floor from 0 on, where the four lie inside.
+      const int ix = fx >= 0 ? static_cast<int>(fx) : -1, iy = fy >= 0 ? static_cast<int>(fy) : -1;
+      float a;
+      if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+        const double flx = ix, fly = iy;
+        const uint8_t *q = ink + static_cast<size_t>(iy) * w + ix;
+        const int q00 = q[0], q01 = q[1], q10 = q[w], q11 = q[w + 1];
+        if ((q00 | q01 | q10 | q11) == 0)
+          continue;
+        const float tx = Float(fx - flx), ty = Float(fy - fly);
+        const float upper = static_cast<float>(q00) + static_cast<float>(q01 - q00) * tx;
+        const float lower = static_cast<float>(q10) + static_cast<float>(q11 - q10) * tx;
+        a = (upper + (lower - upper) * ty) * scale;
+      } else {
+        a = SampleInk(impression, sx, sy) * op;
+      }
       if (a <= 0)
         continue;
-      float *p = page.rgb.data() + (static_cast<size_t>(y) * page.width + x) * 3;
+      size_t g = 0;
+      if (several) {
+        const int cx = std::clamp(static_cast<int>(std::floor(sx)), 0, w - 1);
+        const int cy = std::clamp(static_cast<int>(std::floor(sy)), 0, h - 1);
+        g = impression.inks.index[static_cast<size_t>(cy) * w + cx];
+        g = g < keeps.size() ? g : 0;
+      }
+      const float *keep = keeps[g].data();
+      uint8_t *p = row + static_cast<size_t>(x) * 3;
       for (int c = 0; c < 3; ++c)
-        p[c] *= 1 - a * keep[c];
+        p[c] = ToByte(p[c] * (1 - a * keep[c]));
     }
   }
 }
@@ -614,7 +613,7 @@ RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, con
   out.placement = MakePlacement(out.values, coverage.width, coverage.height, pageWidth, pageHeight);
   out.impression = InkImpression(coverage, ink, out.values, seed);
   LayImpression(page, out.impression, out.placement, out.values[P::InkOpacity]);
-  out.image = RgbFromPage(page);
+  out.image = RgbFromPage(std::move(page));
   if (!CapturePage(out.image, out.values, seed, out.error))
     return out;
   out.ok = true;

@@ -17,10 +17,10 @@
 
 namespace zolvo {
 
-// A page being made: red, green, blue per pixel as 0..255 floats.
+// A page being made: red, green, blue bytes per pixel.
 struct PageImage {
   int width = 0, height = 0;
-  std::vector<float> rgb;
+  std::vector<uint8_t> rgb;
 };
 
 // A seal whose parts have inks of their own: for each pixel of the seal
@@ -64,7 +64,10 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
 // Generated paper of the paper colour with its tone, fibres and texture.
 PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed);
 PageImage PageFromRgb(const RgbImage &image);
-RgbImage RgbFromPage(const PageImage &page);
+RgbImage RgbFromPage(PageImage page);
+// The page's own print (its coverage, the page's size) laid in its ink, as
+// ink is: each channel multiplied.
+void LayPrint(PageImage &page, const GreyImage &print, Rgb ink);
 
 // The impression laid onto the page through the placement: each channel of
 // the paper multiplied by the ink's, as far as ink amount times opacity.
