@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "canvas/portable_math.h"
 #include "engine/random.h"
@@ -390,6 +391,12 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
     broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
     fine = MakeValueNoise(width, height, 3.0, Key(seed, kPaperFine));
   }
+  // The texture moves the paper at most 7.5 levels either way.
+  constexpr int kShifts = 8 * 16;
+  std::vector<std::array<uint8_t, 3>> shades(kShifts + 1);
+  for (int k = 0; k <= kShifts; ++k)
+    for (size_t c = 0; c < 3; ++c)
+      shades[static_cast<size_t>(k)][c] = ToByte(base[c] + static_cast<float>(k - kShifts / 2) / 8);
   for (int y = 0; y < height; ++y) {
     uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * n * 3;
     if (texture > 0) {
@@ -405,9 +412,12 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
       for (size_t x = 0; x < n; ++x)
         d[x] = texture * (7 * (rb[x] - 0.5f) + 5 * (rf[x] - 0.5f) + 3 * d[x]);
     }
-    for (size_t x = 0; x < n; ++x)
-      for (size_t c = 0; c < 3; ++c)
-        row[x * 3 + c] = ToByte(base[c] + d[x]);
+    // The paper's colour for the texture's shift in eighths of a level:
+    // a table of the three bytes.
+    for (size_t x = 0; x < n; ++x) {
+      const int k = std::clamp(static_cast<int>(d[x] * 8 + (kShifts / 2 + 0.5f)), 0, kShifts);
+      std::memcpy(row + x * 3, shades[static_cast<size_t>(k)].data(), 3);
+    }
   }
   if (fibres > 0) {
     // Short curved fibres, a little darker or lighter than the paper.
