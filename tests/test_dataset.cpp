@@ -189,6 +189,26 @@ TEST(DatasetLabels, Icdar2023Json) {
   EXPECT_EQ(doc["gt_000001"][0]["points"].size(), 10u);
 }
 
+// The documents are written in pieces as their images come (an entry an
+// image, a frame round them): put together, each is one compact JSON text
+// as a JSON library writes it, whatever images hold no line.
+TEST(DatasetLabels, DocumentsPiecedTogetherAreOneJsonText) {
+  const std::vector<LabeledImage> two = Images();
+  const LabeledImage blank{"images/000003.png", 768, 768, {}}, blank2{"images/000004.png", 96, 96, {}};
+  const std::vector<std::vector<LabeledImage>> sets = {
+      {}, {blank}, two, {blank, two[0], blank2, two[1]}, {two[1], blank}};
+  for (const std::vector<LabeledImage> &images : sets) {
+    SCOPED_TRACE(images.size());
+    for (const std::string &doc : {CocoDocument(images), Icdar2023Document(images)})
+      EXPECT_EQ(nlohmann::ordered_json::parse(doc).dump() + "\n", doc);
+    size_t annotations = 0;
+    for (const LabeledImage &image : images)
+      annotations += image.regions.size();
+    EXPECT_EQ(json::parse(CocoDocument(images))["annotations"].size(), annotations);
+    EXPECT_EQ(json::parse(Icdar2023Document(images)).size(), images.size());
+  }
+}
+
 TEST(DatasetLabels, AppendKeepsOneRecordAnImage) {
   const std::vector<LabeledImage> images = Images();
   const std::string first = PaddleDetLine(images[0]);

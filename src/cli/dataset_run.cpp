@@ -156,13 +156,14 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
   }
   // The label files of lines (PaddleOCR's) grow as the seals are taken, in
   // files of their own beside them that take their names at the end, and an
-  // image's own label file (Total-Text's, CTW1500's) is written with it: the
-  // memory a data set takes does not grow with its count. The documents
-  // (COCO, ICDAR 2023) are made whole at the end from the images kept.
+  // image's own label file (Total-Text's, CTW1500's) is written with it. The
+  // documents (COCO, ICDAR 2023) grow likewise as their entries, the COCO
+  // images' and annotations' apart, and are put together at the end, a block
+  // at a time, under a name of their own that they then take: the memory a
+  // data set takes does not grow with its count.
   const char *const parts[] = {"train", "val"};
-  std::array<size_t, 2> counts{};                  // training, validation
-  std::array<std::vector<LabeledImage>, 2> images; // for the documents
-  const bool documents = wants(DatasetFormat::Coco) || wants(DatasetFormat::Icdar2023);
+  std::array<size_t, 2> counts{}; // training, validation
+  std::array<long, 2> annotations{};
   const auto labelName = [&](DatasetFormat f, size_t part) {
     return std::string(f == DatasetFormat::PaddleOcrDet ? "det_" : "rec_") + parts[part] + ".txt";
   };
@@ -175,8 +176,16 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
     for (const std::string &path : grown)
       RemoveFile(path.c_str());
   };
-  const auto grow = [&](DatasetFormat f, size_t part, const std::string &text) {
-    const std::string path = growing(f, part);
+  const auto documentName = [&](DatasetFormat f, size_t part) {
+    return std::string(f == DatasetFormat::Coco ? "coco_" : "icdar2023_") + parts[part] + ".json";
+  };
+  // A document's growing pieces: COCO's images (0) and annotations (1),
+  // ICDAR's entries (0); and the whole as it is put together (2).
+  const auto documentPiece = [&](DatasetFormat f, size_t part, int piece) {
+    const char *const kinds[] = {f == DatasetFormat::Coco ? ".images" : ".entries", ".annotations", ""};
+    return dir + "/." + documentName(f, part) + kinds[piece] + ".growing";
+  };
+  const auto growFile = [&](const std::string &path, const std::string &text) {
     if (!grown.count(path)) {
       WriteDatasetText(env, path, ""); // from empty, whatever a run cut short left
       grown.insert(path);
@@ -187,6 +196,9 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
                           Reason(error).c_str()));
       throw Failed{kExitWriteError};
     }
+  };
+  const auto grow = [&](DatasetFormat f, size_t part, const std::string &text) {
+    growFile(growing(f, part), text);
   };
   struct Seal {
     std::string name;
@@ -245,12 +257,19 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
                          total ? TotalTextAnnotation(seal.labeled) : Ctw1500Annotation(seal.labeled));
         break;
       }
-      case DatasetFormat::Coco:
-      case DatasetFormat::Icdar2023:
+      case DatasetFormat::Coco: {
+        const long id = static_cast<long>(counts[seal.part]);
+        growFile(documentPiece(f, seal.part, 0), (id > 1 ? "," : "") + CocoImageEntry(seal.labeled, id));
+        const bool first = annotations[seal.part] == 0;
+        const std::string entries = CocoAnnotationEntries(seal.labeled, id, annotations[seal.part]);
+        growFile(documentPiece(f, seal.part, 1), entries.empty() || first ? entries : "," + entries);
         break;
       }
-    if (documents)
-      images[seal.part].push_back(std::move(seal.labeled));
+      case DatasetFormat::Icdar2023:
+        growFile(documentPiece(f, seal.part, 0),
+                 (counts[seal.part] > 1 ? "," : "") + Icdar2023Entry(seal.labeled));
+        break;
+      }
   };
   // With more than one job, workers make the seals and the seals are told
   // here in their order: what each says said, its labels taken. The texts
@@ -377,61 +396,103 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
   }
   finish();
   // The label files, last.
-  for (size_t part = 0; part < 2; ++part) {
-    const std::string suffix = parts[part];
-    if (counts[part] == 0 && !options.append)
-      continue;
-    for (DatasetFormat f : formats) {
-      std::string merged, problem;
-      auto text = [&](const std::string &path, const std::string &added) {
-        const std::string old = options.append ? ExistingLabels(env, path) : "";
-        WriteDatasetText(env, path, old.empty() ? added : MergeLabelLines(old, added));
-      };
-      auto document = [&](const std::string &path, const std::string &added, auto merge) {
-        const std::string old = options.append ? ExistingLabels(env, path) : "";
-        if (old.empty()) {
-          WriteDatasetText(env, path, added);
-        } else if (merge(old, added, merged, problem)) {
-          WriteDatasetText(env, path, merged);
-        } else {
-          SayLine(env, Format(Tr("%s: cannot add to it: %s"), QuoteFileName(path).c_str(), problem.c_str()));
-          throw Failed{kExitDataError};
-        }
-      };
-      switch (f) {
-      case DatasetFormat::PaddleOcrDet:
-      case DatasetFormat::PaddleOcrRec: {
-        // The grown file takes the label file's name, or is added to it.
-        const std::string path = labelPath(f, part), from = growing(f, part);
-        const std::string old = options.append ? ExistingLabels(env, path) : "";
-        if (!grown.count(from)) {
-          text(path, "");
-        } else if (old.empty()) {
-          if (!RenameFile(from, path, error)) {
-            SayLine(env, Format(Tr("%s: cannot write the data set's file: %s"), QuoteFileName(path).c_str(),
-                                Reason(error).c_str()));
-            throw Failed{kExitCannotCreate};
+  try {
+    for (size_t part = 0; part < 2; ++part) {
+      if (counts[part] == 0 && !options.append)
+        continue;
+      for (DatasetFormat f : formats) {
+        std::string merged, problem;
+        auto text = [&](const std::string &path, const std::string &added) {
+          const std::string old = options.append ? ExistingLabels(env, path) : "";
+          WriteDatasetText(env, path, old.empty() ? added : MergeLabelLines(old, added));
+        };
+        // A document from its pieces: text, and the growing files between.
+        struct Piece {
+          std::string text;
+          std::string file; // "" for none; a file never grown holds nothing
+        };
+        auto document = [&](const std::string &path, const std::vector<Piece> &pieces, auto merge) {
+          const std::string old = options.append ? ExistingLabels(env, path) : "";
+          if (old.empty()) {
+            const std::string whole = documentPiece(f, part, 2);
+            growFile(whole, "");
+            for (const Piece &piece : pieces) {
+              growFile(whole, piece.text);
+              if (!piece.file.empty() && grown.count(piece.file) &&
+                  !AppendFileToFile(whole, piece.file, error)) {
+                SayLine(env, Format(Tr("%s: cannot write the data set's file: %s"),
+                                    QuoteFileName(whole).c_str(), Reason(error).c_str()));
+                throw Failed{kExitWriteError};
+              }
+            }
+            if (!RenameFile(whole, path, error)) {
+              SayLine(env, Format(Tr("%s: cannot write the data set's file: %s"), QuoteFileName(path).c_str(),
+                                  Reason(error).c_str()));
+              throw Failed{kExitCannotCreate};
+            }
+            grown.erase(whole);
+            return;
           }
-          grown.erase(from);
-        } else {
-          const std::string added = ExistingLabels(env, from);
-          WriteDatasetText(env, path, MergeLabelLines(old, added));
+          // Added to a document there: that one is read whole, and so are the
+          // new entries.
+          std::string added;
+          for (const Piece &piece : pieces)
+            added += piece.text +
+                     (!piece.file.empty() && grown.count(piece.file) ? ExistingLabels(env, piece.file) : "");
+          if (merge(old, added, merged, problem)) {
+            WriteDatasetText(env, path, merged);
+          } else {
+            SayLine(env,
+                    Format(Tr("%s: cannot add to it: %s"), QuoteFileName(path).c_str(), problem.c_str()));
+            throw Failed{kExitDataError};
+          }
+        };
+        switch (f) {
+        case DatasetFormat::PaddleOcrDet:
+        case DatasetFormat::PaddleOcrRec: {
+          // The grown file takes the label file's name, or is added to it.
+          const std::string path = labelPath(f, part), from = growing(f, part);
+          const std::string old = options.append ? ExistingLabels(env, path) : "";
+          if (!grown.count(from)) {
+            text(path, "");
+          } else if (old.empty()) {
+            if (!RenameFile(from, path, error)) {
+              SayLine(env, Format(Tr("%s: cannot write the data set's file: %s"), QuoteFileName(path).c_str(),
+                                  Reason(error).c_str()));
+              throw Failed{kExitCannotCreate};
+            }
+            grown.erase(from);
+          } else {
+            const std::string added = ExistingLabels(env, from);
+            WriteDatasetText(env, path, MergeLabelLines(old, added));
+          }
+          break;
         }
-        break;
-      }
-      case DatasetFormat::TotalText:
-      case DatasetFormat::Ctw1500:
-        break; // written with each image
+        case DatasetFormat::TotalText:
+        case DatasetFormat::Ctw1500:
+          break; // written with each image
 
-      case DatasetFormat::Coco:
-        document(dir + "/coco_" + suffix + ".json", CocoDocument(images[part]), MergeCocoDocuments);
-        break;
-      case DatasetFormat::Icdar2023:
-        document(dir + "/icdar2023_" + suffix + ".json", Icdar2023Document(images[part]),
-                 MergeIcdarDocuments);
-        break;
+        case DatasetFormat::Coco: {
+          const CocoDocumentFrame frame = CocoFrame();
+          document(dir + "/" + documentName(f, part),
+                   {{frame.head, documentPiece(f, part, 0)},
+                    {frame.middle, documentPiece(f, part, 1)},
+                    {frame.tail, ""}},
+                   MergeCocoDocuments);
+          break;
+        }
+        case DatasetFormat::Icdar2023: {
+          const IcdarDocumentFrame frame = Icdar2023Frame();
+          document(dir + "/" + documentName(f, part),
+                   {{frame.head, documentPiece(f, part, 0)}, {frame.tail, ""}}, MergeIcdarDocuments);
+          break;
+        }
+        }
       }
     }
+  } catch (...) {
+    dropGrowing();
+    throw;
   }
   dropGrowing();
   if (options.verbosity != Verbosity::Quiet && !env.say)

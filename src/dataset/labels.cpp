@@ -122,47 +122,77 @@ std::string Ctw1500Annotation(const LabeledImage &image) {
   return out;
 }
 
-std::string CocoDocument(const std::vector<LabeledImage> &images) {
+namespace {
+ordered_json CocoInfo() { return {{"description", "zolvo seals"}, {"version", "1.0"}}; }
+ordered_json CocoCategories() {
+  return ordered_json::array({{{"id", 1}, {"name", "text"}, {"supercategory", "text"}}});
+}
+} // namespace
+
+CocoDocumentFrame CocoFrame() {
+  // The document with its two arrays empty, cut where their entries go.
   ordered_json doc;
-  doc["info"] = {{"description", "zolvo seals"}, {"version", "1.0"}};
+  doc["info"] = CocoInfo();
   doc["images"] = ordered_json::array();
   doc["annotations"] = ordered_json::array();
-  doc["categories"] = ordered_json::array({{{"id", 1}, {"name", "text"}, {"supercategory", "text"}}});
+  doc["categories"] = CocoCategories();
+  const std::string whole = Dump(doc) + "\n";
+  const std::string images = "\"images\":[", annotations = "\"annotations\":[";
+  const size_t a = whole.find(images) + images.size();
+  const size_t b = whole.find(annotations, a) + annotations.size();
+  return {whole.substr(0, a), whole.substr(a, b - a), whole.substr(b)};
+}
+
+std::string CocoImageEntry(const LabeledImage &image, long id) {
+  return Dump({{"id", id}, {"file_name", image.path}, {"width", image.width}, {"height", image.height}});
+}
+
+std::string CocoAnnotationEntries(const LabeledImage &image, long id, long &annotation) {
+  std::string out;
+  for (const TextRegion &r : image.regions) {
+    ordered_json segmentation = ordered_json::array();
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300, area = 0;
+    for (size_t k = 0; k < r.polygon.size(); ++k) {
+      const ImagePoint p = r.polygon[k], q = r.polygon[(k + 1) % r.polygon.size()];
+      segmentation.push_back(Hundredths(p.x));
+      segmentation.push_back(Hundredths(p.y));
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
+      area += p.x * q.y - q.x * p.y;
+    }
+    if (r.polygon.empty())
+      left = top = right = bottom = 0;
+    if (!out.empty())
+      out += ',';
+    out += Dump(
+        {{"id", ++annotation},
+         {"image_id", id},
+         {"category_id", 1},
+         {"segmentation", ordered_json::array({segmentation})},
+         {"bbox", {Hundredths(left), Hundredths(top), Hundredths(right - left), Hundredths(bottom - top)}},
+         {"area", Hundredths(std::fabs(area) / 2)},
+         {"iscrowd", r.legible ? 0 : 1},
+         {"text", r.text},
+         {"legible", r.legible},
+         {"ink_survival", Hundredths(r.inkSurvival)}});
+  }
+  return out;
+}
+
+std::string CocoDocument(const std::vector<LabeledImage> &images) {
+  const CocoDocumentFrame frame = CocoFrame();
+  std::string entries, annotations;
   long annotation = 0;
   for (size_t i = 0; i < images.size(); ++i) {
-    const LabeledImage &image = images[i];
     const long id = static_cast<long>(i) + 1;
-    doc["images"].push_back(
-        {{"id", id}, {"file_name", image.path}, {"width", image.width}, {"height", image.height}});
-    for (const TextRegion &r : image.regions) {
-      ordered_json segmentation = ordered_json::array();
-      double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300, area = 0;
-      for (size_t k = 0; k < r.polygon.size(); ++k) {
-        const ImagePoint p = r.polygon[k], q = r.polygon[(k + 1) % r.polygon.size()];
-        segmentation.push_back(Hundredths(p.x));
-        segmentation.push_back(Hundredths(p.y));
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-        area += p.x * q.y - q.x * p.y;
-      }
-      if (r.polygon.empty())
-        left = top = right = bottom = 0;
-      doc["annotations"].push_back(
-          {{"id", ++annotation},
-           {"image_id", id},
-           {"category_id", 1},
-           {"segmentation", ordered_json::array({segmentation})},
-           {"bbox", {Hundredths(left), Hundredths(top), Hundredths(right - left), Hundredths(bottom - top)}},
-           {"area", Hundredths(std::fabs(area) / 2)},
-           {"iscrowd", r.legible ? 0 : 1},
-           {"text", r.text},
-           {"legible", r.legible},
-           {"ink_survival", Hundredths(r.inkSurvival)}});
-    }
+    entries += (i ? "," : "") + CocoImageEntry(images[i], id);
+    const std::string more = CocoAnnotationEntries(images[i], id, annotation);
+    if (!more.empty())
+      annotations += (annotations.empty() ? "" : ",") + more;
   }
-  return Dump(doc) + "\n";
+  return frame.head + entries + frame.middle + annotations + frame.tail;
 }
 
 std::string ImageStem(const std::string &path) {
@@ -172,15 +202,25 @@ std::string ImageStem(const std::string &path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+IcdarDocumentFrame Icdar2023Frame() { return {"{", "}\n"}; }
+
+std::string Icdar2023Entry(const LabeledImage &image) {
+  ordered_json regions = ordered_json::array();
+  for (const TextRegion &r : image.regions)
+    regions.push_back({{"points", WholePoints(r.polygon)}, {"transcription", Text(r)}});
+  // The key and its value as a one-key object shows them, less its braces.
+  ordered_json one = ordered_json::object();
+  one[Icdar2023Key(image.path)] = regions;
+  const std::string whole = Dump(one);
+  return whole.substr(1, whole.size() - 2);
+}
+
 std::string Icdar2023Document(const std::vector<LabeledImage> &images) {
-  ordered_json doc = ordered_json::object();
-  for (const LabeledImage &image : images) {
-    ordered_json regions = ordered_json::array();
-    for (const TextRegion &r : image.regions)
-      regions.push_back({{"points", WholePoints(r.polygon)}, {"transcription", Text(r)}});
-    doc[Icdar2023Key(image.path)] = regions;
-  }
-  return Dump(doc) + "\n";
+  const IcdarDocumentFrame frame = Icdar2023Frame();
+  std::string entries;
+  for (size_t i = 0; i < images.size(); ++i)
+    entries += (i ? "," : "") + Icdar2023Entry(images[i]);
+  return frame.head + entries + frame.tail;
 }
 
 std::string Icdar2023Key(const std::string &path) { return "gt_" + ImageStem(path); }

@@ -60,6 +60,18 @@ std::string Ctw1500Annotation(const LabeledImage &image);
 // One COCO document of instances: images, annotations with polygons, boxes,
 // areas and text (illegible ones iscrowd 1), one category "text".
 std::string CocoDocument(const std::vector<LabeledImage> &images);
+// The same document in pieces, for one written as its images are made:
+// head, the image entries joined by commas, middle, the annotation entries
+// joined by commas, tail.
+struct CocoDocumentFrame {
+  std::string head, middle, tail;
+};
+CocoDocumentFrame CocoFrame();
+// An image's entry (id from 1 in the document's order), and its
+// annotations' entries joined by commas ("" for none), their ids from
+// annotation on (counted up past them).
+std::string CocoImageEntry(const LabeledImage &image, long id);
+std::string CocoAnnotationEntries(const LabeledImage &image, long id, long &annotation);
 // The ground truth of the ICDAR 2023 competition on reading seal titles, as
 // its organisers describe it on the competition's task page: one JSON
 // object whose keys are gt_ and the image's id (here its name without the
@@ -68,6 +80,13 @@ std::string CocoDocument(const std::vector<LabeledImage> &images);
 // as the image is seen. A line that cannot be read has the transcription
 // ###, the don't-care mark of the competitions of that series.
 std::string Icdar2023Document(const std::vector<LabeledImage> &images);
+// The same in pieces: head, the images' entries ("gt_ID": [...]) joined by
+// commas, tail.
+struct IcdarDocumentFrame {
+  std::string head, tail;
+};
+IcdarDocumentFrame Icdar2023Frame();
+std::string Icdar2023Entry(const LabeledImage &image);
 // "gt_000001" for "images/000001.png".
 std::string Icdar2023Key(const std::string &path);
 

@@ -362,6 +362,51 @@ bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &
   return ok;
 }
 
+bool AppendFileToFile(const std::string &to, const std::string &from, int &error) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    error = errno;
+    return false;
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (out < 0) {
+    error = errno;
+    ::close(in);
+    return false;
+  }
+  std::vector<char> block(size_t{1} << 20);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      ok = n == 0;
+      error = ok ? 0 : errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR)
+        continue;
+      if (w <= 0) {
+        ok = false;
+        error = w < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += w;
+    }
+    if (!ok)
+      break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  return ok;
+}
+
 void RemoveFile(const char *name) { ::unlink(name); }
 
 bool RenameFile(const std::string &from, const std::string &to, int &error) {

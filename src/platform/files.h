@@ -98,6 +98,10 @@ bool WriteAndClose(int fd, std::span<const std::span<const uint8_t>> parts, int 
 // length it had, and restored (when given) says so.
 bool AppendToFile(const std::string &path, std::span<const uint8_t> bytes, int &error, bool *opened = nullptr,
                   bool *restored = nullptr);
+// Appends the whole of file `from` to file `to` (made as AppendToFile
+// makes it), a block at a time, so that neither is ever held whole. False
+// with error set on failure.
+bool AppendFileToFile(const std::string &to, const std::string &from, int &error);
 // Removes a file; safe in a signal handler.
 void RemoveFile(const char *name);
 // Gives a file another name in its directory, replacing a file there; false
