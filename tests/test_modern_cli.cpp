@@ -750,6 +750,11 @@ TEST(ModernCli, DataSets) {
   for (const std::string &line : det) {
     const std::string path = line.substr(0, line.find('\t'));
     EXPECT_TRUE(fs::exists(ds / path)) << path;
+    // A realistic seal's image is a JPEG unless asked otherwise.
+    EXPECT_EQ(fs::path(path).extension(), ".jpg");
+    const std::vector<uint8_t> image = ReadBytes(ds / path);
+    ASSERT_GT(image.size(), 3u);
+    EXPECT_TRUE(image[0] == 0xFF && image[1] == 0xD8 && image[2] == 0xFF) << path;
     const nlohmann::json regions = nlohmann::json::parse(line.substr(line.find('\t') + 1));
     ASSERT_EQ(regions.size(), 2u);
     EXPECT_EQ(regions[0]["transcription"], "ACME TRADING * LONDON");
@@ -795,6 +800,17 @@ TEST(ModernCli, DataSets) {
   ASSERT_EQ(ZolvoRun(dir, "--line B --dataset ds --count 2 --seed 90 --append --format coco --quiet").code,
             0);
   EXPECT_EQ(nlohmann::json::parse(text(ds / "coco_train.json"))["images"].size(), 6u);
+  // PNG when asked for, and for flat seals.
+  for (const char *kind : {"--realism light --dataset-image png", "", "--dataset-image jpeg"}) {
+    SCOPED_TRACE(kind);
+    const fs::path where = dir.path / "kind";
+    fs::remove_all(where);
+    ASSERT_EQ(ZolvoRun(dir, std::string("--line K --dataset kind --quiet ") + kind).code, 0);
+    const std::string line = text(where / "det_train.txt");
+    const std::string path = line.substr(0, line.find('\t'));
+    EXPECT_EQ(fs::path(path).extension(), std::string(kind) == "--dataset-image jpeg" ? ".jpg" : ".png");
+    EXPECT_TRUE(fs::exists(where / path)) << path;
+  }
   // A split: both parts, together the count, the same again.
   ASSERT_EQ(ZolvoRun(dir, "--line C --dataset sp --count 20 --split 0.5 --seed 1 --quiet").code, 0);
   const size_t train = zolvo::test::Lines(text(dir.path / "sp" / "det_train.txt")).size();

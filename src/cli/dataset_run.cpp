@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/shutdown.h"
 #include "render/picture.h"
+#include "render/realism_spec.h"
 #include "spec/messages.h"
 
 namespace zolvo {
@@ -213,12 +214,13 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
     std::string cropLines;
   };
   const bool wantsCrops = wants(DatasetFormat::PaddleOcrRec);
+  const std::string imageSuffix = DatasetImagesAreJpeg(options) ? ".jpg" : ".png";
   const auto make = [&](Seal &seal, const ModernEnvironment &said) {
     DatasetSeal made;
     if (const int code = seal.job(said, made); code != 0)
       throw Failed{code};
     WriteDatasetFile(said, seal.output, made.image);
-    seal.labeled = LabeledImage{"images/" + seal.name + ".png", made.width, made.height, {}};
+    seal.labeled = LabeledImage{"images/" + seal.name + imageSuffix, made.width, made.height, {}};
     for (const TextRegion &r : made.regions)
       if (r.legible || options.illegible != "drop")
         seal.labeled.regions.push_back(r);
@@ -356,7 +358,7 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
       ModernOptions spec = options;
       spec.seed = static_cast<uint32_t>(base + static_cast<uint32_t>(n));
       seal->name = Format("%010lu-%06d", static_cast<unsigned long>(base), n);
-      seal->output = spec.output = dir + "/images/" + seal->name + ".png";
+      seal->output = spec.output = dir + "/images/" + seal->name + imageSuffix;
       spec.jsonOut.reset();
       spec.labelsFile.reset();
       // Appending, a seal whose image is there already is the record the
@@ -530,6 +532,10 @@ RgbImage Paper(const ModernOptions &options, const ModernEnvironment &env) {
   return paper;
 }
 } // namespace
+
+bool DatasetImagesAreJpeg(const SealSpec &spec) {
+  return spec.datasetImage ? *spec.datasetImage == "jpeg" : WantsRealism(spec);
+}
 
 int RunDataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t freshSeed,
                const DatasetMaker &make) {

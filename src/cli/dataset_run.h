@@ -43,6 +43,13 @@ using DatasetMaker = std::function<int(const ModernOptions &seal, bool newTexts,
 int RunDataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t freshSeed,
                const DatasetMaker &make);
 
+// Whether a data set's images are JPEG (.jpg) rather than PNG: as
+// --dataset-image says, else JPEG for realistic seals (photographs, which
+// JPEG encodes in a tenth of the time and a sixth of the bytes of even the
+// fastest PNG) and PNG for flat ones (two colours, which PNG keeps exactly
+// and small).
+bool DatasetImagesAreJpeg(const SealSpec &spec);
+
 // The paper a realistic impression is laid on (--paper FILE): a PNG or
 // JPEG, read whole. 0, or an exit code after a message.
 int ReadPaperImage(const ModernOptions &options, const ModernEnvironment &env, RgbImage &paper);

@@ -13,6 +13,7 @@
 #include "engine/exit_codes.h"
 #include "engine/picture_png.h"
 #include "engine/quote.h"
+#include "formats/encode_jpeg.h"
 #include "formats/encode_png_rgb.h"
 #include "formats/formats.h"
 #include "platform/fd_write.h"
@@ -302,9 +303,17 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
             made.width = made.photo.width;
             made.height = made.photo.height;
             made.regions = std::move(drawn.photo->regions);
-            made.image = EncodeRgbPng(made.photo, PngCompressionOf(seal));
+            std::string error;
+            if (DatasetImagesAreJpeg(seal)) {
+              if (!EncodeJpeg(made.photo, seal.jpegQuality, made.image, error))
+                made.image.clear();
+            } else {
+              made.image = EncodeRgbPng(made.photo, PngCompressionOf(seal));
+            }
             if (made.image.empty()) {
-              SayLine(said, Tr("out of memory while encoding the image"));
+              SayLine(said, error.empty() ? std::string(Tr("out of memory while encoding the image"))
+                                          : Format(Tr("%s: the image could not be encoded: %s"),
+                                                   QuoteFileName(seal.output).c_str(), error.c_str()));
               return kExitSoftware;
             }
             return 0;

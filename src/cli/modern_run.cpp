@@ -469,7 +469,7 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
     };
   }
   if (options.dataset) {
-    resources.format = &FormatEntry(ImageFormat::Png);
+    resources.format = &FormatEntry(DatasetImagesAreJpeg(options) ? ImageFormat::Jpeg : ImageFormat::Png);
     resources.progress = {};
     resources.effectProgress = {};
     return RunDataset(

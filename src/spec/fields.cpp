@@ -679,6 +679,7 @@ constexpr double kMaxSeed = 4294967295.0;
 const char *const kRealismWords[] = {"none", "light", "medium", "heavy", nullptr};
 const char *const kPngCompressionWords[] = {"fast", "default", "small", nullptr};
 const char *const kIllegibleWords[] = {"mark", "drop", nullptr};
+const char *const kDatasetImageWords[] = {"jpeg", "png", nullptr};
 const char *const kDatasetFormatWords[] = {"paddleocr-det", "paddleocr-rec", "total-text", "ctw1500",
                                            "coco",          "icdar2023",     nullptr};
 
@@ -887,6 +888,12 @@ const Field kFields[] = {
      N_("a data set's label format (repeatable): paddleocr-det (the default), paddleocr-rec, total-text, "
         "ctw1500, coco or icdar2023"),
      SetDatasetFormats, GetLines<&SealSpec::datasetFormats>},
+    {"dataset_image", "dataset-image", 0, "KIND", B, Spec, Str, 0, 0, false, 0, true, kDatasetImageWords,
+     nullptr,
+     N_("a data set's image files: jpeg (.jpg, --jpeg-quality; the default for realistic seals) or png "
+        "(.png, "
+        "--png-compression; the default without realism)"),
+     SetOptionalWord<&SealSpec::datasetImage>, GetText<&SealSpec::datasetImage>},
     {"count", "count", 0, "N", B, Spec, Int, 1, 1000000, false, 0, false, nullptr, nullptr,
      N_("the seals of a data set, 1..1000000 (default 1), each seeded one more than the one before"),
      SetWhole<&SealSpec::count>, GetWhole<&SealSpec::count>},

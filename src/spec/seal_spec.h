@@ -81,6 +81,7 @@ struct SealSpec {
   // validation, or added to the label files there.
   std::optional<std::string> dataset;
   std::vector<std::string> datasetFormats;
+  std::optional<std::string> datasetImage; // jpeg or png; not given: jpeg for realistic seals, png else
   int count = 1;
   double split = 1;
   bool append = false;
