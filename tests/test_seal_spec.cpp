@@ -123,6 +123,8 @@ const Sample kSamples[] = {
      R"("line": "A", "dataset": "d1", "seed": 4, "output": "d1.png")"},
     {"format", "--line A --dataset d2 --format coco --format paddleocr-rec --seed 4 -o d2.png",
      R"("line": "A", "dataset": "d2", "format": ["coco", "paddleocr-rec"], "seed": 4, "output": "d2.png")"},
+    {"dataset_image", "--line A --realism light --dataset d7 --dataset-image png --seed 4 -o d7.png",
+     R"("line": "A", "realism": "light", "dataset": "d7", "dataset_image": "png", "seed": 4, "output": "d7.png")"},
     {"count", "--line A --dataset d3 --count 3 --seed 4 -o d3.png",
      R"("line": "A", "dataset": "d3", "count": 3, "seed": 4, "output": "d3.png")"},
     {"split", "--line A --dataset d4 --count 4 --split 0.5 --seed 4 -o d4.png",
