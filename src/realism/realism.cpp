@@ -199,14 +199,13 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     // The stroke's edge blurred, then cut at the level that lies `weight`
     // pixels out from (or in from) the edge.
     const double sigma = std::max(0.8 * k, std::fabs(weight));
-    std::vector<float> blurred = out.ink;
-    BlurPlane(blurred, w, h, 1, sigma);
+    BlurPlane(out.ink, w, h, 1, sigma);
     const float level = Float(NormalShare(-weight / sigma));
     // Steep enough that paper (nothing blurred in) stays paper and a solid
     // stroke stays solid, however far the level lies from the middle.
     const float gain = std::max({Float(2.5 * sigma / k), 0.5f / level, 0.5f / (1 - level)});
-    for (size_t i = 0; i < n; ++i)
-      out.ink[i] = Clamp01((blurred[i] - level) * gain + 0.5f);
+    for (float &v : out.ink)
+      v = Clamp01((v - level) * gain + 0.5f);
   }
   const double bleed = values[P::InkBleed] * k;
   if (bleed > 0) {
