@@ -673,6 +673,29 @@ TEST(DesignInks, EachPartInItsOwnInkAndStrokesBolderOrLighter) {
   const std::vector<uint8_t> png = EncodeDesignColourPng(result.width, result.height, rgba, look);
   ASSERT_GT(png.size(), 26u);
   EXPECT_EQ(png[25], 6); // colour type RGBA
+  // Made a band of rows at a time (bands of 1, 7 and 64 rows, rows asked
+  // for downwards as a PNG takes them and upwards as a BMP does), the
+  // pixels and the files are the same bytes.
+  Coverage drawn;
+  ASSERT_TRUE(RasteriseDesign(result, drawn));
+  const size_t w = static_cast<size_t>(result.width);
+  for (const size_t rows : {size_t{1}, size_t{7}, size_t{64}}) {
+    ColourRows banded;
+    ASSERT_TRUE(StartColourRows(result, drawn, blue, banded, rows * w));
+    std::vector<uint8_t> line(4 * w);
+    bool same = true;
+    for (int y = result.height; y-- > 0;) {
+      ColourRow(banded, y, line.data());
+      same =
+          same && std::equal(line.begin(), line.end(), rgba.begin() + static_cast<std::ptrdiff_t>(4 * w * y));
+    }
+    EXPECT_TRUE(same) << rows << " rows a band";
+    ASSERT_TRUE(StartColourRows(result, drawn, blue, banded, rows * w));
+    EXPECT_EQ(EncodeDesignColourPng(banded, look), png) << rows << " rows a band";
+    EXPECT_EQ(EncodeDesignColourBmp(banded, look),
+              EncodeDesignColourBmp(result.width, result.height, rgba, look))
+        << rows << " rows a band";
+  }
   EXPECT_NE(EncodeDesignSvg(result, look).find("class=\"border\" fill=\"#008000\""), std::string::npos);
   // Bolder letters take more ink, lighter ones less; each stays in its cell
   // (the table of cases checks that).

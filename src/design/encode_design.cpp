@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,53 +127,99 @@ bool HasOwnInks(const DesignResult &result) {
   return false;
 }
 
-std::vector<uint8_t> ColourDesign(const DesignResult &result, const Coverage &coverage, const Rgba &ink) {
-  // The elements by ink, each ink in the order it first comes.
-  std::vector<Rgba> inks;
-  std::vector<size_t> group(result.elements.size());
+bool StartColourRows(const DesignResult &result, const Coverage &coverage, const Rgba &ink, ColourRows &out,
+                     size_t bandBytes) {
+  out = {};
+  out.result = &result;
+  out.coverage = &coverage;
+  // The elements by ink, each ink in the order it first comes, and the
+  // rows each reaches (a pixel either side).
+  out.group.resize(result.elements.size());
+  out.reach.resize(result.elements.size());
   for (size_t i = 0; i < result.elements.size(); ++i) {
     const Rgba c = result.elements[i].ink.value_or(ink);
     size_t g = 0;
-    while (g < inks.size() && !(inks[g] == c))
+    while (g < out.inks.size() && !(out.inks[g] == c))
       ++g;
-    if (g == inks.size())
-      inks.push_back(c);
-    group[i] = g;
+    if (g == out.inks.size())
+      out.inks.push_back(c);
+    out.group[i] = g;
+    const std::vector<DesignPoint> &points = result.elements[i].outline.points;
+    double y0 = 0, y1 = -1;
+    if (!points.empty()) {
+      y0 = y1 = points[0].y;
+      for (const DesignPoint &q : points)
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    // Far-off or broken points: the element is drawn in every band.
+    out.reach[i] = std::isfinite(y0) && std::isfinite(y1) && std::abs(y0) < 1e9 && std::abs(y1) < 1e9
+                       ? std::pair<long, long>{static_cast<long>(std::floor(y0)) - 1,
+                                               static_cast<long>(std::ceil(y1)) + 1}
+                       : std::pair<long, long>{LONG_MIN, LONG_MAX};
   }
-  const size_t w = static_cast<size_t>(coverage.width), h = static_cast<size_t>(coverage.height), n = w * h;
-  std::vector<uint8_t> out;
-  std::vector<Coverage> layers(inks.size());
-  Rasteriser r;
-  if (!OpenRasteriser(r))
-    return out;
-  for (size_t g = 0; g < inks.size(); ++g) {
-    layers[g].width = coverage.width;
-    layers[g].height = coverage.height;
-    layers[g].pixels.assign(n, 0);
+  const size_t w = static_cast<size_t>(std::max(coverage.width, 1));
+  out.rows = static_cast<int>(
+      std::clamp<size_t>(bandBytes / w, 1, static_cast<size_t>(std::max(coverage.height, 1))));
+  out.bands.resize(out.inks.size());
+  for (Coverage &band : out.bands) {
+    band.width = coverage.width;
+    band.height = out.rows;
   }
-  for (size_t i = 0; i < result.elements.size(); ++i)
-    FillOutline(r, result.elements[i].outline, layers[group[i]]);
-  out.assign(4 * n, 0);
-  for (size_t p = 0; p < n; ++p) {
+  out.top = -1; // no band drawn yet
+  return OpenRasteriser(out.rasteriser);
+}
+
+bool ColourRow(ColourRows &rows, int y, uint8_t *rgba) {
+  const Coverage &coverage = *rows.coverage;
+  const size_t w = static_cast<size_t>(coverage.width);
+  if (rows.top < 0 || y < rows.top || y >= rows.top + rows.rows) {
+    // The band holding row y, each ink's parts drawn into it in order.
+    const int top = y / rows.rows * rows.rows;
+    const int height = std::min(rows.rows, coverage.height - top);
+    for (Coverage &band : rows.bands) {
+      band.height = height;
+      band.pixels.assign(w * static_cast<size_t>(height), 0);
+    }
+    for (size_t i = 0; i < rows.result->elements.size(); ++i)
+      if (rows.reach[i].second >= top && rows.reach[i].first < static_cast<long>(top) + height)
+        FillOutline(rows.rasteriser, rows.result->elements[i].outline, rows.bands[rows.group[i]], top);
+    rows.top = top;
+  }
+  const size_t at = static_cast<size_t>(y - rows.top) * w;
+  const uint8_t *seal = coverage.pixels.data() + static_cast<size_t>(y) * w;
+  std::memset(rgba, 0, 4 * w);
+  for (size_t x = 0; x < w; ++x) {
     double red = 0, green = 0, blue = 0, alpha = 0, covered = 0;
-    for (size_t g = 0; g < inks.size(); ++g) {
-      const double a = layers[g].pixels[p] / 255.0;
+    for (size_t g = 0; g < rows.inks.size(); ++g) {
+      const double a = rows.bands[g].pixels[at + x] / 255.0;
       if (a == 0)
         continue;
-      red = inks[g].red * a + red * (1 - a);
-      green = inks[g].green * a + green * (1 - a);
-      blue = inks[g].blue * a + blue * (1 - a);
-      alpha = inks[g].alpha * a + alpha * (1 - a);
+      red = rows.inks[g].red * a + red * (1 - a);
+      green = rows.inks[g].green * a + green * (1 - a);
+      blue = rows.inks[g].blue * a + blue * (1 - a);
+      alpha = rows.inks[g].alpha * a + alpha * (1 - a);
       covered = a + covered * (1 - a);
     }
-    if (covered == 0 || coverage.pixels[p] == 0)
+    if (covered == 0 || seal[x] == 0)
       continue;
-    uint8_t *o = &out[4 * p];
+    uint8_t *o = rgba + 4 * x;
     o[0] = static_cast<uint8_t>(std::round(red / covered));
     o[1] = static_cast<uint8_t>(std::round(green / covered));
     o[2] = static_cast<uint8_t>(std::round(blue / covered));
-    o[3] = static_cast<uint8_t>(std::round(coverage.pixels[p] * (alpha / covered) / 255));
+    o[3] = static_cast<uint8_t>(std::round(seal[x] * (alpha / covered) / 255));
   }
+  return true;
+}
+
+std::vector<uint8_t> ColourDesign(const DesignResult &result, const Coverage &coverage, const Rgba &ink) {
+  std::vector<uint8_t> out;
+  ColourRows rows;
+  const size_t w = static_cast<size_t>(coverage.width), h = static_cast<size_t>(coverage.height);
+  if (!StartColourRows(result, coverage, ink, rows, std::max<size_t>(w * h, 1)))
+    return out;
+  out.assign(4 * w * h, 0);
+  for (size_t y = 0; y < h; ++y)
+    ColourRow(rows, static_cast<int>(y), out.data() + 4 * w * y);
   return out;
 }
 
@@ -271,6 +318,25 @@ Rgb OverPaper(const uint8_t *rgba, const Rgb &paper) {
 
 std::vector<uint8_t> EncodeDesignColourPng(int width, int height, std::span<const uint8_t> rgba,
                                            const DesignLook &look) {
+  const size_t w = static_cast<size_t>(width);
+  return EncodeDesignColourPng(
+      width, height, [&](int y) { return rgba.data() + static_cast<size_t>(y) * w * 4; }, look);
+}
+
+std::vector<uint8_t> EncodeDesignColourPng(ColourRows &rows, const DesignLook &look) {
+  std::vector<uint8_t> line(static_cast<size_t>(rows.coverage->width) * 4);
+  return EncodeDesignColourPng(
+      rows.coverage->width, rows.coverage->height,
+      [&](int y) {
+        ColourRow(rows, y, line.data());
+        return static_cast<const uint8_t *>(line.data());
+      },
+      look);
+}
+
+std::vector<uint8_t> EncodeDesignColourPng(int width, int height,
+                                           const std::function<const uint8_t *(int)> &rowAt,
+                                           const DesignLook &look) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png)
@@ -294,7 +360,7 @@ std::vector<uint8_t> EncodeDesignColourPng(int width, int height, std::span<cons
   const size_t w = static_cast<size_t>(width);
   std::vector<uint8_t> row(w * 3);
   for (int y = 0; y < height; ++y) {
-    const uint8_t *line = rgba.data() + static_cast<size_t>(y) * w * 4;
+    const uint8_t *line = rowAt(y);
     if (alpha) {
       png_write_row(png, line);
       continue;
@@ -312,6 +378,25 @@ std::vector<uint8_t> EncodeDesignColourPng(int width, int height, std::span<cons
 
 std::vector<uint8_t> EncodeDesignColourBmp(int width, int height, std::span<const uint8_t> rgba,
                                            const DesignLook &look) {
+  const size_t w = static_cast<size_t>(width);
+  return EncodeDesignColourBmp(
+      width, height, [&](int y) { return rgba.data() + static_cast<size_t>(y) * w * 4; }, look);
+}
+
+std::vector<uint8_t> EncodeDesignColourBmp(ColourRows &rows, const DesignLook &look) {
+  std::vector<uint8_t> line(static_cast<size_t>(rows.coverage->width) * 4);
+  return EncodeDesignColourBmp(
+      rows.coverage->width, rows.coverage->height,
+      [&](int y) {
+        ColourRow(rows, y, line.data());
+        return static_cast<const uint8_t *>(line.data());
+      },
+      look);
+}
+
+std::vector<uint8_t> EncodeDesignColourBmp(int width, int height,
+                                           const std::function<const uint8_t *(int)> &rowAt,
+                                           const DesignLook &look) {
   const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
   const size_t stride = (3 * w + 3) / 4 * 4, header = 14 + 40;
   std::vector<uint8_t> b(header + stride * h, 0);
@@ -326,12 +411,14 @@ std::vector<uint8_t> EncodeDesignColourBmp(int width, int height, std::span<cons
   const uint32_t ppm = look.pixelsPerMm > 0 ? static_cast<uint32_t>(std::lround(look.pixelsPerMm * 1000)) : 0;
   Put32(b, 38, ppm);
   Put32(b, 42, ppm);
-  for (size_t y = 0; y < h; ++y)
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t *line = rowAt(static_cast<int>(y));
     for (size_t x = 0; x < w; ++x) {
-      const Rgb c = OverPaper(rgba.data() + 4 * (y * w + x), look.paper);
+      const Rgb c = OverPaper(line + 4 * x, look.paper);
       uint8_t *p = &b[header + (h - 1 - y) * stride + 3 * x];
       p[0] = c.blue, p[1] = c.green, p[2] = c.red;
     }
+  }
   return b;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/design.h"
@@ -32,6 +34,24 @@ bool HasOwnInks(const DesignResult &result);
 // in the order drawn, its alpha that of coverage (the whole seal's, after
 // any effects) times their inks'. Empty when out of memory.
 std::vector<uint8_t> ColourDesign(const DesignResult &result, const Coverage &coverage, const Rgba &ink);
+// The same pixels a row at a time for the encoders: each ink's parts
+// rasterised for a band of rows (bandBytes an ink) at a time, so that a
+// large seal is held once, as its coverage, and not again in colour and
+// once for every ink. Rows are asked for in any order, best band by band.
+struct ColourRows {
+  const DesignResult *result = nullptr;
+  const Coverage *coverage = nullptr;
+  std::vector<Rgba> inks;
+  std::vector<size_t> group;                // each element's ink
+  std::vector<std::pair<long, long>> reach; // the rows each element may touch
+  std::vector<Coverage> bands;              // one for each ink
+  int top = -1, rows = 0;                   // the bands' first row (-1: none drawn), rows a band
+  Rasteriser rasteriser;
+};
+bool StartColourRows(const DesignResult &result, const Coverage &coverage, const Rgba &ink, ColourRows &rows,
+                     size_t bandBytes = size_t{1} << 21);
+// Row y as 4 bytes a pixel into rgba (room for the coverage's width).
+bool ColourRow(ColourRows &rows, int y, uint8_t *rgba);
 // The seal's inks as a plane: inks in the order each first comes (the
 // seal's own ink for the parts without one), and for each pixel the index
 // of the ink covering it most (the later when two cover it alike); a pixel
@@ -48,6 +68,16 @@ bool DesignInks(const DesignResult &result, int width, int height, const Rgba &i
 std::vector<uint8_t> EncodeDesignColourPng(int width, int height, std::span<const uint8_t> rgba,
                                            const DesignLook &look);
 std::vector<uint8_t> EncodeDesignColourBmp(int width, int height, std::span<const uint8_t> rgba,
+                                           const DesignLook &look);
+// The same from rows made as they are written.
+std::vector<uint8_t> EncodeDesignColourPng(ColourRows &rows, const DesignLook &look);
+std::vector<uint8_t> EncodeDesignColourBmp(ColourRows &rows, const DesignLook &look);
+// The same with each row from rowAt (4 bytes a pixel, valid until the next).
+std::vector<uint8_t> EncodeDesignColourPng(int width, int height,
+                                           const std::function<const uint8_t *(int)> &rowAt,
+                                           const DesignLook &look);
+std::vector<uint8_t> EncodeDesignColourBmp(int width, int height,
+                                           const std::function<const uint8_t *(int)> &rowAt,
                                            const DesignLook &look);
 // The outlines as SVG paths, the image's millimetres as its size.
 std::string EncodeDesignSvg(const DesignResult &result, const DesignLook &look);

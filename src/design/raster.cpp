@@ -92,7 +92,8 @@ void Render(RasteriserData &r, Coverage &coverage) {
 
 } // namespace
 
-void FillOutline(Rasteriser &rasteriser, const DesignOutline &o, Coverage &coverage) {
+void FillOutline(Rasteriser &rasteriser, const DesignOutline &o, Coverage &coverage, int top) {
+  const FT_Pos shift = static_cast<FT_Pos>(top) * 64;
   RasteriserData &r = *rasteriser.data;
   r.points.clear();
   r.tags.clear();
@@ -117,7 +118,7 @@ void FillOutline(Rasteriser &rasteriser, const DesignOutline &o, Coverage &cover
       Render(r, coverage);
     if (count <= kMaxPoints) {
       const auto add = [&](DesignPoint pt, char tag) {
-        r.points.push_back({Fixed(pt.x), Fixed(pt.y)});
+        r.points.push_back({Fixed(pt.x), Fixed(pt.y) - shift});
         r.tags.push_back(tag);
       };
       add(o.points[p], FT_CURVE_TAG_ON);

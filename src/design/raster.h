@@ -35,7 +35,9 @@ struct Rasteriser {
 // False when FreeType cannot be started (out of memory).
 bool OpenRasteriser(Rasteriser &rasteriser);
 
-// Fills outline (in pixels, y down) into coverage.
-void FillOutline(Rasteriser &rasteriser, const DesignOutline &outline, Coverage &coverage);
+// Fills outline (in pixels, y down) into coverage, whose first row is row
+// `top` of the image the outline is placed in (whole pixels: the same
+// bytes in a band of rows as in the whole image).
+void FillOutline(Rasteriser &rasteriser, const DesignOutline &outline, Coverage &coverage, int top = 0);
 
 } // namespace zolvo

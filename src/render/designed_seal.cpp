@@ -275,23 +275,22 @@ std::vector<uint8_t> EncodeDesigned(const SealSpec &options, DesignedSeal &made,
     GreyImage &worn;
     ~GiveBack() { worn.pixels = std::move(lent.pixels); }
   } giveBack{lent, made.worn};
-  // Parts in inks of their own: the pixels in colour.
-  std::vector<uint8_t> colours;
-  if ((format == ImageFormat::Png || format == ImageFormat::Jpeg || format == ImageFormat::Bmp) &&
-      HasOwnInks(made.result)) {
-    colours = ColourDesign(made.result, lent,
-                           {options.ink.red, options.ink.green, options.ink.blue, options.inkAlpha});
-    if (colours.empty())
-      return {};
-  }
+  // Parts in inks of their own: the pixels in colour, made row by row as
+  // the encoder writes them.
+  const bool colour =
+      (format == ImageFormat::Png || format == ImageFormat::Jpeg || format == ImageFormat::Bmp) &&
+      HasOwnInks(made.result);
+  ColourRows rows;
+  if (colour &&
+      !StartColourRows(made.result, lent,
+                       {options.ink.red, options.ink.green, options.ink.blue, options.inkAlpha}, rows))
+    return {};
   switch (format) {
   case ImageFormat::Png:
   case ImageFormat::Jpeg:
-    return colours.empty() ? EncodeDesignPng(lent, look)
-                           : EncodeDesignColourPng(lent.width, lent.height, colours, look);
+    return colour ? EncodeDesignColourPng(rows, look) : EncodeDesignPng(lent, look);
   case ImageFormat::Bmp:
-    return colours.empty() ? EncodeDesignBmp(lent, look)
-                           : EncodeDesignColourBmp(lent.width, lent.height, colours, look);
+    return colour ? EncodeDesignColourBmp(rows, look) : EncodeDesignBmp(lent, look);
   case ImageFormat::Svg: {
     const std::string svg = EncodeDesignSvg(made.result, look);
     return {svg.begin(), svg.end()};
