@@ -11,6 +11,9 @@ export interface SealDocument {
   font_index?: number;
   picture?: string;
   paper?: string;
+  /** A text file of lines printed on the page behind a realistic impression, and their font. */
+  print_text?: string;
+  print_font?: string;
   seed?: number;
   design?: Record<string, unknown>;
   [field: string]: unknown;
@@ -21,7 +24,7 @@ export interface RenderOptions {
   seed?: number;
   /** The image files to make; default all the engine writes ("png", "svg" and, where it has it, "pdf"). */
   formats?: Array<'png' | 'svg' | 'pdf'>;
-  /** The bytes of the files the document names ("font", "picture", "paper"), by the name it gives them. */
+  /** The bytes of the files the document names ("font", "picture", "paper", "print_text", "print_font"), by the name it gives them. */
   files?: Record<string, Uint8Array | ArrayBuffer>;
   /** Node only: where files not in `files` are read from (default: the working directory). */
   dir?: string;

@@ -105,19 +105,22 @@ export async function render(spec, options = {}) {
   return made;
 }
 
+// The document's fields that name files, and the engine's options for their bytes.
+const FILE_FIELDS = { font: 'font', picture: 'picture', paper: 'paper', print_text: 'printText', print_font: 'printFont' };
+
 // The bytes of the files the document names, for the engine.
 async function NamedFiles(full, options) {
   const files = {};
-  for (const field of ['font', 'picture', 'paper'])
+  for (const [field, option] of Object.entries(FILE_FIELDS))
     if (typeof full[field] === 'string' && !(field === 'paper' && full[field] === 'generated'))
-      files[field] = await FileBytes(full[field], field, options);
+      files[option] = await FileBytes(full[field], field, options);
   return files;
 }
 
 // The engine's message as a SpecError: the reader's ("seal.json: path:
 // reason"), or one about a file the document names ("NAME: reason").
 function EngineError(message, full) {
-  for (const field of ['font', 'picture', 'paper'])
+  for (const field of Object.keys(FILE_FIELDS))
     if (typeof full[field] === 'string' && message.startsWith(`${full[field]}: `))
       return new SpecError(field, message.slice(full[field].length + 2));
   return ErrorOf(message, NAME);
@@ -138,7 +141,7 @@ async function Rendered(engine, text, full, kinds, options) {
 function VectorRefusal(full, kind) {
   const realistic =
     full.realism !== 'none' ||
-    ['ink_strength', 'placement_strength', 'paper_strength', 'capture_strength', 'rotate', 'paper', 'page_width', 'page_height'].some(
+    ['ink_strength', 'placement_strength', 'paper_strength', 'capture_strength', 'rotate', 'paper', 'page_width', 'page_height', 'print_text'].some(
       (f) => full[f] !== null && full[f] !== undefined,
     ) ||
     (full.realism_set || []).length > 0;

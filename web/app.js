@@ -56,6 +56,7 @@ const state = {
   presets: [], // the engine's presets: {name, description, text}
   design: null, // the design the seal started from (a preset's, a spec's), or null
   keptPreset: null, // the preset chosen before a reload, set once the engine has its list
+  printFont: null, // the printed text's font file chosen: {file, name}
   paper: null, // the document chosen to stamp on: {file, name, ok, error, width, height}
   decoding: 0, // images of the seal being decoded for the preview
   files: {}, // the files the spec names, as bytes for the engine: {font, picture, paper}
@@ -79,6 +80,18 @@ function T(key, ...args) {
 
 // ---- fields -------------------------------------------------------------
 
+// The name the seal document and the command line give the printed text.
+const PRINT_TEXT_NAME = 'print.txt';
+
+// The parts of a ring line's style the page has a field for, by the
+// design's own names.
+const LINE_STYLE_PARTS = ['start', 'span', 'size', 'size_px'];
+
+// The field of a line's style part: line-cw-1-start, line-cw-1-size-px.
+function StyleFieldId(line, part) {
+  return `${line}-${part.replace('_', '-')}`;
+}
+
 function BuildLineFields() {
   for (const group of GROUPS) {
     const box = $(group.container);
@@ -101,19 +114,20 @@ function BuildLineFields() {
       note.id = `note-${id}`;
       note.setAttribute('role', 'status');
       row.append(number, input, note);
-      // Where a designed seal's line lies: its start, span and letter size.
+      // Where a designed seal's line lies: its start, span and letter size
+      // (in millimetres, or in pixels of the image).
       if (group.key !== 'centre') {
         const style = document.createElement('div');
         style.className = 'line-style';
-        for (const part of ['start', 'span', 'size']) {
+        for (const part of LINE_STYLE_PARTS) {
           const label = document.createElement('label');
           const words = document.createElement('span');
-          words.dataset.i18n = `line${part[0].toUpperCase()}${part.slice(1)}`;
+          words.dataset.i18n = `line${part.split('_').map((w) => w[0].toUpperCase() + w.slice(1)).join('')}`;
           const field = document.createElement('input');
           field.type = 'text';
           field.inputMode = 'decimal';
           field.spellcheck = false;
-          field.id = `${id}-${part}`;
+          field.id = StyleFieldId(id, part);
           field.dataset.testid = field.id;
           field.dataset.style = part;
           label.append(words, field);
@@ -237,8 +251,8 @@ function ReadDesign(bad) {
     const out = [];
     for (let n = 1; n <= 5; ++n) {
       const style = {};
-      for (const part of ['start', 'span', 'size'])
-        style[part] = LimitedNumber($(`line-${key}-${n}-${part}`), DesignLimits([key === 'cw' ? 'top' : 'bottom', part]), bad);
+      for (const part of LINE_STYLE_PARTS)
+        style[part] = LimitedNumber($(StyleFieldId(`line-${key}-${n}`, part)), DesignLimits([key === 'cw' ? 'top' : 'bottom', part]), bad);
       out.push(style);
     }
     return out;
@@ -263,8 +277,43 @@ function ReadRealism(bad) {
   const rotate = LimitedNumber($('rotate'), Row('rotate'), bad);
   const level = $('realism').value;
   const paper = PaperInUse();
-  const wanted = level !== 'none' || Object.values(strengths).some((v) => v !== null) || rotate !== null || Boolean(paper);
-  return { level, strengths, rotate, wanted };
+  const print = PrintInUse(bad);
+  const wanted = level !== 'none' || Object.values(strengths).some((v) => v !== null) || rotate !== null || Boolean(paper) || Boolean(print);
+  return { level, strengths, rotate, wanted, print };
+}
+
+// The text printed on the page behind the seal, when there is any: {text:
+// the file's name, font: the font file's name (null: the bundled sans),
+// size: its letters in pixels or null}.
+function PrintInUse(bad) {
+  if ($('print-text').value.trim() === '') return null;
+  const font = $('print-font-kind').value === 'file' && state.printFont ? state.printFont.name : null;
+  return { text: PRINT_TEXT_NAME, font, size: LimitedNumber($('print-size'), Row('print_size'), bad) };
+}
+
+// The printed text's lines as the file the command line reads: UTF-8, a
+// line a row, ending with a newline.
+function PrintTextBytes() {
+  const text = $('print-text').value.replace(/\r\n?/g, '\n').replace(/\n*$/, '\n');
+  return new TextEncoder().encode(text);
+}
+
+// The engine's copy of the printed text, after each change to it.
+function UpdatePrintText() {
+  KeepEngineFile('printText', $('print-text').value.trim() === '' ? null : PrintTextBytes());
+}
+
+async function ChoosePrintFont() {
+  Hide($('print-font-block'), $('print-font-kind').value !== 'file');
+  const file = $('print-font-file').files[0] || null;
+  if (file && (!state.printFont || state.printFont.file !== file)) {
+    KeepFile('print-font', file);
+    state.printFont = { file, name: file.name };
+    KeepEngineFile('printFont', new Uint8Array(await file.arrayBuffer()));
+  } else if (!file && !state.printFont) {
+    KeepEngineFile('printFont', null);
+  }
+  Render();
 }
 
 // The document chosen to stamp on, when it is in use and was read.
@@ -643,7 +692,8 @@ function OnWorkerMessage(event) {
   }
   worker.busy = false;
   if (m.document) {
-    ShowDocument(m, performance.now() - m.asked);
+    m.answered = performance.now();
+    ShowDocument(m, performance.now() - m.asked, m.from);
     if (worker.wanted) SendJob();
     UpdateBusy();
     return;
@@ -702,30 +752,42 @@ function ShowSeal(form) {
 }
 
 // A seal drawn from its spec document (a designed seal, a realistic
-// impression): the PNG the command line writes, made by the worker, shown
-// once decoded. m: {png (null: the engine drew none), error (why, if it
-// said), view, transparent, milliseconds}.
-async function ShowDocument(m, waited) {
+// impression): its pixels as the PNG the command line writes holds them,
+// made by the worker, or the PNG itself, shown once decoded. m: {pixels,
+// width, height (RGBA rows) | png | neither: the engine drew none; error
+// (why, if it said), view, transparent, milliseconds}.
+async function ShowDocument(m, waited, from) {
   state.decoding += 1;
   try {
     const bitmap = m.png ? await createImageBitmap(new Blob([m.png], { type: 'image/png' }), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }) : null;
     if (m.view <= state.painted) return;
     state.painted = m.view;
     state.documentError = m.error || '';
-    if (!bitmap) {
+    if (!bitmap && !m.pixels) {
       $('preview-status').textContent = $('preview-status').title = T('notDrawn');
       SetNote('note-spec-error', m.error || '');
       return;
     }
     const canvas = $('preview');
-    const { width, height } = bitmap;
+    const { width, height } = bitmap || m;
     SizeCanvas(width, height);
     const context = canvas.getContext('2d');
-    context.clearRect(0, 0, width, height);
-    context.drawImage(bitmap, 0, 0);
+    if (bitmap) {
+      context.clearRect(0, 0, width, height);
+      context.drawImage(bitmap, 0, 0);
+    } else {
+      context.putImageData(new ImageData(new Uint8ClampedArray(m.pixels.buffer, m.pixels.byteOffset, m.pixels.length), width, height), 0, 0);
+    }
     canvas.classList.toggle('checker', m.transparent);
     state.workerTimings.push(waited);
     if (state.workerTimings.length > 200) state.workerTimings.shift();
+    // From the user's key to the pixels drawn, and to the next frame.
+    if (from !== undefined) {
+      const timing = { compose: m.milliseconds, effects: 0, total: performance.now() - from, frame: null, asked: m.asked - from, answered: m.answered - from };
+      requestAnimationFrame(() => (timing.frame = performance.now() - from));
+      state.timings.push(timing);
+      if (state.timings.length > 200) state.timings.shift();
+    }
     $('preview-status').textContent = $('preview-status').title = T('drawn', m.milliseconds, width, height);
   } finally {
     state.decoding -= 1;
@@ -739,20 +801,20 @@ function FromDocument(form) {
 }
 
 // The seal drawn from its spec document: by the worker, or here without one.
-function WantDocument(text, transparent) {
+function WantDocument(text, transparent, from) {
   if (worker.it) {
-    WantEffects({ document: text, transparent });
+    WantEffects({ document: text, transparent, from });
     return;
   }
   const started = performance.now();
   let drawn;
   if (state.engine.render) {
-    const made = state.engine.render(text, { formats: ['png'], pixels: false, truth: false, ...state.files });
-    drawn = made.ok ? { png: made.png } : { error: made.error };
+    const made = state.engine.render(text, { formats: [], pixels: true, truth: false, ...state.files });
+    drawn = made.ok ? { pixels: made.pixels, width: made.width, height: made.height } : { error: made.error };
   } else {
     drawn = { png: state.session.specFile('png', text) };
   }
-  ShowDocument({ ...drawn, view: ++state.views, transparent, milliseconds: performance.now() - started }, 0);
+  ShowDocument({ ...drawn, view: ++state.views, transparent, milliseconds: performance.now() - started }, 0, from);
 }
 
 // An image file of the seal as it stands, with its effects.
@@ -789,11 +851,11 @@ function Seed() {
 function Render(started) {
   if (!state.session) return;
   const form = ReadForm();
-  UpdateNotes(form);
   if (FromDocument(form)) {
-    RenderDocument(form);
+    RenderDocument(form, started);
     return;
   }
+  UpdateNotes(form);
   const request = Request(form);
   let result = state.session.compose(request);
   if (request.centreKind === 'picture' && result.picture !== 'drawn') {
@@ -830,8 +892,10 @@ function ShowStatus(composeMs, effectMs) {
 
 // A designed seal or a realistic impression: drawn from the spec the
 // fields make, as the command line draws it.
-function RenderDocument(form) {
-  UpdateCommand(form);
+function RenderDocument(form, started) {
+  // The worker is asked first; the notes and the command line are written
+  // while it draws.
+  ReadPageSpec(form);
   state.renders += 1;
   const read = state.specRead;
   if (!read.ok || (form.design && !state.presets.length)) {
@@ -840,8 +904,10 @@ function RenderDocument(form) {
     if (read.ok) $('preview').getContext('2d').clearRect(0, 0, $('preview').width, $('preview').height);
     $('preview-status').textContent = $('preview-status').title = read.ok ? T('noteNoDesign') : T('notDrawn');
   } else {
-    WantDocument(read.text, form.background === 'transparent' && !form.realism.wanted);
+    WantDocument(read.text, form.background === 'transparent' && !form.realism.wanted, started ?? performance.now());
   }
+  UpdateNotes(form);
+  ShowPageSpec();
   UpdateHistory();
   SaveWork();
 }
@@ -952,7 +1018,7 @@ function UpdateHistory() {
 const WORK_KEY = 'zolvo-work';
 
 function KeptFields() {
-  return [...document.querySelectorAll('#fields input, #fields select')].filter((el) => el.type !== 'file');
+  return [...document.querySelectorAll('#fields input, #fields select, #fields textarea')].filter((el) => el.type !== 'file');
 }
 
 function SaveWork() {
@@ -1071,6 +1137,12 @@ async function KeptFile(key) {
 
 // The seal spec of the fields, and the command line made from it.
 function UpdateCommand(form) {
+  ReadPageSpec(form);
+  ShowPageSpec();
+}
+
+// The seal spec of the fields (state.spec), as the program reads it (state.specRead).
+function ReadPageSpec(form) {
   const font = $('font-kind').value === 'file' && state.font && state.font.loaded ? state.font : null;
   // The picture as the seal has it: drawn by the composing here, or, for a
   // seal drawn from its document, read (the engine judges it as it draws).
@@ -1090,8 +1162,12 @@ function UpdateCommand(form) {
     effects: state.history,
     output: 'seal.png',
   });
-  const read = ReadSpec(JSON.stringify(state.spec), 'seal.json');
-  state.specRead = read;
+  state.specRead = ReadSpec(JSON.stringify(state.spec), 'seal.json');
+}
+
+// The command line of the spec read, and the page's address.
+function ShowPageSpec() {
+  const read = state.specRead;
   ShowCommand(read.ok ? CommandWords(read.command) : []);
   SetNote('note-spec-error', read.ok ? '' : read.error);
   ShowSpecInAddress();
@@ -1186,6 +1262,8 @@ async function OpenSpec(text, name, { preset = false } = {}) {
   if (spec.picture && !named(spec.picture, state.picture)) wanted.push(spec.picture);
   if (spec.font && !named(spec.font, state.font)) wanted.push(spec.font);
   if (spec.paper && spec.paper !== 'generated' && !named(spec.paper, state.paper)) wanted.push(spec.paper);
+  if (spec.print_text && $('print-text').value.trim() === '') wanted.push(spec.print_text);
+  if (spec.print_font && !named(spec.print_font, state.printFont)) wanted.push(spec.print_font);
   SetNote('note-spec-error', '');
   if (!preset) SetNote('note-spec', wanted.length ? T('specWantsFiles', name, wanted) : T('specOpened', name));
   if (spec.picture && state.picture && named(spec.picture, state.picture) && state.picture.png) await UsePicture(state.picture.file);
@@ -1208,7 +1286,7 @@ function OpenDesign(spec) {
     const styles = (d && d[key]) || [];
     for (let n = 1; n <= 5; ++n) {
       const style = styles.length ? styles[Math.min(n - 1, styles.length - 1)] : {};
-      for (const part of ['start', 'span', 'size']) $(`line-${group}-${n}-${part}`).value = shown(style[part]);
+      for (const part of LINE_STYLE_PARTS) $(StyleFieldId(`line-${group}-${n}`, part)).value = shown(style[part]);
     }
   }
 }
@@ -1221,6 +1299,8 @@ function OpenRealism(spec) {
   }
   $('rotate').value = spec.rotate === null || spec.rotate === undefined ? '' : String(spec.rotate);
   $('paper-kind').value = spec.paper && spec.paper !== 'generated' ? 'file' : 'generated';
+  $('print-size').value = spec.print_size === null || spec.print_size === undefined ? '' : String(spec.print_size);
+  $('print-font-kind').value = spec.print_font ? 'file' : 'bundled';
 }
 
 async function OpenSpecFile(file) {
@@ -1601,8 +1681,19 @@ function Wire() {
   const live = (event) => Render(event.timeStamp);
   $('fields').addEventListener('input', (event) => {
     const id = event.target.id;
-    if (id === 'picture' || id === 'spec-file' || id === 'paper-file' || id === 'preset' || id.startsWith('effect-') || id.startsWith('font-')) return;
+    if (id === 'picture' || id === 'spec-file' || id === 'paper-file' || id === 'preset' || id.startsWith('effect-') || id.startsWith('font-') || id.startsWith('print-font-')) return;
     if (id === 'shape') ChangeShape();
+    // A line's letters are sized in millimetres or in pixels, not both:
+    // the one typed in clears the other.
+    const style = event.target.dataset.style;
+    if ((style === 'size' || style === 'size_px') && event.target.value.trim() !== '') {
+      const other = $(id.replace(/-size(-px)?$/, style === 'size' ? '-size-px' : '-size'));
+      if (other.value !== '') {
+        other.value = '';
+        SetInvalid(other, false);
+      }
+    }
+    if (id === 'print-text') UpdatePrintText();
     if (id === 'threshold' || id === 'invert') {
       ChangeThreshold();
       return;
@@ -1624,6 +1715,9 @@ function Wire() {
   $('preset').addEventListener('change', () => ChoosePreset($('preset').value));
   $('paper-file').addEventListener('change', ChoosePaper);
   $('font-file').addEventListener('change', ChooseFont);
+  $('print-font-kind').addEventListener('change', ChoosePrintFont);
+  $('print-font-file').addEventListener('change', ChoosePrintFont);
+  $('download-print-text').addEventListener('click', () => Download(PrintTextBytes(), PRINT_TEXT_NAME, 'text/plain'));
   $('font-kind').addEventListener('change', ChooseFont);
   $('font-face').addEventListener('change', ChooseFont);
   $('effect-apply').addEventListener('click', ApplyNewEffect);
@@ -1722,9 +1816,14 @@ async function Start() {
     ShowLoadError(T('fontMissing'));
   }
   if (restored) {
-    const [picture, font, paper] = await Promise.all([KeptFile('picture'), KeptFile('font'), KeptFile('paper')]);
+    const [picture, font, paper, printFont] = await Promise.all([KeptFile('picture'), KeptFile('font'), KeptFile('paper'), KeptFile('print-font')]);
     if (picture) await UsePicture(picture);
     if (paper) await UsePaper(paper);
+    if (printFont) {
+      state.printFont = { file: printFont, name: printFont.name };
+      KeepEngineFile('printFont', new Uint8Array(await printFont.arrayBuffer()));
+    }
+    Hide($('print-font-block'), $('print-font-kind').value !== 'file');
     if (font) {
       state.font = { file: font, face: -1 };
       if ($('font-kind').value === 'file') await ChooseFont();
@@ -1743,6 +1842,7 @@ async function Start() {
   if (linked !== null && !ours && !state.keptSpecs.includes(linked)) await OpenSpec(linked, T('theLink'));
   state.addressed = linked;
   state.restored = true;
+  UpdatePrintText();
   Render();
 }
 

@@ -13,7 +13,8 @@ export function FieldTable(json) {
 // design the seal started from (a preset's, a spec's: its borders, centre
 // items and what else the page has no field for) with the page's shape,
 // size, lines and centre over it. form.design: {shape, width, height,
-// cornerRadius, pixels, top, bottom: a style {start, span, size} a line}.
+// cornerRadius, pixels, top, bottom: a style {start, span, size, size_px} a
+// line}.
 // kinds: the kinds of centre item the design has (an emblem, a picture
 // only where the engine draws them on designed seals).
 export function DesignOfPage(base, form, kinds = []) {
@@ -36,7 +37,7 @@ export function DesignOfPage(base, form, kinds = []) {
     if (!lines.length) return;
     const out = lines.map((_, i) => {
       const style = { ...(given.length ? given[Math.min(i, given.length - 1)] : {}) };
-      for (const part of ['start', 'span', 'size']) {
+      for (const part of ['start', 'span', 'size', 'size_px']) {
         const v = fields[i] ? fields[i][part] : null;
         if (v === null || v === undefined) delete style[part];
         else style[part] = v;
@@ -110,6 +111,11 @@ export function SpecOfPage(table, form, extra) {
     for (const [name, value] of Object.entries(r.strengths)) if (value !== null) set(name, value);
     if (r.rotate !== null) set('rotate', r.rotate);
     if (extra.paperName) set('paper', extra.paperName);
+    if (r.print) {
+      set('print_text', r.print.text);
+      if (r.print.font) set('print_font', r.print.font);
+      if (r.print.size !== null) set('print_size', r.print.size);
+    }
   }
   if ((extra.effects.length || (r && r.wanted)) && extra.seed !== null) set('seed', extra.seed);
   set('output', extra.output);

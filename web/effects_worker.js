@@ -31,12 +31,13 @@ async function Drain() {
   draining = false;
 }
 
-// A spec document drawn: {png}, the PNG the command line writes (the page
-// decodes it, sooner than the engine hands out its pixels), or {error}.
+// A spec document drawn: {pixels, width, height}, its RGBA rows as the PNG
+// the command line writes holds them (no image file made nor decoded), or
+// {png} from an engine without render(), or {error}.
 function DrawDocument(text) {
   if (!engine.render) return { png: session.specFile('png', text) };
-  const made = engine.render(text, { formats: ['png'], pixels: false, truth: false, ...files });
-  return made.ok ? { png: made.png.slice() } : { error: made.error };
+  const made = engine.render(text, { formats: [], pixels: true, truth: false, ...files });
+  return made.ok ? { pixels: made.pixels, width: made.width, height: made.height } : { error: made.error };
 }
 
 function Handle(m) {
@@ -52,8 +53,8 @@ function Handle(m) {
     const started = performance.now();
     const drawn = DrawDocument(m.document);
     const milliseconds = performance.now() - started;
-    const bytes = drawn.png;
-    postMessage({ document: true, view: m.view, asked: m.asked, transparent: m.transparent, milliseconds, ...drawn }, bytes ? [bytes.buffer] : []);
+    const bytes = drawn.pixels || drawn.png;
+    postMessage({ document: true, view: m.view, asked: m.asked, from: m.from, transparent: m.transparent, milliseconds, ...drawn }, bytes ? [bytes.buffer] : []);
   } else if (m.render) {
     const made = engine.render(m.text, { ...m.options, ...files });
     // Each file a copy of its own, not a view of the engine's memory.

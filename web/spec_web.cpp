@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "dataset/corpus.h"
+#include "dataset/page_text.h"
 #include "design/encode_design.h"
 #include "design/presets.h"
 #include "engine/code_page.h"
@@ -91,9 +93,16 @@ const SealFont &ClassicFont() {
   return *font;
 }
 
+// The bytes of a Uint8Array (or an array of numbers), copied into the
+// module's memory in one call: a font of many megabytes comes with every
+// drawing.
 std::vector<uint8_t> BytesOf(const val &array) {
-  return array.isUndefined() || array.isNull() ? std::vector<uint8_t>{}
-                                               : emscripten::convertJSArrayToNumberVector<uint8_t>(array);
+  if (array.isUndefined() || array.isNull())
+    return {};
+  std::vector<uint8_t> bytes(array["length"].as<size_t>());
+  if (!bytes.empty())
+    val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
+  return bytes;
 }
 
 val Uint8ArrayOf(std::span<const uint8_t> bytes) {
@@ -198,12 +207,39 @@ void SetDesignedPixels(val &out, const SealSpec &spec, const DesignedSeal &made,
   }
 }
 
+// The page's printed text a realistic impression lays under the seal, as
+// the command line reads --print-text and --print-font: the text file's
+// bytes, and the font's (none: the bundled sans). "" when read, else the
+// reason naming the file.
+std::string ReadPrintText(const SealSpec &spec, const std::vector<uint8_t> &text,
+                          const std::vector<uint8_t> &font, PageText &out) {
+  if (text.empty())
+    return *spec.printText + ": the document names a printed text; pass its bytes as the printText option";
+  std::vector<std::string> lines;
+  std::string problem;
+  if (!ParseCorpus(text, lines, problem))
+    return *spec.printText + ": the printed text cannot be used: " + problem;
+  out.lines.clear();
+  for (const std::string &line : lines)
+    out.lines.push_back(DecodeUtf8(line).value_or(U""));
+  if (spec.printFont && font.empty())
+    return *spec.printFont + ": the document names a font for the printed text; pass its bytes as the "
+                             "printFont option";
+  out.font = spec.printFont ? font : EmbeddedFile("/zolvo/DejaVuSansCondensed-Bold.ttf");
+  if (const std::string fault = PageFontFault(out.font); !fault.empty())
+    return (spec.printFont ? *spec.printFont : std::string("the bundled font")) +
+           ": the printed text's font cannot be used: " + fault;
+  out.size = spec.printSize ? static_cast<int>(*spec.printSize) : 0;
+  return "";
+}
+
 // The seal a seal document describes, as `zolvo --spec` makes it: options
 // {formats: ["png", "bmp", "svg", "jpeg", "pdf"] (["png"] unless given; []:
 // no file, the pixels and the ground truth alone),
 // pixels: false to leave them out, truth: false to leave it out, font,
-// picture, paper: the bytes of the files the document names (fontIndex as
-// the document's), name: the document's name in messages}. Gives {ok: true,
+// picture, paper, printText, printFont: the bytes of the files the document
+// names (fontIndex as the document's), name: the document's name in
+// messages}. Gives {ok: true,
 // designed, width, height, png.. pdf: Uint8Array of each format asked for,
 // truth: the ground truth's JSON as --json-out writes it beside seal.png
 // (seal.jpg, ...: the first format asked for), pixels: RGBA rows} or {ok:
@@ -258,6 +294,16 @@ val Render(const std::string &text, const val &options) {
     if (!DecodeRgbImage(paperBytes, paper, reason))
       return Failure(*spec.paper + ": the paper cannot be used: " + reason);
   }
+  // And the text printed on its page.
+  PageText pageText;
+  const bool printed = realistic && spec.printText;
+  if (printed) {
+    const std::string fault =
+        ReadPrintText(spec, BytesOf(has("printText") ? options["printText"] : val::undefined()),
+                      BytesOf(has("printFont") ? options["printFont"] : val::undefined()), pageText);
+    if (!fault.empty())
+      return Failure(fault);
+  }
 
   if (spec.design) {
     TypeFace *bundled = DesignFace();
@@ -300,6 +346,10 @@ val Render(const std::string &text, const val &options) {
       return Failure(error);
     if (!paper.pixels.empty())
       photo.paper = &paper;
+    if (printed)
+      photo.page.text = &pageText;
+    photo.page.seals = spec.seals ? static_cast<int>(*spec.seals) : 1;
+    photo.page.overlap = spec.overlap;
     for (size_t i = 0; i < std::max<size_t>(kinds.size(), 1); ++i) {
       // No format asked for: the pixels alone.
       const ImageFormatEntry *entry = kinds.empty() ? nullptr : EntryOfKind(kinds[i]);
@@ -367,6 +417,8 @@ val Render(const std::string &text, const val &options) {
   resources.picture = picture;
   if (!paper.pixels.empty())
     resources.paper = &paper;
+  if (printed)
+    resources.pageText = &pageText;
   const auto codes = [&](const std::vector<std::string> &lines) {
     std::vector<std::u32string> group;
     for (const std::string &line : lines) {

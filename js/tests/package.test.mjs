@@ -127,6 +127,14 @@ describe('render gives the command line bytes', () => {
     });
   }
 
+  test('a realistic impression with lines printed behind it, in a font given as bytes', async () => {
+    const { render } = await Zolvo();
+    const document = { version: 1, line: ['ACME TRADING LIMITED * LONDON *'], realism: 'light', capture_strength: 0, print_text: 'print.txt', print_font: 'DejaVuSans.ttf', print_size: 16, seed: 4 };
+    const bytes = { 'print.txt': Buffer.from('INVOICE No. 118\nPaid in full\n'), 'DejaVuSans.ttf': fs.readFileSync(FONT) };
+    const seal = await render(document, { files: bytes, formats: ['png'] });
+    assert.ok(Buffer.from(seal.png).equals(Native(document, bytes).png), 'PNG differs from the command line');
+  });
+
   test('the text of a document, and a seed over its own', async () => {
     const { render } = await Zolvo();
     const document = DOCUMENTS[1].document;

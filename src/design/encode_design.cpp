@@ -504,13 +504,19 @@ RgbImage FlatDesign(const Coverage &coverage, const DesignLook &look) {
 }
 
 std::vector<uint8_t> DesignRgba(const Coverage &coverage, const DesignLook &look) {
+  // The four bytes of each coverage level, looked up: the page asks for
+  // these pixels at every key.
   const std::array<Rgb, 256> palette = MixedPalette(look);
-  std::vector<uint8_t> rgba(coverage.pixels.size() * 4);
-  for (size_t i = 0; i < coverage.pixels.size(); ++i) {
-    const uint8_t v = coverage.pixels[i];
+  std::array<std::array<uint8_t, 4>, 256> levels;
+  for (int v = 0; v < 256; ++v) {
     const Rgb c = look.transparentPaper ? look.ink : palette[v];
-    rgba[4 * i] = c.red, rgba[4 * i + 1] = c.green, rgba[4 * i + 2] = c.blue;
-    rgba[4 * i + 3] = look.transparentPaper ? v : 255;
+    levels[v] = {c.red, c.green, c.blue, static_cast<uint8_t>(look.transparentPaper ? v : 255)};
+  }
+  std::vector<uint8_t> rgba(coverage.pixels.size() * 4);
+  uint8_t *out = rgba.data();
+  for (const uint8_t v : coverage.pixels) {
+    std::memcpy(out, levels[v].data(), 4);
+    out += 4;
   }
   return rgba;
 }

@@ -3,7 +3,8 @@
 // few seals, the median and the worst time from the key to the new pixels
 // and to the next frame, and the longest the page's thread was busy with a
 // key's events (the Event Timing API: keydown to the end of its input
-// handler). Usage: node web/tests/latency.mjs
+// handler). Usage: node web/tests/latency.mjs [WORD] (WORD: only the seals
+// whose name has it, e.g. designed).
 import { Click, LaunchBrowser, OpenPage, Select, StartServer, Type } from './support.mjs';
 
 const server = await StartServer();
@@ -11,6 +12,7 @@ const browser = await LaunchBrowser();
 const long = 'ABCDEFGHIJ KLMNOPQRS TUVWXYZ АБВГДЕЖЗИЙ КЛМНОПР СТУФХЦЧ '.slice(0, 60);
 
 async function Measure(name, prepare, field, text) {
+  if (process.argv[2] && !name.includes(process.argv[2])) return;
   const { page, context } = await OpenPage(browser, server.url);
   await prepare(page);
   await page.evaluate(() => window.zolvoPage.settled());
@@ -40,8 +42,9 @@ async function Measure(name, prepare, field, text) {
     return `median ${v[Math.floor(v.length / 2)].toFixed(1)} ms, worst ${v[v.length - 1].toFixed(1)} ms`;
   };
   console.log(
-    `${name} (${t.length} keys): compose ${stat('compose')}; to pixels ${stat('total')}; to frame ${stat('frame')}; ` +
-      `the thread busy with a key's events at most ${busy.worst.toFixed(1)} ms; ${busy.long} long tasks` +
+    `${name} (${t.length} keys): compose (the engine's drawing, for a seal document) ${stat('compose')}; to pixels ${stat('total')}; to frame ${stat('frame')}` +
+      (t.some((x) => x.asked !== undefined) ? `; asked of the worker ${stat('asked')}; its answer back ${stat('answered')}` : '') +
+      `; the thread busy with a key's events at most ${busy.worst.toFixed(1)} ms; ${busy.long} long tasks` +
       (worn.length ? `; the worker's worn seal shown after median ${worn[Math.floor(worn.length / 2)].toFixed(1)} ms (${worn.length} of them)` : ''),
   );
   await context.close();
@@ -78,14 +81,19 @@ try {
     await Click(p, 'effect-apply');
     await p.focus('[data-testid=line-cw-2]');
   }, 'line-cw-2', 'РОМАШКА * МОСКВА *');
-  // A designed seal, drawn by the worker from its seal document (where the
-  // engine draws designed seals).
-  await Measure('a designed seal (the Russian company preset), drawn by the worker', async (p) => {
-    if (!(await p.evaluate(() => window.zolvoPage.state.presets.length))) return;
-    await Select(p, 'preset', 'ru-company');
+  // Designed seals, drawn by the worker from their seal documents (where the
+  // engine draws designed seals): keys into a centre line and into a ring.
+  // The field emptied first, then its text typed key by key.
+  const preset = (name, field) => async (p) => {
+    await p.waitForFunction(() => window.zolvoPage.state.presets.length);
+    await Select(p, 'preset', name);
     await p.waitForFunction(() => window.zolvoPage.state.spec && window.zolvoPage.state.spec.design);
-    await p.focus('[data-testid=line-centre-1]');
-  }, 'line-centre-1', ' МОСКВА');
+    await Type(p, field, '');
+    await p.focus(`[data-testid=${field}]`);
+  };
+  await Measure('a designed seal (the Russian company preset, 947 px): a centre line', preset('ru-company', 'line-centre-1'), 'line-centre-1', '«ВЕКТОР»');
+  await Measure('a designed seal, the same preset: the second line round the ring', preset('ru-company', 'line-cw-2'), 'line-cw-2', 'ИНН 7701234567 * КПП 770101001 *');
+  await Measure('a designed seal: a round date stamp (the date-stamp preset)', preset('date-stamp', 'line-centre-1'), 'line-centre-1', '26.12.2026');
 } finally {
   await browser.close();
   await server.stop();

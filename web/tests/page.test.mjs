@@ -653,6 +653,32 @@ describe('designed seals', () => {
     await session.context.close();
   });
 
+  it('a line\'s letters in pixels of the image: size_px in the seal document, the millimetres cleared', async (t) => {
+    const session = await Open();
+    const { page } = session;
+    if (!(await page.evaluate(() => window.zolvoPage.state.presets.length))) return t.skip('this build of the engine draws no designed seals');
+    await Select(page, 'preset', 'ru-company');
+    await page.waitForFunction(() => window.zolvoPage.state.spec && window.zolvoPage.state.spec.design);
+    assert.equal(await page.$eval('[data-testid=line-cw-1-size]', (el) => el.value), '2.9', 'the preset\'s size is shown');
+    await Type(page, 'pixels', '800');
+    await Type(page, 'line-cw-1-size-px', '30');
+    await Type(page, 'line-cw-2-size-px', '24,5');
+    assert.equal(await page.$eval('[data-testid=line-cw-1-size]', (el) => el.value), '', 'pixels or millimetres, not both');
+    const design = await page.evaluate(() => window.zolvoPage.state.spec.design);
+    assert.equal(design.pixels, 800);
+    assert.deepEqual(design.top, [{ span: 350, size_px: 30 }, { span: 350, size_px: 24.5 }]);
+    await AssertSameAsCommand(session, {}, 'letters in pixels');
+    // A size out of the table's range is marked and left out.
+    await Type(page, 'line-cw-2-size-px', '20000');
+    assert.equal(await page.$eval('[data-testid=line-cw-2-size-px]', (el) => el.getAttribute('aria-invalid')), 'true');
+    assert.deepEqual((await page.evaluate(() => window.zolvoPage.state.spec.design)).top[1], { span: 350 });
+    // Millimetres again clear the pixels.
+    await Type(page, 'line-cw-1-size', '3');
+    assert.equal(await page.$eval('[data-testid=line-cw-1-size-px]', (el) => el.value), '');
+    assert.deepEqual((await page.evaluate(() => window.zolvoPage.state.spec.design)).top[0], { span: 350, size: 3 });
+    await session.context.close();
+  });
+
   it('the built-in emblem and a picture in a designed seal\'s centre, as the command line draws them', async (t) => {
     const session = await Open();
     const { page } = session;
@@ -691,6 +717,60 @@ describe('designed seals', () => {
     assert.ok(jpeg.equals(RunCommand(command, { output: 'seal.jpg' })), 'the JPEG is what the command writes');
     await session.context.close();
   });
+});
+
+describe('text printed behind the seal', () => {
+  // Two lines of a document under a realistic impression: the preview, the
+  // PNG and print.txt against the copied command with that file.
+  const lines = 'INVOICE No. 118 of 26 December\nPaid in full, with thanks';
+  const cases = [
+    { name: 'a classic seal on generated paper, the bundled sans at 18 px', setUp: async (page) => TypeGroup(page, 'cw', ['ACME TRADING LIMITED * LONDON *']), size: '18' },
+    {
+      name: 'a designed seal (the date stamp), in a font file of one\'s own',
+      designed: true,
+      setUp: async (page) => {
+        await Select(page, 'preset', 'date-stamp');
+        await page.waitForFunction(() => window.zolvoPage.state.spec && window.zolvoPage.state.spec.design);
+      },
+      font: '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+    },
+  ];
+  for (const c of cases) {
+    it(`${c.name}: the page's image is the command line's with --print-text`, async (t) => {
+      const session = await Open();
+      const { page } = session;
+      if (c.designed && !(await page.evaluate(() => window.zolvoPage.state.presets.length))) return t.skip('this build of the engine draws no designed seals');
+      if (c.font && !fs.existsSync(c.font)) return t.skip(`no ${c.font}`);
+      await c.setUp(page);
+      await Type(page, 'seed', '41');
+      await Select(page, 'realism', 'light');
+      await Type(page, 'capture-strength', '0');
+      await Type(page, 'print-text', lines);
+      if (c.size) await Type(page, 'print-size', c.size);
+      const files = { 'print.txt': Buffer.from(`${lines}\n`) };
+      if (c.font) {
+        await Select(page, 'print-font-kind', 'file');
+        await (await page.$('[data-testid=print-font-file]')).uploadFile(c.font);
+        await page.waitForFunction((name) => document.querySelector('[data-testid=command-line]').textContent.includes(`--print-font ${name}`), {}, path.basename(c.font));
+        files[path.basename(c.font)] = fs.readFileSync(c.font);
+      }
+      const shown = await Preview(page);
+      const command = await page.$eval('[data-testid=command-line]', (el) => el.textContent);
+      assert.match(command, /--print-text print\.txt/);
+      if (c.size) assert.match(command, new RegExp(`--print-size ${c.size}\\b`));
+      assert.ok((await Download(session, 'download-print-text', 'print.txt')).equals(files['print.txt']), 'print.txt holds the lines');
+      const native = RunCommand(command, { output: 'seal.png', files });
+      assert.ok((await Download(session, 'download-png', 'seal.png')).equals(native), `the PNG is what ${command} writes`);
+      const decoded = await PngPixels(page, native);
+      assert.ok(Buffer.from(shown.rgba).equals(Buffer.from(decoded.rgba)), 'the preview is the PNG\'s pixels');
+      // Without the lines, another image: the text is really printed.
+      await Type(page, 'print-text', '');
+      assert.doesNotMatch(await page.$eval('[data-testid=command-line]', (el) => el.textContent), /--print-text/);
+      assert.ok(!Buffer.from((await Preview(page)).rgba).equals(Buffer.from(shown.rgba)), 'the paper without the lines differs');
+      assert.deepEqual(session.problems, []);
+      await session.context.close();
+    });
+  }
 });
 
 describe('the seal spec', () => {
