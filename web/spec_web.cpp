@@ -83,6 +83,13 @@ TypeFace *DesignFace() {
   return face.get();
 }
 
+// The edges the designed seals' layouts sampled, kept for the next seals:
+// a page draws the same shape again at each key.
+EdgeCache &DesignEdges() {
+  static EdgeCache edges;
+  return edges;
+}
+
 // The classic glyph font, opened once.
 const SealFont &ClassicFont() {
   static std::unique_ptr<SealFont> font;
@@ -329,6 +336,7 @@ val Render(const std::string &text, const val &options) {
     for (const std::string &line : spec.centre)
       in.centre.push_back(ComposedLine(line));
     in.faces = faces;
+    in.edges = &DesignEdges();
     const std::vector<uint8_t> picture = BytesOf(has("picture") ? options["picture"] : val::undefined());
     if (spec.pictureFile) {
       if (picture.empty())
