@@ -49,6 +49,7 @@ const state = {
   request: null, // the request composed last
   views: 0, // states of the seal asked for, counted
   painted: 0, // the latest of them shown
+  documentPixels: 0, // width times height of the seal drawn last from its spec document
   lastEffects: 0, // milliseconds the effects took last
   busy: false, // effects applied here, under way
   effectsHere: 0, // times the effect history was applied on the page's own thread
@@ -771,6 +772,7 @@ async function ShowDocument(m, waited, from) {
     const canvas = $('preview');
     const { width, height } = bitmap || m;
     SizeCanvas(width, height);
+    state.documentPixels = width * height;
     const context = canvas.getContext('2d');
     if (bitmap) {
       context.clearRect(0, 0, width, height);
@@ -779,11 +781,15 @@ async function ShowDocument(m, waited, from) {
       context.putImageData(new ImageData(new Uint8ClampedArray(m.pixels.buffer, m.pixels.byteOffset, m.pixels.length), width, height), 0, 0);
     }
     canvas.classList.toggle('checker', m.transparent);
-    state.workerTimings.push(waited);
-    if (state.workerTimings.length > 200) state.workerTimings.shift();
+    if (m.asked !== undefined) {
+      state.workerTimings.push(waited);
+      if (state.workerTimings.length > 200) state.workerTimings.shift();
+    }
     // From the user's key to the pixels drawn, and to the next frame.
     if (from !== undefined) {
-      const timing = { compose: m.milliseconds, effects: 0, total: performance.now() - from, frame: null, asked: m.asked - from, answered: m.answered - from };
+      const timing = { compose: m.milliseconds, effects: 0, total: performance.now() - from, frame: null };
+      // Drawn by the worker: when it was asked, and when its answer came.
+      if (m.asked !== undefined) Object.assign(timing, { asked: m.asked - from, answered: m.answered - from });
       requestAnimationFrame(() => (timing.frame = performance.now() - from));
       state.timings.push(timing);
       if (state.timings.length > 200) state.timings.shift();
@@ -800,12 +806,27 @@ function FromDocument(form) {
   return Boolean(form.design) || form.realism.wanted;
 }
 
-// The seal drawn from its spec document: by the worker, or here without one.
-function WantDocument(text, transparent, from) {
-  if (worker.it) {
+// A designed seal the engine draws in a few milliseconds (no realistic
+// impression, no effect runs, not many more pixels than the presets have,
+// no font of megabytes to copy into the engine) is drawn here, in the key's
+// own handler, so that its pixels reach the frame the key asks for; the
+// worker would hand them over a frame later.
+const HERE_PIXELS = 1200 * 1200;
+const HERE_FILE_BYTES = 1 << 20;
+
+function DrawnHere(form) {
+  const fileBytes = Object.values(state.files).reduce((sum, bytes) => sum + bytes.length, 0);
+  return Boolean(form.design) && !form.realism.wanted && !state.history.length && state.documentPixels <= HERE_PIXELS && fileBytes <= HERE_FILE_BYTES;
+}
+
+// The seal drawn from its spec document: by the worker, or here.
+function WantDocument(text, transparent, from, here) {
+  if (worker.it && !here) {
     WantEffects({ document: text, transparent, from });
     return;
   }
+  // Drawn here: a drawing the worker was still to start is not wanted.
+  if (worker.wanted && worker.wanted.document) worker.wanted = null;
   const started = performance.now();
   let drawn;
   if (state.engine.render) {
@@ -904,7 +925,7 @@ function RenderDocument(form, started) {
     if (read.ok) $('preview').getContext('2d').clearRect(0, 0, $('preview').width, $('preview').height);
     $('preview-status').textContent = $('preview-status').title = read.ok ? T('noteNoDesign') : T('notDrawn');
   } else {
-    WantDocument(read.text, form.background === 'transparent' && !form.realism.wanted, started ?? performance.now());
+    WantDocument(read.text, form.background === 'transparent' && !form.realism.wanted, started ?? performance.now(), DrawnHere(form));
   }
   UpdateNotes(form);
   ShowPageSpec();
