@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -281,6 +282,11 @@ bool MergeCocoDocuments(const std::string &existing, const std::string &added, s
   for (const auto &a : old["annotations"])
     if (a.contains("id") && a["id"].is_number_integer())
       annotationId = std::max(annotationId, a["id"].get<long>());
+  // The added annotations by their image, in their order, so that each
+  // image finds its own without a walk over all of them.
+  std::map<std::string, std::vector<const ordered_json *>> byImage;
+  for (const auto &a : add["annotations"])
+    byImage[a["image_id"].dump()].push_back(&a);
   for (const auto &image : add["images"]) {
     const std::string name = image["file_name"].get<std::string>();
     if (names.count(name))
@@ -289,12 +295,12 @@ bool MergeCocoDocuments(const std::string &existing, const std::string &added, s
     ordered_json copy = image;
     copy["id"] = ++imageId;
     old["images"].push_back(copy);
-    for (const auto &a : add["annotations"])
-      if (a["image_id"] == image["id"]) {
-        ordered_json c = a;
+    if (const auto own = byImage.find(image["id"].dump()); own != byImage.end())
+      for (const ordered_json *a : own->second) {
+        ordered_json c = *a;
         c["id"] = ++annotationId;
         c["image_id"] = imageId;
-        old["annotations"].push_back(c);
+        old["annotations"].push_back(std::move(c));
       }
   }
   merged = Dump(old) + "\n";
