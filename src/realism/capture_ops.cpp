@@ -243,7 +243,7 @@ void MotionBlurBytes(std::vector<uint8_t> &plane, int width, int height, int cha
 }
 
 std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int width, int height, int channels,
-                                     int toWidth, int toHeight) {
+                                     int toWidth, int toHeight, const ToneTables *tone) {
   const std::vector<AreaTap> across = AreaTaps(width, toWidth), down = AreaTaps(height, toHeight);
   const size_t c = static_cast<size_t>(channels);
   const size_t rowIn = static_cast<size_t>(width) * c, rowOut = static_cast<size_t>(toWidth) * c;
@@ -259,19 +259,24 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
     std::copy(across[x].weights.begin(), across[x].weights.end(),
               weights.begin() + static_cast<std::ptrdiff_t>(x * count));
   }
-  std::vector<uint16_t> rows(rowOut * height);
+  std::vector<uint16_t> shrunk(rowOut);
   std::vector<uint8_t> line(rowIn + count * c);
-  for (int y = 0; y < height; ++y) {
+  int held = -1;
+  const auto acrossRow = [&](int y) -> const uint16_t * {
+    if (held == y)
+      return shrunk.data();
+    held = y;
     std::copy_n(plane.data() + static_cast<size_t>(y) * rowIn, rowIn, line.begin());
-    uint16_t *out = rows.data() + static_cast<size_t>(y) * rowOut;
     if (channels == 3 && count == 2)
-      AreaRow<3, 2>(line.data(), out, firsts, weights);
+      AreaRow<3, 2>(line.data(), shrunk.data(), firsts, weights);
     else if (channels == 3 && count == 3)
-      AreaRow<3, 3>(line.data(), out, firsts, weights);
+      AreaRow<3, 3>(line.data(), shrunk.data(), firsts, weights);
     else
-      AreaRowAny(line.data(), out, firsts, weights, c, count);
-  }
-  // Then down, a whole row at a time.
+      AreaRowAny(line.data(), shrunk.data(), firsts, weights, c, count);
+    return shrunk.data();
+  };
+  // Then down: the rows a target row covers, each made across once (a row
+  // two target rows share is the last of one and the first of the next).
   std::vector<uint8_t> out(rowOut * toHeight);
   std::vector<uint32_t> sum(rowOut);
   for (int y = 0; y < toHeight; ++y) {
@@ -279,24 +284,30 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
     std::fill(sum.begin(), sum.end(), 1u << 17);
     for (size_t t = 0; t < tap.weights.size(); ++t) {
       const uint32_t weight = tap.weights[t];
-      const uint16_t *from = rows.data() + (static_cast<size_t>(tap.first) + t) * rowOut;
+      const uint16_t *from = acrossRow(tap.first + static_cast<int>(t));
       for (size_t i = 0; i < rowOut; ++i)
         sum[i] += weight * from[i];
     }
     uint8_t *to = out.data() + static_cast<size_t>(y) * rowOut;
     for (size_t i = 0; i < rowOut; ++i)
       to[i] = static_cast<uint8_t>(sum[i] >> 18);
+    if (tone && c == 3)
+      for (size_t i = 0; i < rowOut; i += 3) {
+        to[i] = (*tone)[0][to[i]];
+        to[i + 1] = (*tone)[1][to[i + 1]];
+        to[i + 2] = (*tone)[2][to[i + 2]];
+      }
   }
   return out;
 }
 
-std::vector<uint8_t> GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height, int channels,
-                                       int toWidth, int toHeight) {
+void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height, int channels, int toWidth,
+                       int toHeight, std::vector<uint8_t> &out, Noise *noise) {
   const size_t c = static_cast<size_t>(channels);
   const size_t rowIn = static_cast<size_t>(width) * c, rowOut = static_cast<size_t>(toWidth) * c;
-  std::vector<uint8_t> out(rowOut * toHeight);
+  out.resize(rowOut * toHeight);
   if (width <= 0 || height <= 0)
-    return out;
+    return;
   const double sx = static_cast<double>(width) / toWidth, sy = static_cast<double>(height) / toHeight;
   // Where each target pixel reads across, and its weight in 128ths.
   std::vector<uint32_t> left(static_cast<size_t>(toWidth)), step(left.size()), weight(left.size());
@@ -325,6 +336,7 @@ std::vector<uint8_t> GrowBilinearBytes(const std::vector<uint8_t> &plane, int wi
       LerpRow<0>(in, line, left, step, weight, c);
     return line;
   };
+  const bool noisy = noise && c == 3 && noise->width == toWidth && !noise->draws.empty();
   for (int y = 0; y < toHeight; ++y) {
     const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, height - 1.0);
     const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, height - 1);
@@ -334,8 +346,9 @@ std::vector<uint8_t> GrowBilinearBytes(const std::vector<uint8_t> &plane, int wi
     uint8_t *to = out.data() + static_cast<size_t>(y) * rowOut;
     for (size_t i = 0; i < rowOut; ++i)
       to[i] = static_cast<uint8_t>((top[i] * (128 - ty) + bottom[i] * ty + 8192) >> 14);
+    if (noisy)
+      AddNoiseRow(*noise, to, y);
   }
-  return out;
 }
 
 void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables) {
@@ -348,15 +361,18 @@ void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables) {
   }
 }
 
-void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double deviation, uint64_t key) {
-  if (!(deviation > 0) || width <= 0 || height <= 0)
-    return;
+Noise MakeNoise(int width, double deviation, uint64_t key) {
+  Noise noise;
+  noise.width = width;
+  noise.key = key;
+  if (!(deviation > 0) || width <= 0)
+    return noise;
   // 4096 draws of the noise, in sixteenths of a level for each channel;
   // each pixel takes one of them. Each draw: three 12-bit uniforms summed
   // give a roughly normal brightness (deviation 1 after scaling), three
   // bytes the colour.
   constexpr size_t kDraws = 4096;
-  std::vector<int16_t> draws(kDraws * 3);
+  noise.draws.resize(kDraws * 3);
   const uint64_t tableKey = HashBits(key, 0x7461626C65u); // "table"
   const double colour = deviation * 0.6 / 256;
   for (size_t d = 0; d < kDraws; ++d) {
@@ -365,30 +381,43 @@ void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double devi
     const double luma = (sum / 4096 - 1.5) * 2.0 * deviation;
     for (size_t k = 0; k < 3; ++k) {
       const double v = (luma + (static_cast<double>((bits >> (40 + 8 * k)) & 0xFF) - 127.5) * colour) * 16;
-      draws[d * 3 + k] = static_cast<int16_t>(std::clamp(std::round(v), -32000.0, 32000.0));
+      noise.draws[d * 3 + k] = static_cast<int16_t>(std::clamp(std::round(v), -32000.0, 32000.0));
     }
   }
+  noise.offsets.resize(static_cast<size_t>(width) * 3 + 15);
+  return noise;
+}
+
+void AddNoiseRow(Noise &noise, uint8_t *row, int y) {
+  if (noise.draws.empty())
+    return;
+  const size_t width = static_cast<size_t>(noise.width), rowBytes = width * 3;
+  const uint64_t rowKey = HashBits(noise.key, static_cast<uint64_t>(y));
+  int16_t *offsets = noise.offsets.data();
+  const int16_t *draws = noise.draws.data();
+  // Five pixels' draws from each 64 bits.
+  for (size_t x = 0, j = 0; x < width; ++j) {
+    uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (j + 1));
+    for (int k = 0; k < 5 && x < width; ++k, ++x, bits >>= 12) {
+      const int16_t *d = draws + (bits & 0xFFF) * 3;
+      offsets[x * 3] = d[0];
+      offsets[x * 3 + 1] = d[1];
+      offsets[x * 3 + 2] = d[2];
+    }
+  }
+  for (size_t i = 0; i < rowBytes; ++i) {
+    const int v = row[i] * 16 + offsets[i] + 8;
+    row[i] = static_cast<uint8_t>(std::clamp(v, 0, 4095) >> 4);
+  }
+}
+
+void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double deviation, uint64_t key) {
+  if (!(deviation > 0) || width <= 0 || height <= 0)
+    return;
+  Noise noise = MakeNoise(width, deviation, key);
   const size_t rowBytes = static_cast<size_t>(width) * 3;
-  std::vector<int16_t> offsets(rowBytes + 15);
-  for (int y = 0; y < height; ++y) {
-    const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(y));
-    // Five pixels' draws from each 64 bits.
-    for (size_t x = 0, j = 0; x < static_cast<size_t>(width); ++j) {
-      uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (j + 1));
-      for (int k = 0; k < 5 && x < static_cast<size_t>(width); ++k, ++x, bits >>= 12) {
-        const int16_t *d = draws.data() + (bits & 0xFFF) * 3;
-        offsets[x * 3] = d[0];
-        offsets[x * 3 + 1] = d[1];
-        offsets[x * 3 + 2] = d[2];
-      }
-    }
-    uint8_t *row = rgb.data() + static_cast<size_t>(y) * rowBytes;
-    const int16_t *off = offsets.data();
-    for (size_t i = 0; i < rowBytes; ++i) {
-      const int v = row[i] * 16 + off[i] + 8;
-      row[i] = static_cast<uint8_t>(std::clamp(v, 0, 4095) >> 4);
-    }
-  }
+  for (int y = 0; y < height; ++y)
+    AddNoiseRow(noise, rgb.data() + static_cast<size_t>(y) * rowBytes, y);
 }
 
 } // namespace zolvo

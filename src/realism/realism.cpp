@@ -574,14 +574,17 @@ bool CapturePage(RgbImage &page, const RealismValues &values, uint64_t seed, std
   const int sw = resample < 1 ? std::max(1, static_cast<int>(std::round(w * resample))) : w;
   const int sh = resample < 1 ? std::max(1, static_cast<int>(std::round(h * resample))) : h;
   if (sw < w || sh < h) {
-    std::vector<uint8_t> small = ShrinkAreaBytes(page.pixels, w, h, 3, sw, sh);
+    // Shrunk and toned, then grown back into the page with the sensor's
+    // noise added row by row.
+    const std::vector<uint8_t> small =
+        ShrinkAreaBytes(page.pixels, w, h, 3, sw, sh, curve > 0 ? &tables : nullptr);
+    Noise noise = MakeNoise(w, values[P::Noise], Key(seed, kNoiseRows));
+    GrowBilinearBytes(small, sw, sh, 3, w, h, page.pixels, &noise);
+  } else {
     if (curve > 0)
-      ApplyToneTables(small, tables);
-    page.pixels = GrowBilinearBytes(small, sw, sh, 3, w, h);
-  } else if (curve > 0) {
-    ApplyToneTables(page.pixels, tables);
+      ApplyToneTables(page.pixels, tables);
+    AddNoiseBytes(page.pixels, w, h, values[P::Noise], Key(seed, kNoiseRows));
   }
-  AddNoiseBytes(page.pixels, w, h, values[P::Noise], Key(seed, kNoiseRows));
   const double recompression = values[P::JpegRecompression];
 #ifdef ZOLVO_HAVE_JPEG
   if (recompression > 0) {
