@@ -496,16 +496,25 @@ void LayImpression(PageImage &page, const SealImpression &impression, const Plac
     bytes[i] = ToByte(impression.ink[i] * 255);
   const uint8_t *ink = bytes.data();
   const float scale = op / 255;
+  // Each row's seal points first, in a loop of its own the compiler can
+  // keep in vector registers, then the branching work on them.
+  std::vector<double> xs(static_cast<size_t>(std::max(0, x1 - x0))), ys(xs.size());
   for (int y = y0; y < y1; ++y) {
     const double py = y + 0.5;
     int from = x0, to = x1;
     InkedColumns(m, py, w, h, from, to);
     const double rx = m[1] * py + m[2], ry = m[4] * py + m[5], rw = m[7] * py + m[8];
     uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * page.width * 3;
-    for (int x = from; x < to; ++x) {
-      const double px = x + 0.5;
+    const int n = to - from;
+    double *pxs = xs.data(), *pys = ys.data();
+    for (int i = 0; i < n; ++i) {
+      const double px = (from + i) + 0.5;
       const double across = 1 / (m[6] * px + rw);
-      const double sx = (m[0] * px + rx) * across, sy = (m[3] * px + ry) * across;
+      pxs[i] = (m[0] * px + rx) * across;
+      pys[i] = (m[3] * px + ry) * across;
+    }
+    for (int x = from; x < to; ++x) {
+      const double sx = pxs[x - from], sy = pys[x - from];
       // The four seal pixels about the point (centres at half-integers).
       const double fx = sx - 0.5, fy = sy - 0.5;
       // Truncation is the floor from 0 on, where the four lie inside.
