@@ -266,13 +266,20 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
     if (held == y)
       return shrunk.data();
     held = y;
-    std::copy_n(plane.data() + static_cast<size_t>(y) * rowIn, rowIn, line.begin());
+    // The taps of weight 0 past a row's end read the next row's first
+    // bytes; only the last row is copied to have room after it.
+    const size_t start = static_cast<size_t>(y) * rowIn;
+    const uint8_t *in = plane.data() + start;
+    if (start + rowIn + count * c > plane.size()) {
+      std::copy_n(in, rowIn, line.begin());
+      in = line.data();
+    }
     if (channels == 3 && count == 2)
-      AreaRow<3, 2>(line.data(), shrunk.data(), firsts, weights);
+      AreaRow<3, 2>(in, shrunk.data(), firsts, weights);
     else if (channels == 3 && count == 3)
-      AreaRow<3, 3>(line.data(), shrunk.data(), firsts, weights);
+      AreaRow<3, 3>(in, shrunk.data(), firsts, weights);
     else
-      AreaRowAny(line.data(), shrunk.data(), firsts, weights, c, count);
+      AreaRowAny(in, shrunk.data(), firsts, weights, c, count);
     return shrunk.data();
   };
   // Then down: the rows a target row covers, each made across once (a row
