@@ -2,7 +2,7 @@
 // (zolvo_web.js and .wasm, loaded by engine.js) composes; this file only
 // gathers the fields, words the notes and draws the pixels it is given.
 import { STRINGS, DefaultLanguage, PoMessages } from './strings.js';
-import { CommandWords, DesignOfPage, FieldTable, SpecOfPage } from './command.js';
+import { CentreLineItem, CommandWords, DesignOfPage, FieldTable, SpecOfPage } from './command.js';
 import { loadEngine } from './engine.js';
 
 const SIZE = 768;
@@ -87,6 +87,8 @@ const PRINT_TEXT_NAME = 'print.txt';
 // The parts of a ring line's style the page has a field for, by the
 // design's own names.
 const LINE_STYLE_PARTS = ['start', 'span', 'size', 'size_px'];
+// A centre line's: its letters' size.
+const CENTRE_STYLE_PARTS = ['size', 'size_px'];
 
 // The field of a line's style part: line-cw-1-start, line-cw-1-size-px.
 function StyleFieldId(line, part) {
@@ -116,11 +118,11 @@ function BuildLineFields() {
       note.setAttribute('role', 'status');
       row.append(number, input, note);
       // Where a designed seal's line lies: its start, span and letter size
-      // (in millimetres, or in pixels of the image).
-      if (group.key !== 'centre') {
+      // (in millimetres, or in pixels of the image); a centre line's size.
+      {
         const style = document.createElement('div');
         style.className = 'line-style';
-        for (const part of LINE_STYLE_PARTS) {
+        for (const part of group.key === 'centre' ? CENTRE_STYLE_PARTS : LINE_STYLE_PARTS) {
           const label = document.createElement('label');
           const words = document.createElement('span');
           words.dataset.i18n = `line${part.split('_').map((w) => w[0].toUpperCase() + w.slice(1)).join('')}`;
@@ -244,16 +246,16 @@ function Designed() {
   return $('shape').value !== 'classic';
 }
 
-// The design fields: {shape, width, height, cornerRadius, pixels, top, bottom}, or
+// The design fields: {shape, width, height, cornerRadius, pixels, top, bottom,
+// centre: a style a line}, or
 // null for the classic drawing.
 function ReadDesign(bad) {
   if (!Designed()) return null;
-  const styles = (key) => {
+  const styles = (key, field, parts) => {
     const out = [];
     for (let n = 1; n <= 5; ++n) {
       const style = {};
-      for (const part of LINE_STYLE_PARTS)
-        style[part] = LimitedNumber($(StyleFieldId(`line-${key}-${n}`, part)), DesignLimits([key === 'cw' ? 'top' : 'bottom', part]), bad);
+      for (const part of parts) style[part] = LimitedNumber($(StyleFieldId(`line-${key}-${n}`, part)), DesignLimits([field, part]), bad);
       out.push(style);
     }
     return out;
@@ -264,8 +266,9 @@ function ReadDesign(bad) {
     height: LimitedNumber($('height'), DesignLimits(['height']), bad),
     cornerRadius: LimitedNumber($('corner-radius'), DesignLimits(['corner_radius']), bad),
     pixels: OptionalWhole('pixels'),
-    top: styles('cw'),
-    bottom: styles('ccw'),
+    top: styles('cw', 'top', LINE_STYLE_PARTS),
+    bottom: styles('ccw', 'bottom', LINE_STYLE_PARTS),
+    centre: styles('centre', 'centre', CENTRE_STYLE_PARTS),
   };
 }
 
@@ -1310,6 +1313,12 @@ function OpenDesign(spec) {
       for (const part of LINE_STYLE_PARTS) $(StyleFieldId(`line-${group}-${n}`, part)).value = shown(style[part]);
     }
   }
+  // The centre lines fill the design's text items that have no text of
+  // their own, in turn; a line past them has an item of its own, sized as
+  // the engine sizes it.
+  const items = ((d && d.centre) || []).filter(CentreLineItem);
+  for (let n = 1; n <= 5; ++n)
+    for (const part of CENTRE_STYLE_PARTS) $(StyleFieldId(`line-centre-${n}`, part)).value = shown(items[n - 1] ? items[n - 1][part] : null);
 }
 
 function OpenRealism(spec) {

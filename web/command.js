@@ -9,12 +9,18 @@ export function FieldTable(json) {
   return { fields: byName(json.fields), effects: byName(json.effect_fields), patterns: json.patterns, version: json.version };
 }
 
+// Whether a centre item takes the next centre line: a text or a column with
+// no text of its own.
+export function CentreLineItem(item) {
+  return (!item.kind || item.kind === 'text' || item.kind === 'column') && !item.text;
+}
+
 // The design object of a designed seal (null: the classic drawing): the
 // design the seal started from (a preset's, a spec's: its borders, centre
 // items and what else the page has no field for) with the page's shape,
 // size, lines and centre over it. form.design: {shape, width, height,
 // cornerRadius, pixels, top, bottom: a style {start, span, size, size_px} a
-// line}.
+// line, centre: a style {size, size_px} a centre line}.
 // kinds: the kinds of centre item the design has (an emblem, a picture
 // only where the engine draws them on designed seals).
 export function DesignOfPage(base, form, kinds = []) {
@@ -62,6 +68,30 @@ export function DesignOfPage(base, form, kinds = []) {
   else if (form.centreKind === 'text') design.centre = texts;
   else if (kinds.includes(form.centreKind)) design.centre = own(form.centreKind);
   else design.centre = [];
+  // Each centre line's letters: the size of the item it fills (one of its
+  // own, after the design's, when the design has none left for it).
+  if ((form.centreKind === 'text' || form.centreKind === 'star') && d.centre) {
+    const sizes = (i) => d.centre[i] || {};
+    const given = (i) => ['size', 'size_px'].some((part) => sizes(i)[part] !== null && sizes(i)[part] !== undefined);
+    design.centre = design.centre.map((item) => ({ ...item }));
+    let n = 0;
+    const apply = (item) => {
+      for (const part of ['size', 'size_px']) {
+        const v = sizes(n)[part];
+        if (v === null || v === undefined) delete item[part];
+        else item[part] = v;
+      }
+      ++n;
+    };
+    for (const item of design.centre) if (CentreLineItem(item) && n < 5) apply(item);
+    let last = -1;
+    for (let i = n; i < (form.centre || []).length; ++i) if (given(i)) last = i;
+    while (n <= last) {
+      const item = {};
+      apply(item);
+      design.centre.push(item);
+    }
+  }
   if (!design.centre.length) delete design.centre;
   return design;
 }

@@ -679,6 +679,35 @@ describe('designed seals', () => {
     await session.context.close();
   });
 
+  it('a centre line\'s letters in pixels: size_px on its centre item, drawn as zolvo --spec draws the document', async (t) => {
+    const session = await Open();
+    const { page } = session;
+    if (!(await page.evaluate(() => window.zolvoPage.state.presets.length))) return t.skip('this build of the engine draws no designed seals');
+    await Select(page, 'preset', 'ru-company');
+    await page.waitForFunction(() => window.zolvoPage.state.spec && window.zolvoPage.state.spec.design);
+    assert.equal(await page.$eval('[data-testid=line-centre-1-size]', (el) => el.value), '3.6', 'the preset\'s size is shown');
+    await Type(page, 'line-centre-1-size-px', '40');
+    assert.equal(await page.$eval('[data-testid=line-centre-1-size]', (el) => el.value), '', 'pixels or millimetres, not both');
+    // A second line past the design's items has one of its own.
+    await Type(page, 'line-centre-2', 'MOSCOW');
+    await Type(page, 'line-centre-2-size', '2,5');
+    assert.deepEqual((await page.evaluate(() => window.zolvoPage.state.spec.design)).centre, [{ size_px: 40 }, { size: 2.5 }]);
+    const spec = await Download(session, 'download-spec', 'seal.json');
+    assert.deepEqual(JSON.parse(spec).centre_line, ['«ВЕКТОР»', 'MOSCOW']);
+    const dir = Scratch();
+    fs.writeFileSync(path.join(dir, 'seal.json'), spec);
+    const run = spawnSync(NATIVE, ['--spec', 'seal.json', '-o', 'again.png'], { cwd: dir });
+    assert.equal(run.status, 0, run.stderr.toString());
+    const png = await Download(session, 'download-png', 'seal.png');
+    assert.ok(png.equals(fs.readFileSync(path.join(dir, 'again.png'))), 'zolvo --spec seal.json draws the page\'s seal');
+    await AssertSameAsCommand(session, {}, 'centre letters in pixels');
+    // A size out of the table's range is marked and left out.
+    await Type(page, 'line-centre-1-size-px', '20000');
+    assert.equal(await page.$eval('[data-testid=line-centre-1-size-px]', (el) => el.getAttribute('aria-invalid')), 'true');
+    assert.deepEqual((await page.evaluate(() => window.zolvoPage.state.spec.design)).centre, [{}, { size: 2.5 }]);
+    await session.context.close();
+  });
+
   it('the built-in emblem and a picture in a designed seal\'s centre, as the command line draws them', async (t) => {
     const session = await Open();
     const { page } = session;
