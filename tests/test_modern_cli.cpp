@@ -811,6 +811,18 @@ TEST(ModernCli, DataSets) {
     EXPECT_EQ(fs::path(path).extension(), std::string(kind) == "--dataset-image jpeg" ? ".jpg" : ".png");
     EXPECT_TRUE(fs::exists(where / path)) << path;
   }
+  // A realistic set made as PNG and added to in the default JPEG keeps its
+  // seals once: only the new seeds are made, as JPEG.
+  ASSERT_EQ(
+      ZolvoRun(dir, "--line M --realism light --dataset mixed --count 2 --seed 5 --dataset-image png --quiet")
+          .code,
+      0);
+  ASSERT_EQ(
+      ZolvoRun(dir, "--line M --realism light --dataset mixed --count 3 --seed 5 --append --quiet").code, 0);
+  const std::vector<std::string> mixed = zolvo::test::Lines(text(dir.path / "mixed" / "det_train.txt"));
+  ASSERT_EQ(mixed.size(), 3u);
+  EXPECT_EQ(fs::path(mixed[0].substr(0, mixed[0].find('\t'))).extension(), ".png");
+  EXPECT_EQ(fs::path(mixed[2].substr(0, mixed[2].find('\t'))).extension(), ".jpg");
   // A split: both parts, together the count, the same again.
   ASSERT_EQ(ZolvoRun(dir, "--line C --dataset sp --count 20 --split 0.5 --seed 1 --quiet").code, 0);
   const size_t train = zolvo::test::Lines(text(dir.path / "sp" / "det_train.txt")).size();

@@ -362,8 +362,10 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
       spec.jsonOut.reset();
       spec.labelsFile.reset();
       // Appending, a seal whose image is there already is the record the
-      // labels hold: not made again.
-      if (options.append && RegularFileSize(seal->output) >= 0)
+      // labels hold: not made again, in whichever encoding the set was
+      // made (a realistic set made as PNG, then added to as JPEG).
+      if (options.append && (RegularFileSize(dir + "/images/" + seal->name + ".png") >= 0 ||
+                             RegularFileSize(dir + "/images/" + seal->name + ".jpg") >= 0))
         continue;
       // Each seal its own texts, drawn with its seed.
       if (templated)
