@@ -1,0 +1,114 @@
+#include "realism/realism.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "canvas/portable_math.h"
+#include "engine/random.h"
+#include "realism/raster_ops.h"
+#include "realism/realism_internal.h"
+
+namespace zolvo {
+namespace {
+
+using namespace realism_internal;
+using P = RealismParam;
+
+} // namespace
+
+// ---- Paper --------------------------------------------------------------
+
+PageImage PageFromRgb(const RgbImage &image) { return {image.width, image.height, image.pixels}; }
+
+RgbImage RgbFromPage(PageImage page) { return {page.width, page.height, std::move(page.rgb)}; }
+
+PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed) {
+  PageImage page{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  const float tone = Float(values[P::PaperTone]);
+  const float texture = Float(values[P::PaperTexture]);
+  const float fibres = Float(values[P::PaperFibres]);
+  CounterRandom random{Key(seed, kPaperTone), 0};
+  // Greyed and yellowed: less blue than red.
+  const float grey = Float(NextBetween(random, 4, 22)) * tone;
+  const float yellow = Float(NextBetween(random, 0, 26)) * tone;
+  const float base[3] = {paper.red - grey - 0.25f * yellow, paper.green - grey - 0.45f * yellow,
+                         paper.blue - grey - yellow};
+  const double side = std::max(1, std::min(width, height));
+  const uint64_t speckKey = Key(seed, kPaperSpeck);
+  const size_t n = static_cast<size_t>(width);
+  std::vector<float> rb(n), rf(n), d(n);
+  ValueNoise broad, fine;
+  if (texture > 0) {
+    broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
+    fine = MakeValueNoise(width, height, 3.0, Key(seed, kPaperFine));
+  }
+  // The texture moves the paper at most 7.5 levels either way.
+  constexpr int kShifts = 8 * 16;
+  std::vector<std::array<uint8_t, 3>> shades(kShifts + 1);
+  for (int k = 0; k <= kShifts; ++k)
+    for (size_t c = 0; c < 3; ++c)
+      shades[static_cast<size_t>(k)][c] = ToByte(base[c] + static_cast<float>(k - kShifts / 2) / 8);
+  for (int y = 0; y < height; ++y) {
+    uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * n * 3;
+    if (texture > 0) {
+      NoiseRow(broad, y, width, rb.data());
+      NoiseRow(fine, y, width, rf.data());
+      // The specks: a byte of draw a pixel, eight from each 64 bits.
+      const uint64_t rowKey = HashBits(speckKey, static_cast<uint64_t>(y));
+      for (size_t x = 0; x < n; x += 8) {
+        uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (x / 8 + 1));
+        for (size_t k = x; k < std::min(n, x + 8); ++k, bits >>= 8)
+          d[k] = static_cast<float>(bits & 0xFF) * (1.0f / 256) - 0.5f;
+      }
+      for (size_t x = 0; x < n; ++x)
+        d[x] = texture * (7 * (rb[x] - 0.5f) + 5 * (rf[x] - 0.5f) + 3 * d[x]);
+    }
+    // The paper's colour for the texture's shift in eighths of a level:
+    // a table of the three bytes.
+    for (size_t x = 0; x < n; ++x) {
+      const int k = std::clamp(static_cast<int>(d[x] * 8 + (kShifts / 2 + 0.5f)), 0, kShifts);
+      std::memcpy(row + x * 3, shades[static_cast<size_t>(k)].data(), 3);
+    }
+  }
+  if (fibres > 0) {
+    // Short curved fibres, a little darker or lighter than the paper.
+    CounterRandom f{Key(seed, kFibres), 0};
+    const long count = std::lround(fibres * static_cast<double>(width) * height / 2500.0);
+    for (long i = 0; i < count; ++i) {
+      double x = NextBetween(f, 0, width), y = NextBetween(f, 0, height);
+      const double angle = NextBetween(f, 0, 2 * kPi);
+      const double bend = NextBetween(f, -0.08, 0.08);
+      const int steps = static_cast<int>(NextBetween(f, 12, 70));
+      const float shade = Float(NextBetween(f, -1, 0.5)) * 14 * fibres;
+      // Half-pixel steps, each turned by the bend from the last.
+      double dx = 0.5 * PortableCos(angle), dy = 0.5 * PortableSin(angle);
+      const double cb = PortableCos(bend), sb = PortableSin(bend);
+      for (int s = 0; s < steps; ++s) {
+        const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
+        if (px >= 0 && py >= 0 && px < width && py < height) {
+          uint8_t *p = page.rgb.data() + (static_cast<size_t>(py) * width + px) * 3;
+          for (int c = 0; c < 3; ++c)
+            p[c] = ToByte(p[c] + shade);
+        }
+        x += dx;
+        y += dy;
+        const double turned = dx * cb - dy * sb;
+        dy = dx * sb + dy * cb;
+        dx = turned;
+      }
+    }
+  }
+  return page;
+}
+
+void LayPrint(PageImage &page, const GreyImage &print, Rgb ink) {
+  const float keep[3] = {1.0f - ink.red / 255.0f, 1.0f - ink.green / 255.0f, 1.0f - ink.blue / 255.0f};
+  const size_t n = std::min(print.pixels.size(), page.rgb.size() / 3);
+  for (size_t i = 0; i < n; ++i)
+    if (const uint8_t v = print.pixels[i])
+      for (size_t c = 0; c < 3; ++c)
+        page.rgb[3 * i + c] = ToByte(page.rgb[3 * i + c] * (1.0f - static_cast<float>(v) / 255.0f * keep[c]));
+}
+
+} // namespace zolvo
