@@ -18,6 +18,7 @@
 #include "render/realism_spec.h"
 #include "spec/messages.h"
 #include "spec/spec_json.h"
+#include "truth/effect_records.h"
 
 namespace zolvo {
 
@@ -181,26 +182,10 @@ std::string DesignedTruth(const SealSpec &options, const DesignFields &design, c
   Json doc = Json::parse(DesignTruthJson(made.spec, made.result, options.output == "-" ? "" : options.output,
                                          design.polygonPoints, made.inkBefore));
   if (!options.effects.empty()) {
-    Json effects = Json::array();
-    for (const EffectRecord &e : made.effects) {
-      Json j;
-      const bool smear = e.run.kind == EffectKind::Smear;
-      j["kind"] = smear ? "smear" : "knock_out";
-      j["pattern"] = e.run.pattern;
-      j["lines"] = e.run.lineCount;
-      if (smear)
-        j["tolerance"] = e.run.tolerance;
-      j["seed"] = e.seed;
-      Json walked = Json::array();
-      for (const EffectLine &w : e.walked) {
-        const ImagePoint a = CoveragePointOfCanvas(made.worn, w.x1 + 0.5, w.y1 + 0.5);
-        const ImagePoint b = CoveragePointOfCanvas(made.worn, w.x2 + 0.5, w.y2 + 0.5);
-        walked.push_back({Hundredths(a.x), Hundredths(a.y), Hundredths(b.x), Hundredths(b.y)});
-      }
-      j["walked"] = walked;
-      effects.push_back(j);
-    }
-    doc["effects"] = effects;
+    doc["effects"] = EffectRecords(made.effects, [&](int x, int y) {
+      const ImagePoint p = CoveragePointOfCanvas(made.worn, x + 0.5, y + 0.5);
+      return Json{Hundredths(p.x), Hundredths(p.y)};
+    });
     doc["ink_pixels_after_effects"] = made.inkAfter;
   }
   if (made.photo) {

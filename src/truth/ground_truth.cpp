@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lettering/code_page.h"
+#include "truth/effect_records.h"
 
 namespace zolvo {
 namespace {
@@ -262,25 +263,7 @@ std::string GroundTruthJson(const GroundTruth &truth) {
   centre["box"] = Box(layout.centreInk);
   doc["centre"] = centre;
 
-  ordered_json effects = ordered_json::array();
-  for (const EffectRecord &e : truth.effects) {
-    ordered_json j;
-    const bool smear = e.run.kind == EffectKind::Smear;
-    j["kind"] = smear ? "smear" : "knock_out";
-    j["pattern"] = e.run.pattern;
-    j["lines"] = e.run.lineCount;
-    if (smear)
-      j["tolerance"] = e.run.tolerance;
-    j["seed"] = e.seed;
-    ordered_json walked = ordered_json::array();
-    for (const EffectLine &w : e.walked) {
-      ordered_json a = CanvasPointCentre(w.x1, w.y1), b = CanvasPointCentre(w.x2, w.y2);
-      walked.push_back({a[0], a[1], b[0], b[1]});
-    }
-    j["walked"] = walked;
-    effects.push_back(j);
-  }
-  doc["effects"] = effects;
+  doc["effects"] = EffectRecords(truth.effects, CanvasPointCentre);
   doc["ink_pixels"] = {{"before_effects", truth.inkBefore}, {"after_effects", truth.inkAfter}};
   if (placed)
     doc["realism"] = RealismRecord(*placed);
@@ -299,6 +282,29 @@ std::string PaddleOcrLabel(const SealLayout &layout, const std::string &imagePat
     regions.push_back({{"transcription", Text(line.text, codePage866)}, {"points", points}});
   }
   return imagePath + "\t" + regions.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+ordered_json EffectRecords(const std::vector<EffectRecord> &effects,
+                           const std::function<ordered_json(int x, int y)> &point) {
+  ordered_json out = ordered_json::array();
+  for (const EffectRecord &e : effects) {
+    ordered_json j;
+    const bool smear = e.run.kind == EffectKind::Smear;
+    j["kind"] = smear ? "smear" : "knock_out";
+    j["pattern"] = e.run.pattern;
+    j["lines"] = e.run.lineCount;
+    if (smear)
+      j["tolerance"] = e.run.tolerance;
+    j["seed"] = e.seed;
+    ordered_json walked = ordered_json::array();
+    for (const EffectLine &w : e.walked) {
+      const ordered_json a = point(w.x1, w.y1), b = point(w.x2, w.y2);
+      walked.push_back({a[0], a[1], b[0], b[1]});
+    }
+    j["walked"] = walked;
+    out.push_back(j);
+  }
+  return out;
 }
 
 } // namespace zolvo
