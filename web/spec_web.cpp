@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -358,18 +359,24 @@ val Render(const std::string &text, const val &options) {
       photo.page.text = &pageText;
     photo.page.seals = spec.seals ? static_cast<int>(*spec.seals) : 1;
     photo.page.overlap = spec.overlap;
+    // The seal made, or what stopped it.
+    const auto Make = [&](bool raster, DesignedSeal &made) -> std::optional<val> {
+      const DesignFailure failure = MakeDesigned(seeded, *spec.design, in, raster, photo, made);
+      if (failure.picture)
+        return Failure(*spec.pictureFile + ": " + failure.message +
+                       "; give a PNG or an uncompressed BMP picture");
+      if (failure.code != 0)
+        return Failure(failure.message);
+      return std::nullopt;
+    };
     for (size_t i = 0; i < std::max<size_t>(kinds.size(), 1); ++i) {
       // No format asked for: the pixels alone.
       const ImageFormatEntry *entry = kinds.empty() ? nullptr : EntryOfKind(kinds[i]);
       if (!entry) {
         photo.wanted = realistic;
         DesignedSeal made;
-        const DesignFailure failure = MakeDesigned(seeded, *spec.design, in, true, photo, made);
-        if (failure.picture)
-          return Failure(*spec.pictureFile + ": " + failure.message +
-                         "; give a PNG or an uncompressed BMP picture");
-        if (failure.code != 0)
-          return Failure(failure.message);
+        if (std::optional<val> failed = Make(true, made))
+          return *failed;
         SetDesignedPixels(out, spec, made, wantPixels);
         if (wantTruth)
           out.set("truth", DesignedTruth(seeded, *spec.design, made));
@@ -385,12 +392,8 @@ val Render(const std::string &text, const val &options) {
       photo.wanted = realistic || entry->format == ImageFormat::Jpeg;
       const bool raster = !entry->vector || (i == 0 && (wantTruth || wantPixels));
       DesignedSeal made;
-      const DesignFailure failure = MakeDesigned(seeded, *spec.design, in, raster, photo, made);
-      if (failure.picture)
-        return Failure(*spec.pictureFile + ": " + failure.message +
-                       "; give a PNG or an uncompressed BMP picture");
-      if (failure.code != 0)
-        return Failure(failure.message);
+      if (std::optional<val> failed = Make(raster, made))
+        return *failed;
       std::string reason;
       const std::vector<uint8_t> bytes = EncodeDesigned(seeded, made, entry->format, reason);
       if (bytes.empty())
