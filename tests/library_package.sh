@@ -37,6 +37,17 @@ cd "$tmp"
 "$tmp/example/render_spec" spec.json library.png >/dev/null
 "$zolvo" --spec spec.json -o program.png
 cmp library.png program.png
+# A designed seal, with the outline font the library holds, and one in a
+# font file handed over.
+"$zolvo" --preset ru-company --realism light --seed 3 --print-spec > designed.json
+"$tmp/example/render_spec" designed.json designed-library.png >/dev/null
+"$zolvo" --spec designed.json -o designed-program.png
+cmp designed-library.png designed-program.png
+font=$(find "$tmp/p" -name DejaVuSansCondensed-Bold.ttf -print -quit)
+"$zolvo" --preset eu-rect --font "$font" --print-spec > own-font.json
+"$tmp/example/render_spec" own-font.json own-font-library.png "$font" >/dev/null
+"$zolvo" --spec own-font.json -o own-font-program.png
+cmp own-font-library.png own-font-program.png
 
 # Through pkg-config, statically.
 PKG_CONFIG_PATH="$libdir/pkgconfig" "$cxx" -std=c++17 -o static_render "$source/examples/cpp/render_spec.cpp" \

@@ -149,16 +149,6 @@ std::string ImageName(const std::string &kind) {
   return "seal." + std::string(kind == "jpeg" ? "jpg" : kind);
 }
 
-// RGB pixels as opaque RGBA.
-std::vector<uint8_t> RgbaOfRgb(const RgbImage &image) {
-  std::vector<uint8_t> rgba(image.pixels.size() / 3 * 4);
-  for (size_t i = 0, j = 0; i < image.pixels.size(); i += 3, j += 4) {
-    rgba[j] = image.pixels[i], rgba[j + 1] = image.pixels[i + 1];
-    rgba[j + 2] = image.pixels[i + 2], rgba[j + 3] = 255;
-  }
-  return rgba;
-}
-
 // RGBA rows of a classic seal or its realistic impression.
 std::vector<uint8_t> ClassicRgba(const Artefacts &made) {
   std::vector<uint8_t> rgba;
@@ -176,43 +166,12 @@ std::vector<uint8_t> ClassicRgba(const Artefacts &made) {
   return rgba;
 }
 
-// A designed seal's size and, when wanted, its RGBA pixels: the photograph,
-// or the worn coverage in the ink on the paper.
+// A designed seal's size and, when wanted, its RGBA pixels.
 void SetDesignedPixels(val &out, const SealSpec &spec, const DesignedSeal &made, bool wantPixels) {
-  if (made.photo) {
-    const RgbImage &image = made.photo->seal.image;
-    out.set("width", image.width);
-    out.set("height", image.height);
-    if (wantPixels)
-      out.set("pixels", Uint8ArrayOf(RgbaOfRgb(image)));
-    return;
-  }
-  out.set("width", made.result.width);
-  out.set("height", made.result.height);
-  if (wantPixels) {
-    DesignLook look;
-    look.ink = spec.ink;
-    look.transparentPaper = !spec.background;
-    if (spec.background)
-      look.paper = *spec.background;
-    const Coverage worn{made.worn.width, made.worn.height, made.worn.pixels};
-    if (!HasOwnInks(made.result)) {
-      out.set("pixels", Uint8ArrayOf(DesignRgba(worn, look)));
-      return;
-    }
-    // Parts in inks of their own: their colours, laid over the paper.
-    std::vector<uint8_t> rgba =
-        ColourDesign(made.result, worn, {spec.ink.red, spec.ink.green, spec.ink.blue, spec.inkAlpha});
-    if (spec.background)
-      for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned a = rgba[i + 3];
-        const uint8_t paper[3] = {spec.background->red, spec.background->green, spec.background->blue};
-        for (int k = 0; k < 3; ++k)
-          rgba[i + k] = static_cast<uint8_t>((paper[k] * (255 - a) + rgba[i + k] * a + 127) / 255);
-        rgba[i + 3] = 255;
-      }
-    out.set("pixels", Uint8ArrayOf(rgba));
-  }
+  out.set("width", DesignedWidth(made));
+  out.set("height", DesignedHeight(made));
+  if (wantPixels)
+    out.set("pixels", Uint8ArrayOf(DesignedRgba(spec, made)));
 }
 
 // The page's printed text a realistic impression lays under the seal, as

@@ -48,7 +48,9 @@ ZOLVO_API SpecResult ParseSpec(std::string_view json);
 ZOLVO_API std::string SpecText(const Spec &spec);
 
 // The files a spec names ("font", "picture", "paper"), by the name it gives
-// them, as their bytes. The bundled glyph font is built in.
+// them, as their bytes. The bundled glyph font and the designed seals'
+// outline font (DejaVu Sans Condensed Bold, also the printed text's when
+// the spec names none) are built in.
 struct Files {
   std::map<std::string, std::vector<uint8_t>> files;
 };
@@ -70,7 +72,9 @@ struct Seal {
   std::string label;          // the label line, when asked for
   uint32_t seed = 0;          // the effects' seed it was made with
   std::vector<std::string> warnings;
-  std::vector<uint8_t> coverage; // width * height, 255 ink, 0 paper, when asked for
+  // width * height, 255 ink, 0 paper (a designed seal's edges between), when
+  // asked for
+  std::vector<uint8_t> coverage;
 };
 
 struct SealResult {
@@ -78,8 +82,9 @@ struct SealResult {
   Error error;
 };
 
-// Whether the spec describes a designed seal ("design"), which the program
-// draws (zolvo --spec) and Render refuses.
+// Whether the spec describes a designed seal ("design"): its shape, borders,
+// lines along arcs and centre items, in any image format (PDF and SVG too).
+// Render draws either kind as `zolvo --spec` does.
 ZOLVO_API bool IsDesigned(const Spec &spec);
 
 // The seal of the spec.

@@ -1,4 +1,5 @@
-// The bundled glyph font, "script", compiled into the library.
+// The fonts compiled into the library: the bundled glyph font, "script",
+// and the designed seals' outline font (DejaVu Sans Condensed Bold).
 #pragma once
 
 #include <cstdint>
@@ -7,5 +8,6 @@
 namespace zolvo {
 
 std::span<const uint8_t> BundledFont();
+std::span<const uint8_t> BundledDesignFont();
 
 } // namespace zolvo

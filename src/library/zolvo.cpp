@@ -1,9 +1,12 @@
 // The library's entry points over the engine: a spec read by the field
 // table, its lines turned into the font's characters as the command line
-// turns them, and RenderSeal; every failure an Error, nothing thrown out.
+// turns them, and RenderSeal; or a designed seal made as the program makes
+// it. Every failure an Error, nothing thrown out.
 #include "zolvo/zolvo.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 #include <span>
@@ -11,10 +14,12 @@
 #include "cli/modern_text.h"
 #include "dataset/corpus.h"
 #include "dataset/page_text.h"
+#include "design/type.h"
 #include "engine/code_page.h"
 #include "formats/decode_image.h"
 #include "formats/formats.h"
 #include "library/bundled_font.h"
+#include "render/designed_seal.h"
 #include "render/realism_spec.h"
 #include "render/render_spec.h"
 #include "spec/fields.h"
@@ -111,13 +116,81 @@ bool PixelsOf(const Artefacts &made, const SealSpec &spec, bool coverage, Seal &
   return true;
 }
 
-SealResult RenderOrFail(const SealSpec &spec, const Files &files, const RenderOptions &options) {
+// What a classic and a designed seal both take from the spec, the files
+// and the options.
+struct Shared {
+  bool realistic = false;
+  RealismSettings settings;
+  RgbImage paper; // none: generated, or no realism
+  bool printed = false;
+  PageText pageText;
+  uint32_t seed = 0;
+  const ImageFormatEntry *format = nullptr; // none asked for
+};
+
+std::optional<Error> ReadShared(const SealSpec &spec, const Files &files, const RenderOptions &options,
+                                Shared &out) {
+  out.realistic = WantsRealism(spec);
+  if (out.realistic) {
+    std::string error;
+    if (!RealismSettingsOf(spec, out.settings, error))
+      return ErrorOf(error);
+    if (spec.paper && *spec.paper != "generated") {
+      const std::vector<uint8_t> *bytes = FileOf(files, *spec.paper);
+      if (!bytes)
+        return NoFile("paper", *spec.paper);
+      if (!DecodeRgbImage(*bytes, out.paper, error))
+        return FieldError("paper", error);
+    }
+  }
+  // The page's printed text: its lines from the files, their font too or
+  // the bundled sans, as the program's.
+  if (out.realistic && spec.printText) {
+    const std::vector<uint8_t> *bytes = FileOf(files, *spec.printText);
+    if (!bytes)
+      return NoFile("print_text", *spec.printText);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!ParseCorpus(*bytes, lines, error))
+      return FieldError("print_text", error);
+    for (const std::string &line : lines)
+      out.pageText.lines.push_back(DecodeUtf8(line).value_or(U""));
+    if (spec.printFont) {
+      const std::vector<uint8_t> *face = FileOf(files, *spec.printFont);
+      if (!face)
+        return NoFile("print_font", *spec.printFont);
+      out.pageText.font = *face;
+    } else {
+      const std::span<const uint8_t> bundled = BundledDesignFont();
+      out.pageText.font.assign(bundled.begin(), bundled.end());
+    }
+    if (const std::string fault = PageFontFault(out.pageText.font); !fault.empty())
+      return FieldError("print_font", fault);
+    out.pageText.size = spec.printSize ? static_cast<int>(*spec.printSize) : 0;
+    out.printed = true;
+  }
+  if (options.seed) {
+    out.seed = *options.seed;
+  } else if (spec.seed) {
+    out.seed = *spec.seed;
+  } else {
+    std::random_device fresh;
+    out.seed = fresh();
+  }
+  for (const ImageFormatEntry &entry : ImageFormats())
+    if (options.format == entry.suffixes[0] + 1)
+      out.format = &entry;
+  if (!options.format.empty() && !out.format)
+    return FieldError("", "no image format \"" + options.format + "\"");
+  return std::nullopt;
+}
+
+SealResult RenderClassic(const SealSpec &spec, const Files &files, const RenderOptions &options,
+                         const Shared &shared) {
   SealResult result;
   Seal seal;
-  if (spec.design)
-    return {std::nullopt,
-            FieldError("design", "a designed seal is made by the program (zolvo --spec), not yet "
-                                 "by the library")};
+  seal.seed = shared.seed;
+  const ImageFormatEntry *format = shared.format;
   // The lines: from the text file the spec names, then its own.
   SealLines lines;
   if (spec.inputFile) {
@@ -188,72 +261,21 @@ SealResult RenderOrFail(const SealSpec &spec, const Files &files, const RenderOp
       return {std::nullopt, NoFile("picture", *spec.pictureFile)};
     resources.picture = *bytes;
   }
-  const bool realistic = WantsRealism(spec);
-  RgbImage paper;
-  if (realistic) {
-    RealismSettings settings;
-    std::string error;
-    if (!RealismSettingsOf(spec, settings, error))
-      return {std::nullopt, ErrorOf(error)};
-    if (spec.paper && *spec.paper != "generated") {
-      const std::vector<uint8_t> *bytes = FileOf(files, *spec.paper);
-      if (!bytes)
-        return {std::nullopt, NoFile("paper", *spec.paper)};
-      if (!DecodeRgbImage(*bytes, paper, error))
-        return {std::nullopt, FieldError("paper", error)};
-      resources.paper = &paper;
-    }
-  }
-  // The page's printed text: its lines and their font, both from the files.
-  PageText pageText;
-  if (realistic && spec.printText) {
-    const std::vector<uint8_t> *bytes = FileOf(files, *spec.printText);
-    if (!bytes)
-      return {std::nullopt, NoFile("print_text", *spec.printText)};
-    std::vector<std::string> lines;
-    std::string error;
-    if (!ParseCorpus(*bytes, lines, error))
-      return {std::nullopt, FieldError("print_text", error)};
-    for (const std::string &line : lines)
-      pageText.lines.push_back(DecodeUtf8(line).value_or(U""));
-    if (!spec.printFont)
-      return {std::nullopt, FieldError("print_font", "the library has no font of its own for printed text; "
-                                                     "name one and pass its bytes")};
-    const std::vector<uint8_t> *face = FileOf(files, *spec.printFont);
-    if (!face)
-      return {std::nullopt, NoFile("print_font", *spec.printFont)};
-    if (const std::string fault = PageFontFault(*face); !fault.empty())
-      return {std::nullopt, FieldError("print_font", fault)};
-    pageText.font = *face;
-    pageText.size = spec.printSize ? static_cast<int>(*spec.printSize) : 0;
-    resources.pageText = &pageText;
-  }
-  if (options.seed) {
-    seal.seed = *options.seed;
-  } else if (spec.seed) {
-    seal.seed = *spec.seed;
-  } else {
-    std::random_device fresh;
-    seal.seed = fresh();
-  }
-  resources.freshSeed = seal.seed;
-  SealSpec seeded = spec;
-  seeded.seed = seal.seed;
-
-  const ImageFormatEntry *format = nullptr;
-  for (const ImageFormatEntry &entry : ImageFormats())
-    if (options.format == entry.suffixes[0] + 1)
-      format = &entry;
-  if (!options.format.empty() && !format)
-    return {std::nullopt, FieldError("", "no image format \"" + options.format + "\"")};
   if (format && format->designed)
     return {std::nullopt,
             FieldError("", std::string("a ") + format->name +
                                " image is made of a designed seal's outlines, which this seal has none of")};
-  if (realistic && format && !format->photos)
+  if (shared.realistic && format && !format->photos)
     return {std::nullopt, FieldError("realism", std::string("a realistic impression cannot be a ") +
                                                     format->name + " image; make a PNG or JPEG")};
   resources.format = format;
+  if (!shared.paper.pixels.empty())
+    resources.paper = &shared.paper;
+  if (shared.printed)
+    resources.pageText = &shared.pageText;
+  resources.freshSeed = seal.seed;
+  SealSpec seeded = spec;
+  seeded.seed = seal.seed;
   resources.labelImageName = options.imageName;
   RenderRequest request = RequestOfSpec(seeded, resources);
   request.groundTruth = options.truth;
@@ -290,6 +312,130 @@ SealResult RenderOrFail(const SealSpec &spec, const Files &files, const RenderOp
   seal.label = std::move(made.label);
   result.seal = std::move(seal);
   return result;
+}
+
+// The faces a designed seal is drawn with, kept by each thread for its next
+// seals: the bundled outline font opened once, and the edges sampled.
+struct DesignShelfOfThread {
+  std::unique_ptr<TypeFace> bundled;
+  bool tried = false;
+  EdgeCache edges;
+};
+
+DesignShelfOfThread &ThreadDesignShelf() {
+  thread_local DesignShelfOfThread shelf;
+  if (!shelf.tried) {
+    shelf.tried = true;
+    const std::span<const uint8_t> bytes = BundledDesignFont();
+    auto face = std::make_unique<TypeFace>();
+    if (OpenTypeFace(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0, *face).empty())
+      shelf.bundled = std::move(face);
+  }
+  return shelf;
+}
+
+// A designed seal, as `zolvo --spec` makes it.
+SealResult RenderDesigned(const SealSpec &spec, const Files &files, const RenderOptions &options,
+                          const Shared &shared) {
+  const ImageFormatEntry *format = shared.format;
+  if (format && format->vector && (shared.realistic || !spec.effects.empty()))
+    return {std::nullopt,
+            FieldError(shared.realistic ? "realism" : "effects",
+                       std::string("the effects and a realistic impression change pixels, which a ") +
+                           format->name + " image has none of; make a PNG or JPEG")};
+  if (format && format->format == ImageFormat::Bmp && shared.realistic)
+    return {std::nullopt,
+            FieldError("realism", "a realistic impression is a photograph of the seal on paper, "
+                                  "which a BMP image does not hold; make a PNG or JPEG")};
+  if (spec.inputFile)
+    return {std::nullopt, FieldError("input", "a designed seal takes its text from line, ccw_line and "
+                                              "centre_line, not from a text file")};
+  DesignShelfOfThread &shelf = ThreadDesignShelf();
+  if (!shelf.bundled)
+    return {std::nullopt, FieldError("", "the bundled outline font cannot be opened")};
+  std::vector<TypeFace *> faces;
+  TypeFace own;
+  if (spec.fontFile) {
+    const std::vector<uint8_t> *bytes = FileOf(files, *spec.fontFile);
+    if (!bytes)
+      return {std::nullopt, NoFile("font", *spec.fontFile)};
+    // The classic glyph font by its size, as the program opens it.
+    const std::string reason = IsClassicFontSize(bytes->size()) ? OpenClassicFace(*bytes, own)
+                                                                : OpenTypeFace(*bytes, spec.fontIndex, own);
+    if (!reason.empty())
+      return {std::nullopt, FieldError("font", "not a font a designed seal can use: " + reason)};
+    faces.push_back(&own);
+  }
+  faces.push_back(shelf.bundled.get());
+  DesignInputs in;
+  const std::pair<const std::vector<std::string> *, std::vector<std::u32string> *> groups[] = {
+      {&spec.clockwise, &in.clockwise},
+      {&spec.counterClockwise, &in.counterClockwise},
+      {&spec.centre, &in.centre}};
+  const char *names[] = {"line", "ccw_line", "centre_line"};
+  for (size_t g = 0; g < 3; ++g)
+    for (size_t i = 0; i < groups[g].first->size(); ++i) {
+      int column = 0;
+      const std::optional<std::u32string> text = DecodeUtf8((*groups[g].first)[i], &column);
+      if (!text)
+        return {std::nullopt, FieldError(std::string(names[g]) + "[" + std::to_string(i) + "]",
+                                         "not UTF-8 at column " + std::to_string(column))};
+      groups[g].second->push_back(*text);
+    }
+  in.faces = faces;
+  in.edges = &shelf.edges;
+  if (spec.pictureFile) {
+    in.picture = FileOf(files, *spec.pictureFile);
+    if (!in.picture)
+      return {std::nullopt, NoFile("picture", *spec.pictureFile)};
+  }
+  // Seeded as the program seeds it: only what draws on the seed records it.
+  SealSpec seeded = spec;
+  if (shared.realistic || !spec.effects.empty())
+    seeded.seed = shared.seed;
+  seeded.output = options.imageName;
+  DesignPhotoRequest photo;
+  photo.wanted = shared.realistic || (format && format->format == ImageFormat::Jpeg);
+  photo.settings = shared.settings;
+  if (!shared.paper.pixels.empty())
+    photo.paper = &shared.paper;
+  if (shared.printed)
+    photo.page.text = &shared.pageText;
+  photo.page.seals = spec.seals ? static_cast<int>(*spec.seals) : 1;
+  photo.page.overlap = spec.overlap;
+  DesignedSeal made;
+  const DesignFailure failure = MakeDesigned(seeded, *spec.design, in, true, photo, made);
+  if (failure.code != 0)
+    return {std::nullopt,
+            failure.picture ? FieldError("picture", failure.message) : ErrorOf(failure.message)};
+  Seal seal;
+  seal.seed = shared.seed;
+  seal.width = DesignedWidth(made);
+  seal.height = DesignedHeight(made);
+  seal.rgba = DesignedRgba(seeded, made);
+  if (options.coverage && !made.photo)
+    seal.coverage = made.worn.pixels;
+  if (format) {
+    std::string reason;
+    seal.image = EncodeDesigned(seeded, made, format->format, reason);
+    if (seal.image.empty())
+      return {std::nullopt,
+              FieldError("", reason.empty() ? std::string("the image could not be encoded (out of memory)")
+                                            : "the image could not be encoded: " + reason)};
+  }
+  if (options.truth)
+    seal.truth = DesignedTruth(seeded, *spec.design, made);
+  if (options.label)
+    seal.label = DesignedLabelLine(seeded, *spec.design, made, options.imageName);
+  return {std::move(seal), {}};
+}
+
+SealResult RenderOrFail(const SealSpec &spec, const Files &files, const RenderOptions &options) {
+  Shared shared;
+  if (std::optional<Error> error = ReadShared(spec, files, options, shared))
+    return {std::nullopt, std::move(*error)};
+  return spec.design ? RenderDesigned(spec, files, options, shared)
+                     : RenderClassic(spec, files, options, shared);
 }
 
 } // namespace

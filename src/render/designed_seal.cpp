@@ -298,4 +298,46 @@ std::string DesignedLabelLine(const SealSpec &options, const DesignFields &desig
   return DesignLabelLine(made.spec, made.result, image, design.polygonPoints);
 }
 
+std::vector<uint8_t> RgbaOfRgb(const RgbImage &image) {
+  std::vector<uint8_t> rgba(image.pixels.size() / 3 * 4);
+  for (size_t i = 0, j = 0; i < image.pixels.size(); i += 3, j += 4) {
+    rgba[j] = image.pixels[i], rgba[j + 1] = image.pixels[i + 1];
+    rgba[j + 2] = image.pixels[i + 2], rgba[j + 3] = 255;
+  }
+  return rgba;
+}
+
+std::vector<uint8_t> DesignedRgba(const SealSpec &options, const DesignedSeal &made) {
+  if (made.photo)
+    return RgbaOfRgb(made.photo->seal.image);
+  DesignLook look;
+  look.ink = options.ink;
+  look.transparentPaper = !options.background;
+  if (options.background)
+    look.paper = *options.background;
+  const Coverage worn{made.worn.width, made.worn.height, made.worn.pixels};
+  if (!HasOwnInks(made.result))
+    return DesignRgba(worn, look);
+  // Parts in inks of their own: their colours, laid over the paper.
+  std::vector<uint8_t> rgba = ColourDesign(
+      made.result, worn, {options.ink.red, options.ink.green, options.ink.blue, options.inkAlpha});
+  if (options.background)
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+      const unsigned a = rgba[i + 3];
+      const uint8_t paper[3] = {options.background->red, options.background->green, options.background->blue};
+      for (int k = 0; k < 3; ++k)
+        rgba[i + k] = static_cast<uint8_t>((paper[k] * (255 - a) + rgba[i + k] * a + 127) / 255);
+      rgba[i + 3] = 255;
+    }
+  return rgba;
+}
+
+int DesignedWidth(const DesignedSeal &made) {
+  return made.photo ? made.photo->seal.image.width : made.result.width;
+}
+
+int DesignedHeight(const DesignedSeal &made) {
+  return made.photo ? made.photo->seal.image.height : made.result.height;
+}
+
 } // namespace zolvo

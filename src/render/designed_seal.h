@@ -65,6 +65,16 @@ std::string DesignedTruth(const SealSpec &options, const DesignFields &design, c
 std::vector<uint8_t> EncodeDesigned(const SealSpec &options, DesignedSeal &made, ImageFormat format,
                                     std::string &error);
 
+// RGB pixels as opaque RGBA.
+std::vector<uint8_t> RgbaOfRgb(const RgbImage &image);
+
+// The RGBA rows of a seal made: its photograph, or the worn pixels in the
+// ink (each part in its own) on the paper, clear where options have no
+// background. Its size: DesignedWidth and DesignedHeight.
+std::vector<uint8_t> DesignedRgba(const SealSpec &options, const DesignedSeal &made);
+int DesignedWidth(const DesignedSeal &made);
+int DesignedHeight(const DesignedSeal &made);
+
 // The label line naming image: PaddleOCR's, or on a photograph its text
 // regions' (the illegible left out when options.illegible is "drop").
 std::string DesignedLabelLine(const SealSpec &options, const DesignFields &design, const DesignedSeal &made,
