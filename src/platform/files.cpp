@@ -19,41 +19,6 @@
 
 namespace zolvo {
 
-FileBytes ReadWholeFile(const std::string &path, size_t limit) {
-  FileBytes file;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    file.error = errno;
-    return file;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    file.error = EISDIR;
-    return file;
-  }
-  if (S_ISREG(st.st_mode) && st.st_size > 0)
-    file.bytes.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), limit));
-  uint8_t buffer[1 << 16];
-  while (file.bytes.size() < limit) {
-    const size_t want = std::min(sizeof buffer, limit - file.bytes.size());
-    const ssize_t n = ::read(fd, buffer, want);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      file.error = errno;
-      ::close(fd);
-      return file;
-    }
-    if (n == 0)
-      break;
-    file.bytes.insert(file.bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  file.ok = true;
-  return file;
-}
-
 namespace {
 
 // Reads into bytes until it holds want bytes or the file ends; false with
@@ -75,21 +40,43 @@ bool ReadUpTo(int fd, std::vector<uint8_t> &bytes, size_t want, int &error) {
   return true;
 }
 
-} // namespace
-
-FileBytes ReadFileWithin(const std::string &path, const ReadLimits &limits) {
-  FileBytes file;
+// The file opened to be read, st its status; -1 with file.error set when
+// it cannot be opened or is a directory.
+int OpenToRead(const std::string &path, struct stat &st, FileBytes &file) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     file.error = errno;
-    return file;
+    return -1;
   }
-  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     file.error = EISDIR;
-    return file;
+    return -1;
   }
+  return fd;
+}
+
+} // namespace
+
+FileBytes ReadWholeFile(const std::string &path, size_t limit) {
+  FileBytes file;
+  struct stat st {};
+  const int fd = OpenToRead(path, st, file);
+  if (fd < 0)
+    return file;
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    file.bytes.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), limit));
+  file.ok = ReadUpTo(fd, file.bytes, limit, file.error);
+  ::close(fd);
+  return file;
+}
+
+FileBytes ReadFileWithin(const std::string &path, const ReadLimits &limits) {
+  FileBytes file;
+  struct stat st {};
+  const int fd = OpenToRead(path, st, file);
+  if (fd < 0)
+    return file;
   const auto done = [&](bool ok) {
     ::close(fd);
     file.ok = ok;
