@@ -37,38 +37,51 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
   const double side = std::max(1, std::min(width, height));
   const uint64_t speckKey = Key(seed, kPaperSpeck);
   const size_t n = static_cast<size_t>(width);
-  std::vector<float> rb(n), rf(n), d(n);
   ValueNoise broad, fine;
   if (texture > 0) {
     broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
     fine = MakeValueNoise(width, height, 3.0, Key(seed, kPaperFine));
   }
-  // The texture moves the paper at most 7.5 levels either way.
+  // The texture moves the paper at most 7.5 levels either way. The paper's
+  // colour for each shift in eighths of a level is a table of four bytes
+  // (the fourth unused), so that a pixel is one store.
   constexpr int kShifts = 8 * 16;
-  std::vector<std::array<uint8_t, 3>> shades(kShifts + 1);
+  std::vector<std::array<uint8_t, 4>> shades(kShifts + 1);
   for (int k = 0; k <= kShifts; ++k)
     for (size_t c = 0; c < 3; ++c)
       shades[static_cast<size_t>(k)][c] = ToByte(base[c] + static_cast<float>(k - kShifts / 2) / 8);
-  for (int y = 0; y < height; ++y) {
-    uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * n * 3;
-    if (texture > 0) {
+  if (!(texture > 0)) {
+    for (size_t i = 0; i < n * static_cast<size_t>(std::max(height, 0)); ++i)
+      std::memcpy(page.rgb.data() + i * 3, shades[kShifts / 2].data(), 3);
+  } else {
+    // Each row in loops of their own that the compiler keeps in vector
+    // registers: the two noises, the specks (a byte of draw a pixel, eight
+    // from each 64 bits), the shift; then the table.
+    std::vector<float> rb(n), rf(n);
+    std::vector<uint8_t> specks((n + 7) / 8 * 8), shift(n);
+    for (int y = 0; y < height; ++y) {
+      uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * n * 3;
       NoiseRow(broad, y, width, rb.data());
       NoiseRow(fine, y, width, rf.data());
-      // The specks: a byte of draw a pixel, eight from each 64 bits.
       const uint64_t rowKey = HashBits(speckKey, static_cast<uint64_t>(y));
       for (size_t x = 0; x < n; x += 8) {
-        uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (x / 8 + 1));
-        for (size_t k = x; k < std::min(n, x + 8); ++k, bits >>= 8)
-          d[k] = static_cast<float>(bits & 0xFF) * (1.0f / 256) - 0.5f;
+        const uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (x / 8 + 1));
+        for (size_t k = 0; k < 8; ++k)
+          specks[x + k] = static_cast<uint8_t>(bits >> (8 * k));
       }
-      for (size_t x = 0; x < n; ++x)
-        d[x] = texture * (7 * (rb[x] - 0.5f) + 5 * (rf[x] - 0.5f) + 3 * d[x]);
-    }
-    // The paper's colour for the texture's shift in eighths of a level:
-    // a table of the three bytes.
-    for (size_t x = 0; x < n; ++x) {
-      const int k = std::clamp(static_cast<int>(d[x] * 8 + (kShifts / 2 + 0.5f)), 0, kShifts);
-      std::memcpy(row + x * 3, shades[static_cast<size_t>(k)].data(), 3);
+      for (size_t x = 0; x < n; ++x) {
+        const float speck = static_cast<float>(specks[x]) * (1.0f / 256) - 0.5f;
+        const float d = texture * (7 * (rb[x] - 0.5f) + 5 * (rf[x] - 0.5f) + 3 * speck);
+        // Below 0 (or not a number) 0, from 128 on 128, else truncated.
+        const float k = std::min(static_cast<float>(kShifts), std::max(0.0f, d * 8 + (kShifts / 2 + 0.5f)));
+        shift[x] = static_cast<uint8_t>(static_cast<int>(k));
+      }
+      // Four bytes a pixel, each store's fourth overwritten by the next
+      // pixel's; the last pixel three.
+      for (size_t x = 0; x + 1 < n; ++x)
+        std::memcpy(row + x * 3, shades[shift[x]].data(), 4);
+      if (n > 0)
+        std::memcpy(row + (n - 1) * 3, shades[shift[n - 1]].data(), 3);
     }
   }
   if (fibres > 0) {
