@@ -2,7 +2,9 @@
 // seed other bytes; with every strength at 0 the image is the flat seal; the
 // portable functions agree with the C library's; the ground truth's points
 // follow the pixels through every placement (each glyph's ink drawn alone
-// lands inside its placed cell); ink survival; JPEG and PNG in memory; bad
+// lands inside its placed cell); ink survival; the capture's resampling
+// keeps a flat page flat and each capture parameter changes the page; JPEG
+// and PNG in memory; bad
 // settings and bad images each with their reason.
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "formats/decode_image.h"
 #include "formats/encode_jpeg.h"
 #include "formats/encode_png_rgb.h"
+#include "realism/capture_ops.h"
 #include "realism/realism.h"
 #include "support.h"
 
@@ -354,6 +357,54 @@ TEST(Realism, ThickerOrThinnerStrokesLeaveThePaperBare) {
       EXPECT_GT(total(impression), plain) << weight;
     else
       EXPECT_LT(total(impression), plain) << weight;
+  }
+}
+
+TEST(Realism, TheCaptureKeepsAFlatPageFlatAndEachParameterChangesThePage) {
+  // Shrunk and grown back at sizes whose ratios leave every number of taps,
+  // a flat page stays exactly flat: the weights sum to one and no tap reads
+  // past a row.
+  const uint8_t flat[3] = {201, 150, 7};
+  for (const auto &[w, h, tw, th] : std::vector<std::array<int, 4>>{
+           {97, 61, 80, 50}, {97, 61, 45, 30}, {64, 64, 7, 9}, {33, 5, 32, 1}, {10, 10, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(tw) + "x" +
+                 std::to_string(th));
+    std::vector<uint8_t> page(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < page.size(); ++i)
+      page[i] = flat[i % 3];
+    const std::vector<uint8_t> small = ShrinkAreaBytes(page, w, h, 3, tw, th);
+    ASSERT_EQ(small.size(), static_cast<size_t>(tw) * th * 3);
+    for (size_t i = 0; i < small.size(); ++i)
+      ASSERT_EQ(small[i], flat[i % 3]) << i;
+    std::vector<uint8_t> grown;
+    GrowBilinearBytes(small, tw, th, 3, w, h, grown);
+    EXPECT_EQ(grown, page);
+  }
+  // A page of fine stripes: each capture parameter alone changes it, none
+  // leaves it other than its size.
+  RgbImage stripes{101, 77, {}};
+  for (int y = 0; y < stripes.height; ++y)
+    for (int x = 0; x < stripes.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        stripes.pixels.push_back(static_cast<uint8_t>((x / 3 + y / 5) % 2 ? 230 - 20 * c : 60 + 30 * c));
+  std::string error;
+  RgbImage neutral = stripes;
+  ASSERT_TRUE(CapturePage(neutral, NeutralRealism(), 1, error)) << error;
+  EXPECT_EQ(neutral, stripes);
+  using P = RealismParam;
+  const std::pair<P, double> each[] = {
+      {P::Blur, 0.6},      {P::Blur, 3},       {P::MotionBlur, 4}, {P::Noise, 3},
+      {P::ToneCurve, 0.5}, {P::Resample, 0.7}, {P::Resample, 0.1}, {P::JpegRecompression, 0.5}};
+  for (const auto &[param, value] : each) {
+    SCOPED_TRACE(RealismParamOf(param).name + std::string(" ") + std::to_string(value));
+    RealismValues values = NeutralRealism();
+    values.value[static_cast<size_t>(param)] = value;
+    RgbImage page = stripes;
+    ASSERT_TRUE(CapturePage(page, values, 1, error)) << error;
+    ASSERT_EQ(page.width, stripes.width);
+    ASSERT_EQ(page.height, stripes.height);
+    ASSERT_EQ(page.pixels.size(), stripes.pixels.size());
+    EXPECT_NE(page, stripes);
   }
 }
 

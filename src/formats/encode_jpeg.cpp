@@ -156,4 +156,20 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, RgbImage &out, std::string &erro
   return true;
 }
 
+bool RecompressJpeg(RgbImage &image, int quality, std::string &error) {
+  if (image.width <= 0 || image.height <= 0)
+    return true;
+  unsigned char *buffer = nullptr;
+  unsigned long size = 0;
+  char words[JMSG_LENGTH_MAX] = {0};
+  int width = 0, height = 0;
+  const bool ok =
+      EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), 0, &buffer, &size, words) &&
+      DecodeInto(buffer, size, image.pixels, width, height, words);
+  std::free(buffer);
+  if (!ok)
+    error = words;
+  return ok;
+}
+
 } // namespace zolvo

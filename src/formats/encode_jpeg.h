@@ -26,5 +26,8 @@ bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, s
                 uint32_t pixelsPerMetre = 0);
 // Any baseline or progressive JPEG (grey or colour) as RGB.
 bool DecodeJpeg(std::span<const uint8_t> bytes, RgbImage &out, std::string &error);
+// The image encoded at a quality and decoded back in place: a capture's
+// losses, without a copy of the decoded image.
+bool RecompressJpeg(RgbImage &image, int quality, std::string &error);
 
 } // namespace zolvo

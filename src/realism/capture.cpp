@@ -23,12 +23,24 @@ bool CapturePage(RgbImage &page, const RealismValues &values, uint64_t seed, std
   const int w = page.width, h = page.height;
   if (w <= 0 || h <= 0)
     return true;
+  // A camera's or scanner's order: the shake and the defocus before the
+  // sensor samples the page, the tone curve, the noise and the JPEG at the
+  // sensor's resolution, then scaled back to the page. The shake stays on
+  // the page's pixels; the defocus, once sampled, in the sensor's.
   const double motion = values[P::MotionBlur];
   if (motion >= 2) {
     const double a = DegreesToRadians(values[P::MotionAngle]);
     MotionBlurBytes(page.pixels, w, h, 3, motion, PortableCos(a), PortableSin(a));
   }
-  BlurBytes(page.pixels, w, h, 3, values[P::Blur]);
+  const double resample = values[P::Resample];
+  const int sw = resample < 1 ? std::max(1, static_cast<int>(std::round(w * resample))) : w;
+  const int sh = resample < 1 ? std::max(1, static_cast<int>(std::round(h * resample))) : h;
+  const bool shrunk = sw < w || sh < h;
+  RgbImage sensor;
+  if (shrunk)
+    sensor = RgbImage{sw, sh, ShrinkAreaBytes(page.pixels, w, h, 3, sw, sh)};
+  RgbImage &taken = shrunk ? sensor : page;
+  BlurBytes(taken.pixels, sw, sh, 3, values[P::Blur] * (shrunk ? resample : 1.0));
   const double curve = values[P::ToneCurve];
   ToneTables tables{};
   if (curve > 0) {
@@ -44,38 +56,26 @@ bool CapturePage(RgbImage &page, const RealismValues &values, uint64_t seed, std
       }
     }
   }
-  // The tone curve is the scanner's: on the page as captured, before it
-  // is scaled back.
-  const double resample = values[P::Resample];
-  const int sw = resample < 1 ? std::max(1, static_cast<int>(std::round(w * resample))) : w;
-  const int sh = resample < 1 ? std::max(1, static_cast<int>(std::round(h * resample))) : h;
-  if (sw < w || sh < h) {
-    // Shrunk and toned, then grown back into the page with the sensor's
-    // noise added row by row.
-    const std::vector<uint8_t> small =
-        ShrinkAreaBytes(page.pixels, w, h, 3, sw, sh, curve > 0 ? &tables : nullptr);
-    Noise noise = MakeNoise(w, values[P::Noise], Key(seed, kNoiseRows));
-    GrowBilinearBytes(small, sw, sh, 3, w, h, page.pixels, &noise);
-  } else {
-    if (curve > 0)
-      ApplyToneTables(page.pixels, tables);
-    AddNoiseBytes(page.pixels, w, h, values[P::Noise], Key(seed, kNoiseRows));
-  }
+  Noise noise = MakeNoise(sw, values[P::Noise], Key(seed, kNoiseRows));
+  if (curve > 0 || !noise.draws.empty())
+    for (int y = 0; y < sh; ++y) {
+      uint8_t *row = taken.pixels.data() + static_cast<size_t>(y) * sw * 3;
+      if (curve > 0)
+        ToneRow(row, static_cast<size_t>(sw), tables);
+      AddNoiseRow(noise, row, y);
+    }
   const double recompression = values[P::JpegRecompression];
 #ifdef ZOLVO_HAVE_JPEG
-  if (recompression > 0) {
-    const int quality = 95 - static_cast<int>(std::round(80 * recompression));
-    std::vector<uint8_t> jpeg;
-    RgbImage decoded;
-    if (!EncodeJpeg(page, quality, jpeg, error) || !DecodeJpeg(jpeg, decoded, error))
-      return false;
-    page = std::move(decoded);
-  }
+  if (recompression > 0 &&
+      !RecompressJpeg(taken, 95 - static_cast<int>(std::round(80 * recompression)), error))
+    return false;
 #else
   // Without a JPEG library (the page) there is nothing to re-compress with.
   if (recompression > 0)
     error = "JPEG re-compression is not built in";
 #endif
+  if (shrunk)
+    GrowBilinearBytes(sensor.pixels, sw, sh, 3, w, h, page.pixels);
   return true;
 }
 

@@ -97,76 +97,79 @@ void BoxColumns(uint8_t *plane, int width, int height, int channels, int r) {
   }
 }
 
-// One axis of an area shrink: for each target sample the source samples it
-// covers and their weights, 14 fractional bits summing to exactly 1.
-struct AreaTap {
-  int first = 0;
-  std::vector<uint32_t> weights;
+// One axis of a resampling: for each target sample the first source sample
+// it reads and the weights of it and the ones after, in 256ths summing to
+// exactly 256; every target sample the same number of taps (the last ones
+// of weight 0 where it reads fewer).
+struct Taps {
+  size_t count = 1;
+  std::vector<uint32_t> firsts;  // source samples
+  std::vector<uint16_t> weights; // count for each target sample
 };
 
-std::vector<AreaTap> AreaTaps(int from, int to) {
-  std::vector<AreaTap> taps(static_cast<size_t>(to));
+// The area a target sample covers: the source samples under it, each
+// weighted by how much of it lies inside.
+Taps AreaTaps(int from, int to) {
+  Taps taps;
   const double ratio = static_cast<double>(from) / to;
+  std::vector<std::vector<uint16_t>> each(static_cast<size_t>(to));
+  taps.firsts.resize(each.size());
   for (int i = 0; i < to; ++i) {
     const double start = i * ratio, end = (i + 1) * ratio;
-    AreaTap &tap = taps[static_cast<size_t>(i)];
-    tap.first = static_cast<int>(std::floor(start));
+    const int first = static_cast<int>(std::floor(start));
+    std::vector<uint16_t> &weights = each[static_cast<size_t>(i)];
     uint32_t total = 0;
     size_t largest = 0;
-    for (int s = tap.first; s < end && s < from; ++s) {
+    for (int s = first; s < end && s < from; ++s) {
       const double covered = std::min(end, s + 1.0) - std::max(start, static_cast<double>(s));
-      tap.weights.push_back(static_cast<uint32_t>(std::lround(covered / ratio * 16384)));
-      total += tap.weights.back();
-      if (tap.weights.back() > tap.weights[largest])
-        largest = tap.weights.size() - 1;
+      weights.push_back(static_cast<uint16_t>(std::lround(covered / ratio * 256)));
+      total += weights.back();
+      if (weights.back() > weights[largest])
+        largest = weights.size() - 1;
     }
-    tap.weights[largest] += 16384 - total;
+    weights[largest] = static_cast<uint16_t>(weights[largest] + 256 - total);
+    taps.firsts[static_cast<size_t>(i)] = static_cast<uint32_t>(first);
+    taps.count = std::max(taps.count, weights.size());
   }
+  taps.weights.assign(each.size() * taps.count, 0);
+  for (size_t i = 0; i < each.size(); ++i)
+    std::copy(each[i].begin(), each[i].end(),
+              taps.weights.begin() + static_cast<std::ptrdiff_t>(i * taps.count));
   return taps;
 }
 
-// One row of an area shrink across: each target sample's channels the sums
-// of its taps, rounded to sixteenths of a level.
+// One row of an area shrink across, from a row of 256ths of a level: each
+// target sample's channels the sums of its taps, rounded to a byte. The row
+// has room after its end for the taps of weight 0.
 template <size_t kChannels, size_t kTaps>
-void AreaRow(const uint8_t *in, uint16_t *out, const std::vector<uint32_t> &firsts,
-             const std::vector<uint32_t> &weights) {
-  for (size_t x = 0; x < firsts.size(); ++x) {
-    const uint8_t *from = in + firsts[x];
-    const uint32_t *w = weights.data() + x * kTaps;
-    for (size_t k = 0; k < kChannels; ++k) {
-      uint32_t sum = 512;
-      for (size_t t = 0; t < kTaps; ++t)
-        sum += w[t] * from[t * kChannels + k];
-      out[x * kChannels + k] = static_cast<uint16_t>(sum >> 10);
-    }
-  }
-}
-
-void AreaRowAny(const uint8_t *in, uint16_t *out, const std::vector<uint32_t> &firsts,
-                const std::vector<uint32_t> &weights, size_t channels, size_t taps) {
-  for (size_t x = 0; x < firsts.size(); ++x) {
-    const uint8_t *from = in + firsts[x];
-    const uint32_t *w = weights.data() + x * taps;
-    for (size_t k = 0; k < channels; ++k) {
-      uint32_t sum = 512;
-      for (size_t t = 0; t < taps; ++t)
-        sum += w[t] * from[t * channels + k];
-      out[x * channels + k] = static_cast<uint16_t>(sum >> 10);
+void AreaAcross(const uint16_t *in, uint8_t *out, const Taps &taps, size_t channels, size_t count) {
+  const size_t c = kChannels > 0 ? kChannels : channels, n = kTaps > 0 ? kTaps : count;
+  const uint32_t *firsts = taps.firsts.data();
+  const uint16_t *weights = taps.weights.data();
+  for (size_t x = 0; x < taps.firsts.size(); ++x) {
+    const uint16_t *from = in + firsts[x] * c;
+    const uint16_t *w = weights + x * n;
+    for (size_t k = 0; k < c; ++k) {
+      uint32_t sum = 32768;
+      for (size_t t = 0; t < n; ++t)
+        sum += static_cast<uint32_t>(w[t]) * from[t * c + k];
+      out[x * c + k] = static_cast<uint8_t>(sum >> 16);
     }
   }
 }
 
 // One row interpolated across: each target pixel between two source
-// pixels, in 128ths of a level. kChannels 0: the channels given.
+// pixels, rounded to a byte. kChannels 0: the channels given.
 template <size_t kChannels>
-void LerpRow(const uint8_t *in, uint16_t *line, const std::vector<uint32_t> &left,
-             const std::vector<uint32_t> &step, const std::vector<uint32_t> &weight, size_t channels) {
+void LerpAcross(const uint8_t *in, uint8_t *line, const std::vector<uint32_t> &left,
+                const std::vector<uint16_t> &weight, size_t width, size_t channels) {
   const size_t c = kChannels > 0 ? kChannels : channels;
   for (size_t x = 0; x < left.size(); ++x) {
-    const uint8_t *a = in + left[x], *b = a + step[x];
-    const uint32_t t = weight[x], u = 128 - t;
+    const size_t l = left[x];
+    const uint8_t *a = in + l * c, *b = l + 1 < width ? a + c : a;
+    const uint32_t t = weight[x], u = 256 - t;
     for (size_t j = 0; j < c; ++j)
-      line[x * c + j] = static_cast<uint16_t>(a[j] * u + b[j] * t);
+      line[x * c + j] = static_cast<uint8_t>((a[j] * u + b[j] * t + 128) >> 8);
   }
 }
 
@@ -243,129 +246,103 @@ void MotionBlurBytes(std::vector<uint8_t> &plane, int width, int height, int cha
 }
 
 std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int width, int height, int channels,
-                                     int toWidth, int toHeight, const ToneTables *tone) {
-  const std::vector<AreaTap> across = AreaTaps(width, toWidth), down = AreaTaps(height, toHeight);
+                                     int toWidth, int toHeight) {
   const size_t c = static_cast<size_t>(channels);
   const size_t rowIn = static_cast<size_t>(width) * c, rowOut = static_cast<size_t>(toWidth) * c;
-  // Across first, into sixteenths of a level. Every target sample takes
-  // the same number of taps (the last ones of weight 0 where it covers
-  // fewer), read from the row with room after its end.
-  size_t count = 1;
-  for (const AreaTap &tap : across)
-    count = std::max(count, tap.weights.size());
-  std::vector<uint32_t> weights(across.size() * count), firsts(across.size());
-  for (size_t x = 0; x < across.size(); ++x) {
-    firsts[x] = static_cast<uint32_t>(across[x].first) * static_cast<uint32_t>(c);
-    std::copy(across[x].weights.begin(), across[x].weights.end(),
-              weights.begin() + static_cast<std::ptrdiff_t>(x * count));
-  }
-  std::vector<uint16_t> shrunk(rowOut);
-  std::vector<uint8_t> line(rowIn + count * c);
-  int held = -1;
-  const auto acrossRow = [&](int y) -> const uint16_t * {
-    if (held == y)
-      return shrunk.data();
-    held = y;
-    // The taps of weight 0 past a row's end read the next row's first
-    // bytes; only the last row is copied to have room after it.
-    const size_t start = static_cast<size_t>(y) * rowIn;
-    const uint8_t *in = plane.data() + start;
-    if (start + rowIn + count * c > plane.size()) {
-      std::copy_n(in, rowIn, line.begin());
-      in = line.data();
-    }
-    if (channels == 3 && count == 2)
-      AreaRow<3, 2>(in, shrunk.data(), firsts, weights);
-    else if (channels == 3 && count == 3)
-      AreaRow<3, 3>(in, shrunk.data(), firsts, weights);
-    else
-      AreaRowAny(in, shrunk.data(), firsts, weights, c, count);
-    return shrunk.data();
-  };
-  // Then down: the rows a target row covers, each made across once (a row
-  // two target rows share is the last of one and the first of the next).
-  std::vector<uint8_t> out(rowOut * toHeight);
-  std::vector<uint32_t> sum(rowOut);
+  std::vector<uint8_t> out(rowOut * static_cast<size_t>(toHeight));
+  if (width <= 0 || height <= 0 || toWidth <= 0 || toHeight <= 0)
+    return out;
+  const Taps across = AreaTaps(width, toWidth), down = AreaTaps(height, toHeight);
+  // Down first, over whole rows of bytes into 256ths of a level (the sums
+  // of weights of 256 stay within 16 bits), then across that row.
+  std::vector<uint16_t> sum(rowIn + across.count * c, 0);
   for (int y = 0; y < toHeight; ++y) {
-    const AreaTap &tap = down[static_cast<size_t>(y)];
-    std::fill(sum.begin(), sum.end(), 1u << 17);
-    for (size_t t = 0; t < tap.weights.size(); ++t) {
-      const uint32_t weight = tap.weights[t];
-      const uint16_t *from = acrossRow(tap.first + static_cast<int>(t));
-      for (size_t i = 0; i < rowOut; ++i)
-        sum[i] += weight * from[i];
+    const size_t first = down.firsts[static_cast<size_t>(y)];
+    const uint16_t *w = down.weights.data() + static_cast<size_t>(y) * down.count;
+    const uint8_t *row = plane.data() + first * rowIn;
+    const uint16_t w0 = w[0];
+    for (size_t i = 0; i < rowIn; ++i)
+      sum[i] = static_cast<uint16_t>(w0 * row[i]);
+    for (size_t t = 1; t < down.count && first + t < static_cast<size_t>(height); ++t) {
+      const uint16_t wt = w[t];
+      const uint8_t *next = row + t * rowIn;
+      if (wt != 0)
+        for (size_t i = 0; i < rowIn; ++i)
+          sum[i] = static_cast<uint16_t>(sum[i] + wt * next[i]);
     }
     uint8_t *to = out.data() + static_cast<size_t>(y) * rowOut;
-    for (size_t i = 0; i < rowOut; ++i)
-      to[i] = static_cast<uint8_t>(sum[i] >> 18);
-    if (tone && c == 3)
-      for (size_t i = 0; i < rowOut; i += 3) {
-        to[i] = (*tone)[0][to[i]];
-        to[i + 1] = (*tone)[1][to[i + 1]];
-        to[i + 2] = (*tone)[2][to[i + 2]];
-      }
+    if (c == 3 && across.count == 2)
+      AreaAcross<3, 2>(sum.data(), to, across, c, across.count);
+    else if (c == 3 && across.count == 3)
+      AreaAcross<3, 3>(sum.data(), to, across, c, across.count);
+    else
+      AreaAcross<0, 0>(sum.data(), to, across, c, across.count);
   }
   return out;
 }
 
 void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height, int channels, int toWidth,
-                       int toHeight, std::vector<uint8_t> &out, Noise *noise) {
+                       int toHeight, std::vector<uint8_t> &out) {
   const size_t c = static_cast<size_t>(channels);
   const size_t rowIn = static_cast<size_t>(width) * c, rowOut = static_cast<size_t>(toWidth) * c;
-  out.resize(rowOut * toHeight);
+  out.resize(rowOut * static_cast<size_t>(toHeight));
   if (width <= 0 || height <= 0)
     return;
   const double sx = static_cast<double>(width) / toWidth, sy = static_cast<double>(height) / toHeight;
-  // Where each target pixel reads across, and its weight in 128ths.
-  std::vector<uint32_t> left(static_cast<size_t>(toWidth)), step(left.size()), weight(left.size());
+  // Where each target pixel reads across, and its weight in 256ths.
+  std::vector<uint32_t> left(static_cast<size_t>(toWidth));
+  std::vector<uint16_t> weight(left.size());
   for (int x = 0; x < toWidth; ++x) {
     const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, width - 1.0);
-    const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, width - 1);
-    const size_t i = static_cast<size_t>(x);
-    left[i] = static_cast<uint32_t>(static_cast<size_t>(x0) * c);
-    step[i] = static_cast<uint32_t>(static_cast<size_t>(x1 - x0) * c);
-    weight[i] = static_cast<uint32_t>(std::lround((fx - x0) * 128));
+    const int x0 = static_cast<int>(fx);
+    left[static_cast<size_t>(x)] = static_cast<uint32_t>(x0);
+    weight[static_cast<size_t>(x)] = static_cast<uint16_t>(std::lround((fx - x0) * 256));
   }
-  // Source rows interpolated across (in 128ths of a level), the last two kept.
-  std::vector<uint16_t> lines[2] = {std::vector<uint16_t>(rowOut), std::vector<uint16_t>(rowOut)};
+  // Source rows interpolated across, the last two kept.
+  std::vector<uint8_t> lines[2] = {std::vector<uint8_t>(rowOut), std::vector<uint8_t>(rowOut)};
   int held[2] = {-1, -1};
-  const auto across = [&](int sourceRow) -> const uint16_t * {
+  const auto acrossRow = [&](int sourceRow) -> const uint8_t * {
     for (int k = 0; k < 2; ++k)
       if (held[k] == sourceRow)
         return lines[k].data();
     const int k = held[0] == sourceRow - 1 ? 1 : 0;
     held[k] = sourceRow;
     const uint8_t *in = plane.data() + static_cast<size_t>(sourceRow) * rowIn;
-    uint16_t *line = lines[k].data();
+    uint8_t *line = lines[k].data();
     if (c == 3)
-      LerpRow<3>(in, line, left, step, weight, c);
+      LerpAcross<3>(in, line, left, weight, static_cast<size_t>(width), c);
     else
-      LerpRow<0>(in, line, left, step, weight, c);
+      LerpAcross<0>(in, line, left, weight, static_cast<size_t>(width), c);
     return line;
   };
-  const bool noisy = noise && c == 3 && noise->width == toWidth && !noise->draws.empty();
   for (int y = 0; y < toHeight; ++y) {
     const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, height - 1.0);
     const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, height - 1);
-    const auto ty = static_cast<uint32_t>(std::lround((fy - y0) * 128));
-    const uint16_t *top = across(y0);
-    const uint16_t *bottom = across(y1);
+    const auto ty = static_cast<uint16_t>(std::lround((fy - y0) * 256));
+    const uint16_t uy = static_cast<uint16_t>(256 - ty);
+    const uint8_t *top = acrossRow(y0);
     uint8_t *to = out.data() + static_cast<size_t>(y) * rowOut;
+    if (ty == 0) {
+      std::copy_n(top, rowOut, to);
+      continue;
+    }
+    const uint8_t *bottom = acrossRow(y1);
+    // Within 16 bits: 255 * 256 + 128.
     for (size_t i = 0; i < rowOut; ++i)
-      to[i] = static_cast<uint8_t>((top[i] * (128 - ty) + bottom[i] * ty + 8192) >> 14);
-    if (noisy)
-      AddNoiseRow(*noise, to, y);
+      to[i] = static_cast<uint8_t>(static_cast<uint16_t>(top[i] * uy + bottom[i] * ty + 128) >> 8);
+  }
+}
+
+void ToneRow(uint8_t *row, size_t pixels, const ToneTables &tables) {
+  for (size_t i = 0; i < pixels * 3; i += 3) {
+    row[i] = tables[0][row[i]];
+    row[i + 1] = tables[1][row[i + 1]];
+    row[i + 2] = tables[2][row[i + 2]];
   }
 }
 
 void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables) {
-  uint8_t *p = rgb.data();
-  const size_t n = rgb.size() / 3 * 3;
-  for (size_t i = 0; i < n; i += 3) {
-    p[i] = tables[0][p[i]];
-    p[i + 1] = tables[1][p[i + 1]];
-    p[i + 2] = tables[2][p[i + 2]];
-  }
+  ToneRow(rgb.data(), rgb.size() / 3, tables);
 }
 
 Noise MakeNoise(int width, double deviation, uint64_t key) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,10 @@ void BlurBytes(std::vector<uint8_t> &plane, int width, int height, int channels,
 // centred on each pixel, nearest pixels, edges repeated.
 void MotionBlurBytes(std::vector<uint8_t> &plane, int width, int height, int channels, double length,
                      double dx, double dy);
-// A table for each of the three channels of a page: byte to byte.
+// A table for each of the three channels of a page: byte to byte, over a
+// row of `pixels` or the whole page.
 using ToneTables = std::array<std::array<uint8_t, 256>, 3>;
+void ToneRow(uint8_t *row, size_t pixels, const ToneTables &tables);
 void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables);
 
 // Sensor noise over a page of red, green, blue: mostly brightness, some
@@ -36,13 +39,13 @@ Noise MakeNoise(int width, double deviation, uint64_t key);
 void AddNoiseRow(Noise &noise, uint8_t *row, int y);
 void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double deviation, uint64_t key);
 
-// Area-averaged shrinking (each target byte then through `tone`, when
-// given and three channels) and bilinear growing into `out` (each grown
-// row then given `noise`'s, when given and three channels): a row at a
-// time, without whole planes between the passes.
+// Area-averaged shrinking, down the rows and then across each shrunk row,
+// and bilinear growing into `out`, across each source row and then down:
+// weights in 256ths, a row at a time, without whole planes between the
+// passes.
 std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int width, int height, int channels,
-                                     int toWidth, int toHeight, const ToneTables *tone = nullptr);
+                                     int toWidth, int toHeight);
 void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height, int channels, int toWidth,
-                       int toHeight, std::vector<uint8_t> &out, Noise *noise = nullptr);
+                       int toHeight, std::vector<uint8_t> &out);
 
 } // namespace zolvo

@@ -74,8 +74,11 @@ void LayPrint(PageImage &page, const GreyImage &print, Rgb ink);
 void LayImpression(PageImage &page, const SealImpression &impression, const Placement &placement,
                    double opacity);
 
-// The page's bytes as captured: blur, motion blur, tone curve, resampling,
-// noise and JPEG re-compression. False only when the JPEG library gave up.
+// The page's bytes as captured, in a camera's order: motion blur on the
+// page, the sensor's sampling (resample), then at the sensor's resolution
+// the defocus blur, the tone curve, the noise and the JPEG re-compression,
+// and last the growth back to the page's size. False only when the JPEG
+// library gave up.
 bool CapturePage(RgbImage &page, const RealismValues &values, uint64_t seed, std::string &error);
 
 struct RealisticSeal {
