@@ -5,6 +5,10 @@
 
 #include "engine/random.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace zolvo {
 namespace {
 
@@ -138,33 +142,82 @@ Taps AreaTaps(int from, int to) {
   return taps;
 }
 
-// One row of an area shrink across, from a row of 256ths of a level: each
-// target sample's channels the sums of its taps, rounded to a byte. The row
-// has room after its end for the taps of weight 0.
+// One row of an area shrink across: each target sample's channels the
+// sums of its taps, rounded to a byte (a sum of weights of 256 times bytes,
+// plus 128, stays within 16 bits), for the target samples from x0 to x1.
+// The row has room after its end for the taps of weight 0.
 template <size_t kChannels, size_t kTaps>
-void AreaAcross(const uint16_t *in, uint8_t *out, const Taps &taps, size_t channels, size_t count) {
-  const size_t c = kChannels > 0 ? kChannels : channels, n = kTaps > 0 ? kTaps : count;
+void AreaAcross(const uint8_t *in, uint8_t *out, const Taps &taps, size_t x0, size_t x1, size_t channels) {
+  const size_t c = kChannels > 0 ? kChannels : channels, n = kTaps > 0 ? kTaps : taps.count;
   const uint32_t *firsts = taps.firsts.data();
   const uint16_t *weights = taps.weights.data();
-  for (size_t x = 0; x < taps.firsts.size(); ++x) {
-    const uint16_t *from = in + firsts[x] * c;
+  for (size_t x = x0; x < x1; ++x) {
+    const uint8_t *from = in + firsts[x] * c;
     const uint16_t *w = weights + x * n;
     for (size_t k = 0; k < c; ++k) {
-      uint32_t sum = 32768;
+      uint32_t sum = 128;
       for (size_t t = 0; t < n; ++t)
         sum += static_cast<uint32_t>(w[t]) * from[t * c + k];
-      out[x * c + k] = static_cast<uint8_t>(sum >> 16);
+      out[x * c + k] = static_cast<uint8_t>(sum >> 8);
     }
   }
 }
 
+void AreaAcrossAny(const uint8_t *in, uint8_t *out, const Taps &taps, size_t x0, size_t x1, size_t channels) {
+  if (channels == 3 && taps.count == 2)
+    AreaAcross<3, 2>(in, out, taps, x0, x1, channels);
+  else if (channels == 3 && taps.count == 3)
+    AreaAcross<3, 3>(in, out, taps, x0, x1, channels);
+  else
+    AreaAcross<0, 0>(in, out, taps, x0, x1, channels);
+}
+
+// The same for three channels and at most three taps, two target pixels at
+// a time: for each tap, the six bytes it reads picked by a shuffle from the
+// sixteen source bytes at the first pixel's first tap, wherever those
+// sixteen hold all that the two read. The same bytes as AreaAcross.
+struct AreaBlocks {
+  std::vector<uint32_t> start; // each block's first source byte; kNoBlock: done pixel by pixel
+  std::vector<uint8_t> pick;   // 3 taps x 16 a block: which of the sixteen bytes each target byte reads
+  std::vector<uint16_t> w;     // 3 taps x 8 a block: their weights
+  static constexpr uint32_t kNoBlock = ~0u;
+};
+
+AreaBlocks MakeAreaBlocks(const Taps &taps) {
+  AreaBlocks blocks;
+  const size_t n = taps.count <= 3 ? taps.firsts.size() / 2 : 0;
+  blocks.start.assign(n, AreaBlocks::kNoBlock);
+  blocks.pick.assign(n * 48, 0);
+  blocks.w.assign(n * 24, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t first = taps.firsts[k * 2] * 3;
+    bool fits = true;
+    for (size_t p = 0; p < 2 && fits; ++p) {
+      const size_t x = k * 2 + p;
+      for (size_t t = 0; t < taps.count && fits; ++t) {
+        const size_t at = (taps.firsts[x] + t) * 3 - first;
+        fits = at + 2 < 16;
+        for (size_t j = 0; j < 3 && fits; ++j) {
+          blocks.pick[k * 48 + t * 16 + p * 3 + j] = static_cast<uint8_t>(at + j);
+          blocks.w[k * 24 + t * 8 + p * 3 + j] = taps.weights[x * taps.count + t];
+        }
+      }
+    }
+    if (fits)
+      blocks.start[k] = static_cast<uint32_t>(first);
+  }
+  return blocks;
+}
+
 // One row interpolated across: each target pixel between two source
-// pixels, rounded to a byte. kChannels 0: the channels given.
+// pixels, rounded to a byte (a * (256 - t) + b * t + 128 stays within 16
+// bits), for the target pixels from x0 to x1. kChannels 0: the channels
+// given.
 template <size_t kChannels>
-void LerpAcross(const uint8_t *in, uint8_t *line, const std::vector<uint32_t> &left,
-                const std::vector<uint16_t> &weight, size_t width, size_t channels) {
+void LerpAcross(const uint8_t *in, uint8_t *line, const uint32_t *left, const uint16_t *weight, size_t x0,
+                size_t x1, size_t width, size_t channels) {
   const size_t c = kChannels > 0 ? kChannels : channels;
-  for (size_t x = 0; x < left.size(); ++x) {
+  for (size_t x = x0; x < x1; ++x) {
     const size_t l = left[x];
     const uint8_t *a = in + l * c, *b = l + 1 < width ? a + c : a;
     const uint32_t t = weight[x], u = 256 - t;
@@ -172,6 +225,110 @@ void LerpAcross(const uint8_t *in, uint8_t *line, const std::vector<uint32_t> &l
       line[x * c + j] = static_cast<uint8_t>((a[j] * u + b[j] * t + 128) >> 8);
   }
 }
+
+// The same for three channels four target pixels at a time: their twelve
+// bytes picked by shuffles from the sixteen source bytes at the first
+// one's left pixel, wherever those sixteen hold all that the four read.
+// The same bytes as LerpAcross, a block at a time.
+struct LerpBlocks {
+  std::vector<uint32_t> start; // each block's first source byte; kNoBlock: done pixel by pixel
+  std::vector<uint8_t> a, b;   // 16 a block: which of the sixteen bytes each target byte reads
+  std::vector<uint16_t> u, t;  // 16 a block: the weights of a and b
+  static constexpr uint32_t kNoBlock = ~0u;
+};
+
+LerpBlocks MakeLerpBlocks(const std::vector<uint32_t> &left, const std::vector<uint16_t> &weight,
+                          size_t width) {
+  LerpBlocks blocks;
+  const size_t n = left.size() / 4;
+  blocks.start.assign(n, LerpBlocks::kNoBlock);
+  blocks.a.assign(n * 16, 0);
+  blocks.b.assign(n * 16, 0);
+  blocks.u.assign(n * 16, 0);
+  blocks.t.assign(n * 16, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t first = left[k * 4] * 3;
+    bool fits = true;
+    for (size_t p = 0; p < 4; ++p) {
+      const size_t x = k * 4 + p, l = left[x];
+      const size_t a = l * 3 - first, b = (l + 1 < width ? l + 1 : l) * 3 - first;
+      fits = fits && b + 2 < 16;
+      for (size_t j = 0; j < 3 && fits; ++j) {
+        blocks.a[k * 16 + p * 3 + j] = static_cast<uint8_t>(a + j);
+        blocks.b[k * 16 + p * 3 + j] = static_cast<uint8_t>(b + j);
+        blocks.t[k * 16 + p * 3 + j] = weight[x];
+        blocks.u[k * 16 + p * 3 + j] = static_cast<uint16_t>(256 - weight[x]);
+      }
+    }
+    if (fits)
+      blocks.start[k] = static_cast<uint32_t>(first);
+  }
+  return blocks;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ZOLVO_LERP_BLOCKS 1
+// `in` readable for 16 bytes from every block's start, `line` writable for
+// 4 bytes past the last block.
+__attribute__((target("ssse3"))) void LerpAcrossBlocks(const uint8_t *in, uint8_t *line,
+                                                       const LerpBlocks &blocks,
+                                                       const std::vector<uint32_t> &leftOf,
+                                                       const std::vector<uint16_t> &weightOf, size_t width) {
+  const uint32_t *left = leftOf.data();
+  const uint16_t *weight = weightOf.data();
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  for (size_t k = 0; k < blocks.start.size(); ++k) {
+    if (blocks.start[k] == LerpBlocks::kNoBlock) {
+      LerpAcross<3>(in, line, left, weight, k * 4, k * 4 + 4, width, 3);
+      continue;
+    }
+    const auto at = [&](const auto &v) { return reinterpret_cast<const __m128i *>(v.data() + k * 16); };
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.start[k]));
+    const __m128i a = _mm_shuffle_epi8(source, _mm_loadu_si128(at(blocks.a)));
+    const __m128i b = _mm_shuffle_epi8(source, _mm_loadu_si128(at(blocks.b)));
+    const __m128i u0 = _mm_loadu_si128(at(blocks.u)), u1 = _mm_loadu_si128(at(blocks.u) + 1);
+    const __m128i t0 = _mm_loadu_si128(at(blocks.t)), t1 = _mm_loadu_si128(at(blocks.t) + 1);
+    const __m128i low =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), u0),
+                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), t0)),
+                                     half),
+                       8);
+    const __m128i high =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), u1),
+                                                   _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), t1)),
+                                     half),
+                       8);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(line + k * 12), _mm_packus_epi16(low, high));
+  }
+  LerpAcross<3>(in, line, left, weight, blocks.start.size() * 4, leftOf.size(), width, 3);
+}
+
+// `in` readable for 16 bytes from every block's start and `out` writable
+// for 2 bytes past the last block.
+__attribute__((target("ssse3"))) void AreaAcrossBlocks(const uint8_t *in, uint8_t *out,
+                                                       const AreaBlocks &blocks, const Taps &taps) {
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  for (size_t k = 0; k < blocks.start.size(); ++k) {
+    if (blocks.start[k] == AreaBlocks::kNoBlock) {
+      AreaAcrossAny(in, out, taps, k * 2, k * 2 + 2, 3);
+      continue;
+    }
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.start[k]));
+    const auto *pick = reinterpret_cast<const __m128i *>(blocks.pick.data() + k * 48);
+    const auto *w = reinterpret_cast<const __m128i *>(blocks.w.data() + k * 24);
+    __m128i sum = half;
+    for (size_t t = 0; t < 3; ++t)
+      sum = _mm_add_epi16(
+          sum, _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_shuffle_epi8(source, _mm_loadu_si128(pick + t)), zero),
+                               _mm_loadu_si128(w + t)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k * 6),
+                     _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+  }
+  AreaAcrossAny(in, out, taps, blocks.start.size() * 2, taps.firsts.size(), 3);
+}
+
+bool HasShuffles() { return __builtin_cpu_supports("ssse3"); }
+#endif
 
 } // namespace
 
@@ -253,16 +410,24 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
   if (width <= 0 || height <= 0 || toWidth <= 0 || toHeight <= 0)
     return out;
   const Taps across = AreaTaps(width, toWidth), down = AreaTaps(height, toHeight);
-  // Down first, over whole rows of bytes into 256ths of a level (the sums
-  // of weights of 256 stay within 16 bits), then across that row.
-  std::vector<uint16_t> sum(rowIn + across.count * c, 0);
+  // Down first, over whole rows of bytes (the sums of weights of 256 times
+  // bytes stay within 16 bits) rounded to bytes, then across that row, which
+  // has room after its end for the taps of weight 0 and a block's sixteen
+  // bytes; the shrunk rows with room after the last for a block's store.
+  std::vector<uint16_t> sum(rowIn);
+  std::vector<uint8_t> line(rowIn + across.count * c + 16, 0);
+  out.resize(out.size() + 8);
+#ifdef ZOLVO_LERP_BLOCKS
+  const bool shuffles = c == 3 && HasShuffles();
+  const AreaBlocks blocks = shuffles ? MakeAreaBlocks(across) : AreaBlocks{};
+#endif
   for (int y = 0; y < toHeight; ++y) {
     const size_t first = down.firsts[static_cast<size_t>(y)];
     const uint16_t *w = down.weights.data() + static_cast<size_t>(y) * down.count;
     const uint8_t *row = plane.data() + first * rowIn;
     const uint16_t w0 = w[0];
     for (size_t i = 0; i < rowIn; ++i)
-      sum[i] = static_cast<uint16_t>(w0 * row[i]);
+      sum[i] = static_cast<uint16_t>(w0 * row[i] + 128);
     for (size_t t = 1; t < down.count && first + t < static_cast<size_t>(height); ++t) {
       const uint16_t wt = w[t];
       const uint8_t *next = row + t * rowIn;
@@ -270,14 +435,18 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
         for (size_t i = 0; i < rowIn; ++i)
           sum[i] = static_cast<uint16_t>(sum[i] + wt * next[i]);
     }
+    for (size_t i = 0; i < rowIn; ++i)
+      line[i] = static_cast<uint8_t>(sum[i] >> 8);
     uint8_t *to = out.data() + static_cast<size_t>(y) * rowOut;
-    if (c == 3 && across.count == 2)
-      AreaAcross<3, 2>(sum.data(), to, across, c, across.count);
-    else if (c == 3 && across.count == 3)
-      AreaAcross<3, 3>(sum.data(), to, across, c, across.count);
-    else
-      AreaAcross<0, 0>(sum.data(), to, across, c, across.count);
+#ifdef ZOLVO_LERP_BLOCKS
+    if (shuffles) {
+      AreaAcrossBlocks(line.data(), to, blocks, across);
+      continue;
+    }
+#endif
+    AreaAcrossAny(line.data(), to, across, 0, across.firsts.size(), c);
   }
+  out.resize(rowOut * static_cast<size_t>(toHeight));
   return out;
 }
 
@@ -298,8 +467,18 @@ void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height,
     left[static_cast<size_t>(x)] = static_cast<uint32_t>(x0);
     weight[static_cast<size_t>(x)] = static_cast<uint16_t>(std::lround((fx - x0) * 256));
   }
-  // Source rows interpolated across, the last two kept.
-  std::vector<uint8_t> lines[2] = {std::vector<uint8_t>(rowOut), std::vector<uint8_t>(rowOut)};
+  // Source rows interpolated across, the last two kept (with room after
+  // them for a block's last store); each source row copied first to have
+  // room after it for a block's sixteen bytes.
+  std::vector<uint8_t> lines[2] = {std::vector<uint8_t>(rowOut + 16), std::vector<uint8_t>(rowOut + 16)};
+  std::vector<uint8_t> source;
+#ifdef ZOLVO_LERP_BLOCKS
+  const bool shuffles = c == 3 && HasShuffles();
+  const LerpBlocks blocks =
+      shuffles ? MakeLerpBlocks(left, weight, static_cast<size_t>(width)) : LerpBlocks{};
+  if (shuffles)
+    source.resize(rowIn + 16);
+#endif
   int held[2] = {-1, -1};
   const auto acrossRow = [&](int sourceRow) -> const uint8_t * {
     for (int k = 0; k < 2; ++k)
@@ -309,10 +488,17 @@ void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height,
     held[k] = sourceRow;
     const uint8_t *in = plane.data() + static_cast<size_t>(sourceRow) * rowIn;
     uint8_t *line = lines[k].data();
+#ifdef ZOLVO_LERP_BLOCKS
+    if (shuffles) {
+      std::copy_n(in, rowIn, source.begin());
+      LerpAcrossBlocks(source.data(), line, blocks, left, weight, static_cast<size_t>(width));
+      return line;
+    }
+#endif
     if (c == 3)
-      LerpAcross<3>(in, line, left, weight, static_cast<size_t>(width), c);
+      LerpAcross<3>(in, line, left.data(), weight.data(), 0, left.size(), static_cast<size_t>(width), c);
     else
-      LerpAcross<0>(in, line, left, weight, static_cast<size_t>(width), c);
+      LerpAcross<0>(in, line, left.data(), weight.data(), 0, left.size(), static_cast<size_t>(width), c);
     return line;
   };
   for (int y = 0; y < toHeight; ++y) {
@@ -351,11 +537,12 @@ Noise MakeNoise(int width, double deviation, uint64_t key) {
   noise.key = key;
   if (!(deviation > 0) || width <= 0)
     return noise;
-  // 4096 draws of the noise, in sixteenths of a level for each channel;
-  // each pixel takes one of them. Each draw: three 12-bit uniforms summed
-  // give a roughly normal brightness (deviation 1 after scaling), three
-  // bytes the colour.
-  constexpr size_t kDraws = 4096;
+  // 4096 draws of the noise (and 16 more, for the runs that start near the
+  // end), in sixteenths of a level for each channel; each row takes runs of
+  // 16 of them from starts of its own. Each draw: three 12-bit uniforms
+  // summed give a roughly normal brightness (deviation 1 after scaling),
+  // three bytes the colour.
+  constexpr size_t kDraws = 4096 + kNoiseRun;
   noise.draws.resize(kDraws * 3);
   const uint64_t tableKey = HashBits(key, 0x7461626C65u); // "table"
   const double colour = deviation * 0.6 / 256;
@@ -368,30 +555,37 @@ Noise MakeNoise(int width, double deviation, uint64_t key) {
       noise.draws[d * 3 + k] = static_cast<int16_t>(std::clamp(std::round(v), -32000.0, 32000.0));
     }
   }
-  noise.offsets.resize(static_cast<size_t>(width) * 3 + 15);
   return noise;
 }
 
-void AddNoiseRow(Noise &noise, uint8_t *row, int y) {
+namespace {
+
+template <size_t kBytes> void AddRun(uint8_t *row, const int16_t *draws, size_t bytes) {
+  const size_t n = kBytes > 0 ? kBytes : bytes;
+  for (size_t i = 0; i < n; ++i) {
+    const int v = row[i] * 16 + draws[i] + 8;
+    row[i] = static_cast<uint8_t>(std::clamp(v, 0, 4095) >> 4);
+  }
+}
+
+} // namespace
+
+void AddNoiseRow(const Noise &noise, uint8_t *row, int y) {
   if (noise.draws.empty())
     return;
-  const size_t width = static_cast<size_t>(noise.width), rowBytes = width * 3;
+  const size_t width = static_cast<size_t>(noise.width);
   const uint64_t rowKey = HashBits(noise.key, static_cast<uint64_t>(y));
-  int16_t *offsets = noise.offsets.data();
   const int16_t *draws = noise.draws.data();
-  // Five pixels' draws from each 64 bits.
+  // Five runs' starts from each 64 bits.
   for (size_t x = 0, j = 0; x < width; ++j) {
     uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (j + 1));
-    for (int k = 0; k < 5 && x < width; ++k, ++x, bits >>= 12) {
-      const int16_t *d = draws + (bits & 0xFFF) * 3;
-      offsets[x * 3] = d[0];
-      offsets[x * 3 + 1] = d[1];
-      offsets[x * 3 + 2] = d[2];
+    for (int k = 0; k < 5 && x < width; ++k, x += kNoiseRun, bits >>= 12) {
+      const int16_t *run = draws + (bits & 0xFFF) * 3;
+      if (x + kNoiseRun <= width)
+        AddRun<kNoiseRun * 3>(row + x * 3, run, 0);
+      else
+        AddRun<0>(row + x * 3, run, (width - x) * 3);
     }
-  }
-  for (size_t i = 0; i < rowBytes; ++i) {
-    const int v = row[i] * 16 + offsets[i] + 8;
-    row[i] = static_cast<uint8_t>(std::clamp(v, 0, 4095) >> 4);
   }
 }
 

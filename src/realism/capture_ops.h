@@ -26,17 +26,18 @@ void ToneRow(uint8_t *row, size_t pixels, const ToneTables &tables);
 void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables);
 
 // Sensor noise over a page of red, green, blue: mostly brightness, some
-// colour, of standard deviation `deviation` levels, every pixel its own
-// draw from the key. `Noise` holds the draws for rows `width` pixels wide;
-// AddNoiseRow adds row y's (the same as AddNoiseBytes gives that row).
+// colour, of standard deviation `deviation` levels, in runs of kNoiseRun
+// pixels of independent draws from a table, each run's start drawn from the
+// key. `Noise` holds the table for rows `width` pixels wide; AddNoiseRow
+// adds row y's (the same as AddNoiseBytes gives that row).
+inline constexpr size_t kNoiseRun = 16;
 struct Noise {
   int width = 0;
   uint64_t key = 0;
-  std::vector<int16_t> draws;   // empty: no noise
-  std::vector<int16_t> offsets; // one row's, reused
+  std::vector<int16_t> draws; // empty: no noise
 };
 Noise MakeNoise(int width, double deviation, uint64_t key);
-void AddNoiseRow(Noise &noise, uint8_t *row, int y);
+void AddNoiseRow(const Noise &noise, uint8_t *row, int y);
 void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double deviation, uint64_t key);
 
 // Area-averaged shrinking, down the rows and then across each shrunk row,
