@@ -172,6 +172,26 @@ void AreaAcrossAny(const uint8_t *in, uint8_t *out, const Taps &taps, size_t x0,
     AreaAcross<0, 0>(in, out, taps, x0, x1, channels);
 }
 
+// One row interpolated across: each target pixel between two source
+// pixels, rounded to a byte (a * (256 - t) + b * t + 128 stays within 16
+// bits), for the target pixels from x0 to x1. kChannels 0: the channels
+// given.
+template <size_t kChannels>
+void LerpAcross(const uint8_t *in, uint8_t *line, const uint32_t *left, const uint16_t *weight, size_t x0,
+                size_t x1, size_t width, size_t channels) {
+  const size_t c = kChannels > 0 ? kChannels : channels;
+  for (size_t x = x0; x < x1; ++x) {
+    const size_t l = left[x];
+    const uint8_t *a = in + l * c, *b = l + 1 < width ? a + c : a;
+    const uint32_t t = weight[x], u = 256 - t;
+    for (size_t j = 0; j < c; ++j)
+      line[x * c + j] = static_cast<uint8_t>((a[j] * u + b[j] * t + 128) >> 8);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ZOLVO_LERP_BLOCKS 1
+
 // The same for three channels and at most three taps, two target pixels at
 // a time: for each tap, the six bytes it reads picked by a shuffle from the
 // sixteen source bytes at the first pixel's first tap, wherever those
@@ -207,23 +227,6 @@ AreaBlocks MakeAreaBlocks(const Taps &taps) {
       blocks.start[k] = static_cast<uint32_t>(first);
   }
   return blocks;
-}
-
-// One row interpolated across: each target pixel between two source
-// pixels, rounded to a byte (a * (256 - t) + b * t + 128 stays within 16
-// bits), for the target pixels from x0 to x1. kChannels 0: the channels
-// given.
-template <size_t kChannels>
-void LerpAcross(const uint8_t *in, uint8_t *line, const uint32_t *left, const uint16_t *weight, size_t x0,
-                size_t x1, size_t width, size_t channels) {
-  const size_t c = kChannels > 0 ? kChannels : channels;
-  for (size_t x = x0; x < x1; ++x) {
-    const size_t l = left[x];
-    const uint8_t *a = in + l * c, *b = l + 1 < width ? a + c : a;
-    const uint32_t t = weight[x], u = 256 - t;
-    for (size_t j = 0; j < c; ++j)
-      line[x * c + j] = static_cast<uint8_t>((a[j] * u + b[j] * t + 128) >> 8);
-  }
 }
 
 // The same for three channels four target pixels at a time: their twelve
@@ -266,8 +269,6 @@ LerpBlocks MakeLerpBlocks(const std::vector<uint32_t> &left, const std::vector<u
   return blocks;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define ZOLVO_LERP_BLOCKS 1
 // `in` readable for 16 bytes from every block's start, `line` writable for
 // 4 bytes past the last block.
 __attribute__((target("ssse3"))) void LerpAcrossBlocks(const uint8_t *in, uint8_t *line,
