@@ -61,10 +61,15 @@ bool EncodeInto(const RgbImage &image, int quality, uint32_t pixelsPerMetre, uns
     for (int c = 0; c < 3; ++c)
       info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
+  // Sixteen rows a call: the library's work for a row of blocks at once.
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row =
-        const_cast<JSAMPROW>(image.pixels.data() + static_cast<size_t>(info.next_scanline) * image.width * 3);
-    jpeg_write_scanlines(&info, &row, 1);
+    JSAMPROW rows[16];
+    const JDIMENSION n =
+        info.image_height - info.next_scanline < 16 ? info.image_height - info.next_scanline : 16;
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = const_cast<JSAMPROW>(image.pixels.data() +
+                                     static_cast<size_t>(info.next_scanline + i) * image.width * 3);
+    jpeg_write_scanlines(&info, rows, n);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
@@ -100,8 +105,12 @@ bool DecodeInto(const uint8_t *bytes, size_t size, std::vector<uint8_t> &pixels,
   height = static_cast<int>(info.output_height);
   pixels.assign(static_cast<size_t>(width) * height * 3, 0);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = pixels.data() + static_cast<size_t>(info.output_scanline) * width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
+    JSAMPROW rows[16];
+    const JDIMENSION n =
+        info.output_height - info.output_scanline < 16 ? info.output_height - info.output_scanline : 16;
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = pixels.data() + static_cast<size_t>(info.output_scanline + i) * width * 3;
+    jpeg_read_scanlines(&info, rows, n);
   }
   // A file cut short decodes as far as it goes, the rest grey; a data
   // corruption warning counts as a fault.

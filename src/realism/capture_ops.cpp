@@ -20,9 +20,10 @@ uint8_t Divided(uint32_t sum, uint32_t inverse) {
   return static_cast<uint8_t>((sum * inverse + 32768) >> 16);
 }
 
-// One pass of [w, 256 - 2w, w] / 256 along the rows, edges repeated.
-void ThreeTapRows(uint8_t *plane, int width, int height, int channels, uint32_t w) {
-  const uint32_t centre = 256 - 2 * w;
+// One pass of [w, 256 - 2w, w] / 256 along the rows, edges repeated; w at
+// most 64, so that the sums stay within 16 bits.
+void ThreeTapRows(uint8_t *plane, int width, int height, int channels, uint16_t w) {
+  const auto centre = static_cast<uint16_t>(256 - 2 * w);
   const size_t rowBytes = static_cast<size_t>(width) * channels, c = static_cast<size_t>(channels);
   std::vector<uint8_t> line(rowBytes + 2 * c);
   for (int y = 0; y < height; ++y) {
@@ -33,13 +34,13 @@ void ThreeTapRows(uint8_t *plane, int width, int height, int channels, uint32_t 
     const uint8_t *l = line.data() + c;
     for (size_t i = 0; i < rowBytes; ++i)
       row[i] =
-          static_cast<uint8_t>((w * (static_cast<uint32_t>(l[i - c]) + l[i + c]) + centre * l[i] + 128) >> 8);
+          static_cast<uint8_t>(static_cast<uint16_t>(w * (l[i - c] + l[i + c]) + centre * l[i] + 128) >> 8);
   }
 }
 
 // The same down the columns, a row at a time.
-void ThreeTapColumns(uint8_t *plane, int width, int height, int channels, uint32_t w) {
-  const uint32_t centre = 256 - 2 * w;
+void ThreeTapColumns(uint8_t *plane, int width, int height, int channels, uint16_t w) {
+  const auto centre = static_cast<uint16_t>(256 - 2 * w);
   const size_t rowBytes = static_cast<size_t>(width) * channels;
   std::vector<uint8_t> previous(plane, plane + rowBytes), current(rowBytes);
   for (int y = 0; y < height; ++y) {
@@ -49,7 +50,7 @@ void ThreeTapColumns(uint8_t *plane, int width, int height, int channels, uint32
     const uint8_t *up = previous.data(), *here = current.data();
     for (size_t i = 0; i < rowBytes; ++i)
       row[i] =
-          static_cast<uint8_t>((w * (static_cast<uint32_t>(up[i]) + next[i]) + centre * here[i] + 128) >> 8);
+          static_cast<uint8_t>(static_cast<uint16_t>(w * (up[i] + next[i]) + centre * here[i] + 128) >> 8);
     previous.swap(current);
   }
 }
@@ -353,7 +354,7 @@ void BlurBytes(std::vector<uint8_t> &plane, int width, int height, int channels,
   const int passes = static_cast<int>(std::ceil(variance / 0.5 - 1e-9));
   if (passes <= 0)
     return;
-  const auto w = static_cast<uint32_t>(std::lround(variance / (2.0 * passes) * 256));
+  const auto w = static_cast<uint16_t>(std::lround(variance / (2.0 * passes) * 256));
   if (w == 0)
     return;
   for (int pass = 0; pass < passes; ++pass) {
@@ -553,7 +554,7 @@ Noise MakeNoise(int width, double deviation, uint64_t key) {
     const double luma = (sum / 4096 - 1.5) * 2.0 * deviation;
     for (size_t k = 0; k < 3; ++k) {
       const double v = (luma + (static_cast<double>((bits >> (40 + 8 * k)) & 0xFF) - 127.5) * colour) * 16;
-      noise.draws[d * 3 + k] = static_cast<int16_t>(std::clamp(std::round(v), -32000.0, 32000.0));
+      noise.draws[d * 3 + k] = static_cast<int16_t>(std::clamp(std::round(v), -8000.0, 8000.0));
     }
   }
   return noise;
@@ -563,9 +564,10 @@ namespace {
 
 template <size_t kBytes> void AddRun(uint8_t *row, const int16_t *draws, size_t bytes) {
   const size_t n = kBytes > 0 ? kBytes : bytes;
+  // Within 16 bits: the draws lie within 8000 sixteenths.
   for (size_t i = 0; i < n; ++i) {
-    const int v = row[i] * 16 + draws[i] + 8;
-    row[i] = static_cast<uint8_t>(std::clamp(v, 0, 4095) >> 4);
+    const auto v = static_cast<int16_t>(row[i] * 16 + draws[i] + 8);
+    row[i] = static_cast<uint8_t>(std::clamp<int16_t>(v, 0, 4095) >> 4);
   }
 }
 
