@@ -56,22 +56,42 @@ bool Lines(const ModernEnvironment &env, const std::vector<std::string> &lines, 
   return true;
 }
 
+// The font files a data set's workers open their faces from: each read
+// once, by the first that needs it, and shared (the faces only read them).
+struct FontFiles {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> bytes;
+};
+
 bool OpenFace(const ModernEnvironment &env, const std::string &path, const std::string &shown, long index,
-              TypeFace &face, int &code) {
-  ReadLimits limits;
-  limits.limit = kMaxFontFileBytes;
-  FileBytes file = ReadFileWithin(path, limits);
-  if (!file.ok) {
-    SayLine(env, Format(Tr("%s: cannot read the font: %s"), QuoteFileName(shown).c_str(),
-                        std::strerror(file.error)));
-    code = kExitNoInput;
-    return false;
+              FontFiles *files, TypeFace &face, int &code) {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  std::unique_lock<std::mutex> lock;
+  if (files) {
+    lock = std::unique_lock<std::mutex>(files->mutex);
+    if (const auto found = files->bytes.find(path); found != files->bytes.end())
+      bytes = found->second;
   }
+  if (!bytes) {
+    ReadLimits limits;
+    limits.limit = kMaxFontFileBytes;
+    FileBytes file = ReadFileWithin(path, limits);
+    if (!file.ok) {
+      SayLine(env, Format(Tr("%s: cannot read the font: %s"), QuoteFileName(shown).c_str(),
+                          std::strerror(file.error)));
+      code = kExitNoInput;
+      return false;
+    }
+    bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file.bytes));
+    if (files)
+      files->bytes[path] = bytes;
+  }
+  if (lock)
+    lock.unlock();
   // The classic glyph font by its size, its glyphs traced; any other an
   // outline font.
-  const std::string reason = IsClassicFontSize(file.bytes.size())
-                                 ? OpenClassicFace(std::move(file.bytes), face)
-                                 : OpenTypeFace(std::move(file.bytes), index, face);
+  const std::string reason = IsClassicFontSize(bytes->size()) ? OpenClassicFace(*bytes, face)
+                                                              : OpenTypeFace(std::move(bytes), index, face);
   if (!reason.empty()) {
     SayLine(env, Format(Tr("%s: not a font a designed seal can use: %s"), QuoteFileName(shown).c_str(),
                         reason.c_str()));
@@ -129,6 +149,7 @@ int ReadDesignPicture(const ModernOptions &options, const ModernEnvironment &env
 struct DesignShelf {
   std::map<std::pair<std::string, long>, std::unique_ptr<TypeFace>> faces;
   EdgeCache edges;
+  FontFiles *files = nullptr; // the files shared with other threads' shelves; none: each read here
 };
 
 void DesignShelfDeleter::operator()(DesignShelf *shelf) const { delete shelf; }
@@ -148,12 +169,12 @@ bool ShelvedFace(const ModernEnvironment &env, const std::string &path, const st
                  TypeFace &opened, TypeFace *&face, int &code) {
   if (!env.designShelf) {
     face = &opened;
-    return OpenFace(env, path, shown, index, opened, code);
+    return OpenFace(env, path, shown, index, nullptr, opened, code);
   }
   std::unique_ptr<TypeFace> &slot = env.designShelf->faces[{path, index}];
   if (!slot) {
     auto fresh = std::make_unique<TypeFace>();
-    if (!OpenFace(env, path, shown, index, *fresh, code)) {
+    if (!OpenFace(env, path, shown, index, env.designShelf->files, *fresh, code)) {
       env.designShelf->faces.erase({path, index});
       return false;
     }
@@ -270,8 +291,20 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
   }
   photo.page.seals = options.seals ? static_cast<int>(*options.seals) : 1;
   photo.page.overlap = options.overlap;
+  // A data set's threads read each font file once between them, this one
+  // first (its shelf is the one it makes seals with when it makes them).
+  FontFiles fontFiles;
+  std::mutex mutex;
+  std::map<std::thread::id, DesignShelfHandle> shelves;
+  ModernEnvironment opening = env;
+  if (options.dataset && !env.designShelf) {
+    DesignShelfHandle &first = shelves[std::this_thread::get_id()];
+    first = MakeDesignShelf();
+    first->files = &fontFiles;
+    opening.designShelf = first.get();
+  }
   DesignFaces faces;
-  if (const int code = OpenFaces(options, env, faces); code != 0)
+  if (const int code = OpenFaces(options, opening, faces); code != 0)
     return code;
   ModernOptions seeded = options;
   if ((!options.effects.empty() || realistic) && !options.seed)
@@ -279,13 +312,13 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
 
   if (options.dataset) {
     // Each worker keeps a shelf of its own: its faces and edges.
-    std::mutex mutex;
-    std::map<std::thread::id, DesignShelfHandle> shelves;
     const auto shelfHere = [&]() -> DesignShelf * {
       const std::lock_guard<std::mutex> lock(mutex);
       DesignShelfHandle &slot = shelves[std::this_thread::get_id()];
-      if (!slot)
+      if (!slot) {
         slot = MakeDesignShelf();
+        slot->files = &fontFiles;
+      }
       return slot.get();
     };
     return RunDataset(

@@ -13,7 +13,9 @@ SealCoverage CoverageOfCanvas(const Canvas &drawn, const Canvas &worn, const Sea
                               bool codePage866) {
   SealCoverage seal;
   seal.drawn = CoverageFromCanvas(drawn);
-  seal.worn = &drawn == &worn ? seal.drawn : CoverageFromCanvas(worn);
+  seal.wornAsDrawn = &drawn == &worn;
+  if (!seal.wornAsDrawn)
+    seal.worn = CoverageFromCanvas(worn);
   for (const GlyphPlacement &g : layout.glyphs)
     seal.glyphs.push_back({g.ink, LineOfGlyph(layout, g)});
   for (const LineLayout &line : layout.lines) {
@@ -37,15 +39,27 @@ struct Survival {
   std::vector<double> glyphs, lines;
 };
 
+// The pixels of a box with ink as drawn (128 and over).
+long InkedIn(const GreyImage &drawn, const PixelBox &box) {
+  const int left = std::max(box.left, 0), right = std::min(box.right, drawn.width);
+  long count = 0;
+  for (int y = std::max(box.top, 0); y < std::min(box.bottom, drawn.height); ++y) {
+    const uint8_t *row = drawn.pixels.data() + static_cast<size_t>(y) * drawn.width;
+    unsigned inRow = 0;
+    for (int x = left; x < right; ++x)
+      inRow += row[x] >> 7;
+    count += inRow;
+  }
+  return count;
+}
+
 Survival Survived(const SealCoverage &seal, const SealImpression &impression) {
   Survival out;
   std::vector<double> lineSum(seal.lines.size()), lineCount(seal.lines.size());
+  const GreyImage &drawn = seal.Drawn();
   for (const SealCoverage::Glyph &g : seal.glyphs) {
-    long count = 0;
-    for (int y = g.ink.top; y < g.ink.bottom; ++y)
-      for (int x = g.ink.left; x < g.ink.right; ++x)
-        count += seal.drawn.At(x, y) >= 128;
-    const double share = InkSurvival(seal.drawn, impression, g.ink);
+    const long count = InkedIn(drawn, g.ink);
+    const double share = InkSurvival(drawn, impression, g.ink);
     out.glyphs.push_back(share);
     if (g.line < seal.lines.size()) {
       lineSum[g.line] += share * static_cast<double>(count);
@@ -87,7 +101,7 @@ void MakeRealisticRun(RealisticRun &run, const SealCoverage &seal, Rgb ink, Rgb 
                       const RealismSettings &settings, const std::string &level, uint64_t seed,
                       const RgbImage *background, double illegibleBelow, const PageContents &contents) {
   run = RealisticRun{};
-  const GreyImage &coverage = seal.worn;
+  const GreyImage &coverage = seal.Worn();
   const int seals = std::max(1, contents.seals);
   RealisticSeal &out = run.seal;
   out.values = DrawRealism(settings, seed);

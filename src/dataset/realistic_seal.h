@@ -23,6 +23,12 @@ inline constexpr double kDefaultIllegibleBelow = 0.5;
 // and after the classic effects, where each glyph's ink lies, and its lines.
 struct SealCoverage {
   GreyImage drawn, worn;
+  // Or lent by the seal's maker, which keeps them while the run is made;
+  // and worn as drawn when no effect wore it (worn then left empty).
+  const GreyImage *drawnAt = nullptr, *wornAt = nullptr;
+  bool wornAsDrawn = false;
+  const GreyImage &Drawn() const { return drawnAt ? *drawnAt : drawn; }
+  const GreyImage &Worn() const { return wornAt ? *wornAt : wornAsDrawn ? Drawn() : worn; }
   struct Glyph {
     PixelBox ink;    // image pixels
     size_t line = 0; // index in lines; lines.size() for none

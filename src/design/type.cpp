@@ -18,7 +18,8 @@
 namespace zolvo {
 
 struct TypeFaceData {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;                         // a classic glyph font's
+  std::shared_ptr<const std::vector<uint8_t>> shared; // an outline font's file
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   hb_font_t *font = nullptr;
@@ -88,14 +89,19 @@ bool Neutral(char32_t c) { return c == U' ' || c == 0x200C || c == 0x200D || c =
 } // namespace
 
 std::string OpenTypeFace(std::vector<uint8_t> bytes, long faceIndex, TypeFace &out) {
+  return OpenTypeFace(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), faceIndex, out);
+}
+
+std::string OpenTypeFace(std::shared_ptr<const std::vector<uint8_t>> bytes, long faceIndex, TypeFace &out) {
   auto data = std::unique_ptr<TypeFaceData, TypeFaceDataDeleter>(new TypeFaceData);
-  data->bytes = std::move(bytes);
+  data->shared = std::move(bytes);
+  const std::vector<uint8_t> &file = *data->shared;
   if (FT_Init_FreeType(&data->library) != 0) {
     data->library = nullptr;
     return "FreeType could not be started";
   }
-  if (FT_New_Memory_Face(data->library, data->bytes.data(), static_cast<FT_Long>(data->bytes.size()),
-                         faceIndex, &data->face) != 0) {
+  if (FT_New_Memory_Face(data->library, file.data(), static_cast<FT_Long>(file.size()), faceIndex,
+                         &data->face) != 0) {
     data->face = nullptr;
     return "it is not a font FreeType can read, or it has no face " + std::to_string(faceIndex);
   }
@@ -106,8 +112,8 @@ std::string OpenTypeFace(std::vector<uint8_t> bytes, long faceIndex, TypeFace &o
   // HarfBuzz reads the font's own tables, positions in font units as the
   // outlines are.
   hb_blob_t *blob =
-      hb_blob_create(reinterpret_cast<const char *>(data->bytes.data()),
-                     static_cast<unsigned>(data->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+      hb_blob_create(reinterpret_cast<const char *>(file.data()), static_cast<unsigned>(file.size()),
+                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t *hbFace = hb_face_create(blob, static_cast<unsigned>(faceIndex));
   hb_blob_destroy(blob);
   data->font = hb_font_create(hbFace);

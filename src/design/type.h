@@ -31,6 +31,9 @@ struct TypeFace {
 
 // "" when opened, otherwise the reason in words.
 std::string OpenTypeFace(std::vector<uint8_t> bytes, long faceIndex, TypeFace &face);
+// The same over a font file's bytes that faces in other threads may share:
+// FreeType and HarfBuzz only read them.
+std::string OpenTypeFace(std::shared_ptr<const std::vector<uint8_t>> bytes, long faceIndex, TypeFace &face);
 
 // The classic glyph font (255 bitmaps of 40 x 45 pixels by code page 866)
 // as a face: each glyph traced into smooth outlines, 20 font units a pixel,

@@ -113,9 +113,9 @@ DesignFailure MakeDesigned(const SealSpec &options, const DesignFields &design, 
   if (!RasteriseDesign(out.result, out.coverage))
     return {kExitSoftware, Tr("out of memory while encoding the image")};
   out.inkBefore = InkedPixels(out.coverage.pixels);
-  // Worn by nothing and followed by no photograph, the drawn pixels are the
-  // worn ones: taken over rather than copied, so a large seal is held once.
-  if (options.effects.empty() && !photo.wanted)
+  // Worn by nothing, the drawn pixels are the worn ones: taken over rather
+  // than copied, so a large seal is held once.
+  if (options.effects.empty())
     out.worn = GreyImage{out.coverage.width, out.coverage.height, std::move(out.coverage.pixels)};
   else
     out.worn = GreyImage{out.coverage.width, out.coverage.height, out.coverage.pixels};
@@ -133,9 +133,13 @@ DesignFailure MakeDesigned(const SealSpec &options, const DesignFields &design, 
   if (!photo.wanted)
     return {};
   // What the realistic run follows: each glyph's ink and its line.
+  // The drawn pixels are lent as the worn ones, or (worn apart) handed on.
   SealCoverage seal;
-  seal.drawn = GreyImage{out.coverage.width, out.coverage.height, out.coverage.pixels};
-  seal.worn = out.worn;
+  seal.wornAt = &out.worn;
+  if (options.effects.empty())
+    seal.drawnAt = &out.worn;
+  else
+    seal.drawn = GreyImage{out.coverage.width, out.coverage.height, std::move(out.coverage.pixels)};
   for (size_t i = 0; i < out.result.regions.size(); ++i) {
     const DesignRegion &r = out.result.regions[i];
     for (size_t element : r.outlines)

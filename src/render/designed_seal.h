@@ -23,7 +23,7 @@ namespace zolvo {
 struct DesignedSeal {
   DesignSpec spec;
   DesignResult result;
-  Coverage coverage;                   // as drawn
+  Coverage coverage;                   // as drawn (its pixels handed on to worn or the photograph)
   GreyImage worn;                      // after the effects (as drawn without any)
   std::vector<EffectRecord> effects;   // the runs and the lines they walked
   std::unique_ptr<RealisticRun> photo; // the photograph, when one was asked for
