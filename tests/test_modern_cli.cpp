@@ -759,8 +759,16 @@ TEST(ModernCli, DataSets) {
     ASSERT_EQ(regions.size(), 2u);
     EXPECT_EQ(regions[0]["transcription"], "ACME TRADING * LONDON");
   }
-  for (const std::string &line : zolvo::test::Lines(text(ds / "rec_train.txt")))
-    EXPECT_TRUE(fs::exists(ds / line.substr(0, line.find('\t')))) << line;
+  // Its crops are JPEG too.
+  const std::vector<std::string> rec = zolvo::test::Lines(text(ds / "rec_train.txt"));
+  EXPECT_FALSE(rec.empty());
+  for (const std::string &line : rec) {
+    const std::string path = line.substr(0, line.find('\t'));
+    EXPECT_EQ(fs::path(path).extension(), ".jpg");
+    const std::vector<uint8_t> crop = ReadBytes(ds / path);
+    ASSERT_GT(crop.size(), 3u) << line;
+    EXPECT_TRUE(crop[0] == 0xFF && crop[1] == 0xD8 && crop[2] == 0xFF) << path;
+  }
   const nlohmann::json coco = nlohmann::json::parse(text(ds / "coco_train.json"));
   ASSERT_EQ(coco["images"].size(), 4u);
   for (const nlohmann::json &image : coco["images"])
@@ -805,11 +813,19 @@ TEST(ModernCli, DataSets) {
     SCOPED_TRACE(kind);
     const fs::path where = dir.path / "kind";
     fs::remove_all(where);
-    ASSERT_EQ(ZolvoRun(dir, std::string("--line K --dataset kind --quiet ") + kind).code, 0);
-    const std::string line = text(where / "det_train.txt");
-    const std::string path = line.substr(0, line.find('\t'));
-    EXPECT_EQ(fs::path(path).extension(), std::string(kind) == "--dataset-image jpeg" ? ".jpg" : ".png");
-    EXPECT_TRUE(fs::exists(where / path)) << path;
+    ASSERT_EQ(
+        ZolvoRun(dir, std::string("--line K --dataset kind --format paddleocr-det --format paddleocr-rec "
+                                  "--quiet ") +
+                          kind)
+            .code,
+        0);
+    const std::string suffix = std::string(kind) == "--dataset-image jpeg" ? ".jpg" : ".png";
+    for (const char *labels : {"det_train.txt", "rec_train.txt"}) {
+      const std::string line = text(where / labels);
+      const std::string path = line.substr(0, line.find('\t'));
+      EXPECT_EQ(fs::path(path).extension(), suffix) << labels;
+      EXPECT_TRUE(fs::exists(where / path)) << path;
+    }
   }
   // A realistic set made as PNG and added to in the default JPEG keeps its
   // seals once: only the new seeds are made, as JPEG.

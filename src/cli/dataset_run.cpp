@@ -17,6 +17,7 @@
 #include "engine/exit_codes.h"
 #include "engine/quote.h"
 #include "formats/decode_image.h"
+#include "formats/encode_jpeg.h"
 #include "formats/encode_png_rgb.h"
 #include "platform/files.h"
 #include "platform/shutdown.h"
@@ -214,7 +215,10 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
     std::string cropLines;
   };
   const bool wantsCrops = wants(DatasetFormat::PaddleOcrRec);
-  const std::string imageSuffix = DatasetImagesAreJpeg(options) ? ".jpg" : ".png";
+  // The crops are encoded as the images are: photographs as JPEG (an
+  // eighth of the time of the fastest PNG for a strip of noisy paper).
+  const bool jpeg = DatasetImagesAreJpeg(options);
+  const std::string imageSuffix = jpeg ? ".jpg" : ".png";
   const auto make = [&](Seal &seal, const ModernEnvironment &said) {
     DatasetSeal made;
     if (const int code = seal.job(said, made); code != 0)
@@ -231,8 +235,20 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
         const RgbImage strip = UnwrapLine(made.photo, made.regions[k].polygon, 48);
         if (strip.pixels.empty())
           continue;
-        const std::string crop = Format("crops/%s_%zu.png", seal.name.c_str(), k + 1);
-        WriteDatasetFile(said, dir + "/" + crop, EncodeRgbPng(strip, PngCompression::Fast));
+        const std::string crop = Format("crops/%s_%zu%s", seal.name.c_str(), k + 1, imageSuffix.c_str());
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!jpeg)
+          bytes = EncodeRgbPng(strip, PngCompression::Fast);
+        else if (!EncodeJpeg(strip, options.jpegQuality, bytes, error))
+          bytes.clear();
+        if (bytes.empty()) {
+          SayLine(said, error.empty() ? std::string(Tr("out of memory while encoding the image"))
+                                      : Format(Tr("%s: the image could not be encoded: %s"),
+                                               QuoteFileName(dir + "/" + crop).c_str(), error.c_str()));
+          throw Failed{kExitSoftware};
+        }
+        WriteDatasetFile(said, dir + "/" + crop, bytes);
         seal.cropLines += PaddleRecLine(crop, made.regions[k].text);
       }
   };
