@@ -68,6 +68,20 @@ void BM_CapturePage(benchmark::State &state) {
 }
 BENCHMARK(BM_CapturePage)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The capture's JPEG re-compression alone, at a medium capture's sensor size.
+void BM_RecompressJpeg(benchmark::State &state) {
+  const RealismValues values = DrawRealism(Level(2), 1);
+  const PageImage paper = GeneratedPaper(778, 778, kWhite, values, 1);
+  const RgbImage page = RgbFromPage(paper);
+  std::string error;
+  for (auto _ : state) {
+    RgbImage copy = page;
+    RecompressJpeg(copy, 70, error);
+    benchmark::DoNotOptimize(copy.pixels.data());
+  }
+}
+BENCHMARK(BM_RecompressJpeg)->Unit(benchmark::kMillisecond);
+
 // The whole impression on a 1024 x 1024 page, levels light, medium, heavy.
 void BM_RenderRealistic(benchmark::State &state) {
   const GreyImage seal = SealCoverage();

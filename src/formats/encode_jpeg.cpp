@@ -76,8 +76,8 @@ bool EncodeInto(const RgbImage &image, int quality, uint32_t pixelsPerMetre, uns
   return true;
 }
 
-bool DecodeInto(const uint8_t *bytes, size_t size, std::vector<uint8_t> &pixels, int &width, int &height,
-                char *words) {
+bool DecodeInto(const uint8_t *bytes, size_t size, bool smoothChroma, std::vector<uint8_t> &pixels,
+                int &width, int &height, char *words) {
   jpeg_decompress_struct info;
   ErrorManager manager;
   info.err = jpeg_std_error(&manager.base);
@@ -100,6 +100,7 @@ bool DecodeInto(const uint8_t *bytes, size_t size, std::vector<uint8_t> &pixels,
   }
   info.out_color_space = JCS_RGB;
   info.dct_method = JDCT_ISLOW;
+  info.do_fancy_upsampling = smoothChroma ? TRUE : FALSE;
   jpeg_start_decompress(&info);
   width = static_cast<int>(info.output_width);
   height = static_cast<int>(info.output_height);
@@ -157,7 +158,7 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, RgbImage &out, std::string &erro
   char words[JMSG_LENGTH_MAX] = {0};
   std::vector<uint8_t> pixels;
   int width = 0, height = 0;
-  if (!DecodeInto(bytes.data(), bytes.size(), pixels, width, height, words)) {
+  if (!DecodeInto(bytes.data(), bytes.size(), true, pixels, width, height, words)) {
     error = words;
     return false;
   }
@@ -174,7 +175,7 @@ bool RecompressJpeg(RgbImage &image, int quality, std::string &error) {
   int width = 0, height = 0;
   const bool ok =
       EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), 0, &buffer, &size, words) &&
-      DecodeInto(buffer, size, image.pixels, width, height, words);
+      DecodeInto(buffer, size, false, image.pixels, width, height, words);
   std::free(buffer);
   if (!ok)
     error = words;

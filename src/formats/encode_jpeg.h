@@ -27,7 +27,9 @@ bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, s
 // Any baseline or progressive JPEG (grey or colour) as RGB.
 bool DecodeJpeg(std::span<const uint8_t> bytes, RgbImage &out, std::string &error);
 // The image encoded at a quality and decoded back in place: a capture's
-// losses, without a copy of the decoded image.
+// losses, without a copy of the decoded image. Its halved chroma is grown
+// back by repeating each sample (the library's faster path, the same bytes
+// with and without its SIMD code) rather than smoothly as DecodeJpeg does.
 bool RecompressJpeg(RgbImage &image, int quality, std::string &error);
 
 } // namespace zolvo
