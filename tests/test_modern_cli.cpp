@@ -122,6 +122,18 @@ std::vector<bool> InkOfPng(const Rgba &png) {
   return ink;
 }
 
+// The sampling factors of a JPEG's first (luma) component, from its frame
+// header: 0x22 when the colour is kept at half the resolution each way
+// (4:2:0), 0x11 when whole; -1 without a frame header.
+int LumaSampling(const std::vector<uint8_t> &jpeg) {
+  for (size_t i = 2; i + 11 < jpeg.size() && jpeg[i] == 0xFF;) {
+    if (jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2)
+      return jpeg[i + 11];
+    i += 2 + (static_cast<size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+  }
+  return -1;
+}
+
 const std::string kLine1 = "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ * ВЕКТОР *";
 const std::string kLine2 = "г. МОСКВА * ОГРН 1234567890123 *";
 const std::string kCcw1 = "ДЛЯ ДОКУМЕНТОВ";
@@ -755,6 +767,7 @@ TEST(ModernCli, DataSets) {
     const std::vector<uint8_t> image = ReadBytes(ds / path);
     ASSERT_GT(image.size(), 3u);
     EXPECT_TRUE(image[0] == 0xFF && image[1] == 0xD8 && image[2] == 0xFF) << path;
+    EXPECT_EQ(LumaSampling(image), 0x22) << path; // saved as a camera saves a photograph
     const nlohmann::json regions = nlohmann::json::parse(line.substr(line.find('\t') + 1));
     ASSERT_EQ(regions.size(), 2u);
     EXPECT_EQ(regions[0]["transcription"], "ACME TRADING * LONDON");
@@ -768,7 +781,21 @@ TEST(ModernCli, DataSets) {
     const std::vector<uint8_t> crop = ReadBytes(ds / path);
     ASSERT_GT(crop.size(), 3u) << line;
     EXPECT_TRUE(crop[0] == 0xFF && crop[1] == 0xD8 && crop[2] == 0xFF) << path;
+    EXPECT_EQ(LumaSampling(crop), 0x22) << path;
   }
+  // The colour whole when the quality asked for is that high; a single
+  // seal's JPEG keeps it whole from the default quality on.
+  ASSERT_EQ(
+      ZolvoRun(dir,
+               "--line Q --realism light --dataset fine --jpeg-quality 95 --format paddleocr-rec --quiet")
+          .code,
+      0);
+  for (const std::string &line : zolvo::test::Lines(text(dir.path / "fine" / "rec_train.txt")))
+    EXPECT_EQ(LumaSampling(ReadBytes(dir.path / "fine" / line.substr(0, line.find('\t')))), 0x11) << line;
+  for (const auto &e : fs::directory_iterator(dir.path / "fine" / "images"))
+    EXPECT_EQ(LumaSampling(ReadBytes(e.path())), 0x11) << e.path();
+  ASSERT_EQ(ZolvoRun(dir, "--line Q --realism light -o one.jpg --quiet").code, 0);
+  EXPECT_EQ(LumaSampling(ReadBytes(dir.path / "one.jpg")), 0x11);
   const nlohmann::json coco = nlohmann::json::parse(text(ds / "coco_train.json"));
   ASSERT_EQ(coco["images"].size(), 4u);
   for (const nlohmann::json &image : coco["images"])

@@ -240,7 +240,7 @@ int Dataset(const ModernOptions &options, const ModernEnvironment &env, uint32_t
         std::string error;
         if (!jpeg)
           bytes = EncodeRgbPng(strip, PngCompression::Fast);
-        else if (!EncodeJpeg(strip, options.jpegQuality, bytes, error))
+        else if (!EncodeJpeg(strip, options.jpegQuality, bytes, error, 0, kDatasetFullChromaQuality))
           bytes.clear();
         if (bytes.empty()) {
           SayLine(said, error.empty() ? std::string(Tr("out of memory while encoding the image"))

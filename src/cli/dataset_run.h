@@ -49,6 +49,11 @@ int RunDataset(const ModernOptions &options, const ModernEnvironment &env, uint3
 // fastest PNG) and PNG for flat ones (two colours, which PNG keeps exactly
 // and small).
 bool DatasetImagesAreJpeg(const SealSpec &spec);
+// A data set's JPEG images and crops are photographs saved as cameras save
+// them, the colour at half the resolution each way (4:2:0, a third less
+// time and a fifth fewer bytes than whole), unless --jpeg-quality asks for
+// this much or more.
+inline constexpr int kDatasetFullChromaQuality = 95;
 
 // The paper a realistic impression is laid on (--paper FILE): a PNG or
 // JPEG, read whole. 0, or an exit code after a message.

@@ -338,7 +338,7 @@ int RunDesignedSeal(const ModernOptions &options, const DesignFields &design, co
             made.regions = std::move(drawn.photo->regions);
             std::string error;
             if (DatasetImagesAreJpeg(seal)) {
-              if (!EncodeJpeg(made.photo, seal.jpegQuality, made.image, error))
+              if (!EncodeJpeg(made.photo, seal.jpegQuality, made.image, error, 0, kDatasetFullChromaQuality))
                 made.image.clear();
             } else {
               made.image = EncodeRgbPng(made.photo, PngCompressionOf(seal));

@@ -484,6 +484,7 @@ int RunSeal(const ModernOptions &options, const ModernEnvironment &env) {
           job = [own = resources, spec = static_cast<const SealSpec &>(seal)](const ModernEnvironment &said,
                                                                               DatasetSeal &made) -> int {
             RenderRequest request = RequestOfSpec(spec, own);
+            request.jpegFullChromaFrom = kDatasetFullChromaQuality;
             if (!request.realism)
               request.realism = RealismRequest{}; // the flat seal, as a photograph with its regions
             Artefacts artefacts = RenderSeal(request, own);

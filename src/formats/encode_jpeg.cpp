@@ -31,8 +31,8 @@ void CountWarnings(j_common_ptr info, int level) {
 
 // The work under the error manager: a function without objects that need
 // destructors between setjmp and longjmp.
-bool EncodeInto(const RgbImage &image, int quality, uint32_t pixelsPerMetre, unsigned char **buffer,
-                unsigned long *size, char *words) {
+bool EncodeInto(const RgbImage &image, int quality, uint32_t pixelsPerMetre, int fullChromaFrom,
+                unsigned char **buffer, unsigned long *size, char *words) {
   jpeg_compress_struct info;
   ErrorManager manager;
   info.err = jpeg_std_error(&manager.base);
@@ -57,7 +57,7 @@ bool EncodeInto(const RgbImage &image, int quality, uint32_t pixelsPerMetre, uns
     const unsigned perCm = (pixelsPerMetre + 50) / 100;
     info.X_density = info.Y_density = static_cast<UINT16>(perCm > 65535 ? 65535 : perCm);
   }
-  if (quality >= 90)
+  if (quality >= fullChromaFrom)
     for (int c = 0; c < 3; ++c)
       info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
@@ -132,7 +132,7 @@ bool LooksLikeJpeg(std::span<const uint8_t> bytes) {
 }
 
 bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, std::string &error,
-                uint32_t pixelsPerMetre) {
+                uint32_t pixelsPerMetre, int fullChromaFrom) {
   if (image.width <= 0 || image.height <= 0) {
     error = "an empty image cannot be a JPEG";
     return false;
@@ -141,7 +141,7 @@ bool EncodeJpeg(const RgbImage &image, int quality, std::vector<uint8_t> &out, s
   unsigned long size = 0;
   char words[JMSG_LENGTH_MAX] = {0};
   const bool ok = EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), pixelsPerMetre,
-                             &buffer, &size, words);
+                             fullChromaFrom, &buffer, &size, words);
   if (ok)
     out.assign(buffer, buffer + size);
   else
@@ -173,9 +173,9 @@ bool RecompressJpeg(RgbImage &image, int quality, std::string &error) {
   unsigned long size = 0;
   char words[JMSG_LENGTH_MAX] = {0};
   int width = 0, height = 0;
-  const bool ok =
-      EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), 0, &buffer, &size, words) &&
-      DecodeInto(buffer, size, false, image.pixels, width, height, words);
+  const bool ok = EncodeInto(image, quality < 1 ? 1 : (quality > 100 ? 100 : quality), 0, kFullChromaQuality,
+                             &buffer, &size, words) &&
+                  DecodeInto(buffer, size, false, image.pixels, width, height, words);
   std::free(buffer);
   if (!ok)
     error = words;

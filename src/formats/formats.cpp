@@ -20,8 +20,8 @@ std::vector<uint8_t> Jpeg(const EncoderInput &input) {
   std::vector<uint8_t> out;
   std::string error;
   const RgbImage flat = input.photo ? RgbImage{} : FlatSeal(*input.canvas, input.look);
-  if (!EncodeJpeg(input.photo ? *input.photo : flat, input.jpegQuality, out, error,
-                  input.look.pixelsPerMetre))
+  if (!EncodeJpeg(input.photo ? *input.photo : flat, input.jpegQuality, out, error, input.look.pixelsPerMetre,
+                  input.jpegFullChromaFrom))
     out.clear();
   return out;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "formats/encode_jpeg.h"
 #include "formats/encode_pdf.h"
 #include "formats/encode_png_rgb.h"
 #include "formats/encode_svg.h"
@@ -34,6 +35,7 @@ struct EncoderInput {
   const PdfDrawing *drawing = nullptr;
   PngCompression pngCompression = PngCompression::Default; // for photos
   int jpegQuality = 90;
+  int jpegFullChromaFrom = kFullChromaQuality;
 };
 
 struct ImageFormatEntry {

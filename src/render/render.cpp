@@ -123,6 +123,7 @@ Artefacts RenderSeal(const RenderRequest &request, const Resources &resources) {
     input.look = out.look;
     input.pngCompression = request.pngCompression;
     input.jpegQuality = request.jpegQuality;
+    input.jpegFullChromaFrom = request.jpegFullChromaFrom;
     if (request.realism)
       input.photo = &run.seal.image;
     SvgParts parts;

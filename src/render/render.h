@@ -61,6 +61,7 @@ struct RenderRequest {
   std::optional<RealismRequest> realism;                   // a realistic impression (PNG or JPEG only)
   PngCompression pngCompression = PngCompression::Default; // a realistic PNG's
   int jpegQuality = 90;
+  int jpegFullChromaFrom = kFullChromaQuality;
   bool groundTruth = false;
   std::string groundTruthImageName; // the image as the ground truth names it ("" leaves it out)
   std::string groundTruthSpec;      // the spec the ground truth records, as JSON ("" none)
