@@ -470,8 +470,8 @@ void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height,
     weight[static_cast<size_t>(x)] = static_cast<uint16_t>(std::lround((fx - x0) * 256));
   }
   // Source rows interpolated across, the last two kept (with room after
-  // them for a block's last store); each source row copied first to have
-  // room after it for a block's sixteen bytes.
+  // them for a block's last store); the last source rows copied first to
+  // have room after them for a block's sixteen bytes.
   std::vector<uint8_t> lines[2] = {std::vector<uint8_t>(rowOut + 16), std::vector<uint8_t>(rowOut + 16)};
   std::vector<uint8_t> source;
 #ifdef ZOLVO_LERP_BLOCKS
@@ -492,8 +492,11 @@ void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height,
     uint8_t *line = lines[k].data();
 #ifdef ZOLVO_LERP_BLOCKS
     if (shuffles) {
-      std::copy_n(in, rowIn, source.begin());
-      LerpAcrossBlocks(source.data(), line, blocks, left, weight, static_cast<size_t>(width));
+      if (static_cast<size_t>(sourceRow + 1) * rowIn + 16 > plane.size()) {
+        std::copy_n(in, rowIn, source.begin());
+        in = source.data();
+      }
+      LerpAcrossBlocks(in, line, blocks, left, weight, static_cast<size_t>(width));
       return line;
     }
 #endif
