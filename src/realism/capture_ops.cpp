@@ -428,17 +428,29 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
     const uint16_t *w = down.weights.data() + static_cast<size_t>(y) * down.count;
     const uint8_t *row = plane.data() + first * rowIn;
     const uint16_t w0 = w[0];
-    for (size_t i = 0; i < rowIn; ++i)
-      sum[i] = static_cast<uint16_t>(w0 * row[i] + 128);
-    for (size_t t = 1; t < down.count && first + t < static_cast<size_t>(height); ++t) {
-      const uint16_t wt = w[t];
-      const uint8_t *next = row + t * rowIn;
-      if (wt != 0)
+    // The rows up to the last of weight above 0 (those past the end have 0).
+    size_t taps = 1;
+    for (size_t t = 1; t < down.count && first + t < static_cast<size_t>(height); ++t)
+      if (w[t] != 0)
+        taps = t + 1;
+    if (taps == 2) {
+      // The common case in one pass: two rows.
+      const uint16_t w1 = w[1];
+      const uint8_t *next = row + rowIn;
+      for (size_t i = 0; i < rowIn; ++i)
+        line[i] = static_cast<uint8_t>(static_cast<uint16_t>(w0 * row[i] + w1 * next[i] + 128) >> 8);
+    } else {
+      for (size_t i = 0; i < rowIn; ++i)
+        sum[i] = static_cast<uint16_t>(w0 * row[i] + 128);
+      for (size_t t = 1; t < taps; ++t) {
+        const uint16_t wt = w[t];
+        const uint8_t *next = row + t * rowIn;
         for (size_t i = 0; i < rowIn; ++i)
           sum[i] = static_cast<uint16_t>(sum[i] + wt * next[i]);
+      }
+      for (size_t i = 0; i < rowIn; ++i)
+        line[i] = static_cast<uint8_t>(sum[i] >> 8);
     }
-    for (size_t i = 0; i < rowIn; ++i)
-      line[i] = static_cast<uint8_t>(sum[i] >> 8);
     uint8_t *to = out.data() + static_cast<size_t>(y) * rowOut;
 #ifdef ZOLVO_LERP_BLOCKS
     if (shuffles) {
