@@ -8,6 +8,7 @@
 // settings and bad images each with their reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -299,6 +300,102 @@ TEST(Realism, GlyphInkLiesInsideItsPlacedCell) {
         EXPECT_NEAR(sumY / sum, middle.y, 0.2) << "glyph " << g;
       }
     }
+  }
+}
+
+// The laying against each page pixel sampled alone: its point mapped back
+// exactly, the seal's ink read bilinearly (none outside), the paper's
+// channels multiplied. Every pixel within three levels of that, for seals
+// turned, tilted hard, shrunk far (long runs of page pixels over the seal),
+// grown, half off the page, over its last column, in one ink and in two.
+TEST(Realism, LayingMatchesEachPixelSampledAlone) {
+  struct LayCase {
+    const char *name;
+    double rotation, tiltX, tiltY, scale, x, y, opacity;
+    bool twoInks;
+  };
+  const LayCase cases[] = {
+      {"upright", 0, 0, 0, 1, 0.5, 0.5, 1, false},
+      {"turned", 33.3, 0, 0, 1, 0.5, 0.5, 0.9, false},
+      {"tilted hard", -50, 55, -40, 0.9, 0.5, 0.5, 0.8, false},
+      {"shrunk far", 71, 10, 0, 0.07, 0.3, 0.6, 1, false},
+      {"grown", -12, 0, 15, 2.5, 0.5, 0.5, 0.95, false},
+      {"half off the page", 200, 0, 0, 1, 0.95, 0.02, 1, false},
+      {"over the right edge", 10, 5, 0, 1.2, 0.9, 0.5, 1, false},
+      {"two inks", 140, -20, 30, 0.8, 0.45, 0.55, 0.9, true},
+  };
+  // A seal of blobs, rings and fine lines, with empty stretches between.
+  const int w = 181, h = 157;
+  SealImpression seal;
+  seal.width = w;
+  seal.height = h;
+  seal.colour = Rgb{30, 60, 150};
+  seal.ink.assign(static_cast<size_t>(w) * h, 0.0f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double r = std::hypot(x - 90.0, y - 78.0);
+      float v = 0;
+      if (std::fabs(r - 70) < 3 || std::fabs(r - 40) < 0.8)
+        v = 1;
+      else if (x % 23 == 0 && y > 30 && y < 120)
+        v = 0.6f;
+      else if (std::hypot(x - 60.0, y - 60.0) < 9)
+        v = static_cast<float>(0.5 + 0.5 * std::sin(x * 0.7) * std::cos(y * 0.9));
+      seal.ink[static_cast<size_t>(y) * w + x] = v;
+    }
+  // Two inks: the left half red.
+  SealInks inks;
+  inks.inks = {Rgb{30, 60, 150}, Rgb{200, 30, 30}};
+  inks.index.resize(seal.ink.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      inks.index[static_cast<size_t>(y) * w + x] = x < w / 2 ? 1 : 0;
+  const int pageWidth = 300, pageHeight = 260;
+  std::vector<uint8_t> paper(static_cast<size_t>(pageWidth) * pageHeight * 3);
+  for (size_t i = 0; i < paper.size(); ++i)
+    paper[i] = static_cast<uint8_t>(200 + (i * 7919 % 56));
+  for (const LayCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    SealImpression impression = seal;
+    if (c.twoInks)
+      impression.inks = inks;
+    RealismValues values = NeutralRealism();
+    values.value[static_cast<size_t>(RealismParam::Rotation)] = c.rotation;
+    values.value[static_cast<size_t>(RealismParam::TiltX)] = c.tiltX;
+    values.value[static_cast<size_t>(RealismParam::TiltY)] = c.tiltY;
+    values.value[static_cast<size_t>(RealismParam::Scale)] = c.scale;
+    values.value[static_cast<size_t>(RealismParam::PositionX)] = c.x;
+    values.value[static_cast<size_t>(RealismParam::PositionY)] = c.y;
+    const Placement placement = MakePlacement(values, w, h, pageWidth, pageHeight);
+    PageImage page{pageWidth, pageHeight, paper};
+    LayImpression(page, impression, placement, c.opacity);
+    const std::array<double, 9> &m = InversePlacement(placement).m;
+    const auto inkAt = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : seal.ink[static_cast<size_t>(y) * w + x];
+    };
+    long inked = 0;
+    for (int y = 0; y < pageHeight; ++y)
+      for (int x = 0; x < pageWidth; ++x) {
+        const double px = x + 0.5, py = y + 0.5, d = m[6] * px + m[7] * py + m[8];
+        const double sx = (m[0] * px + m[1] * py + m[2]) / d, sy = (m[3] * px + m[4] * py + m[5]) / d;
+        const double fx = sx - 0.5, fy = sy - 0.5;
+        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        const double tx = fx - ix, ty = fy - iy;
+        const double top = inkAt(ix, iy) + (inkAt(ix + 1, iy) - inkAt(ix, iy)) * tx;
+        const double bottom = inkAt(ix, iy + 1) + (inkAt(ix + 1, iy + 1) - inkAt(ix, iy + 1)) * tx;
+        const double a = (top + (bottom - top) * ty) * c.opacity;
+        const int cx = std::clamp(static_cast<int>(std::floor(sx)), 0, w - 1);
+        const int cy = std::clamp(static_cast<int>(std::floor(sy)), 0, h - 1);
+        const Rgb ink = c.twoInks ? inks.inks[inks.index[static_cast<size_t>(cy) * w + cx]] : seal.colour;
+        const int channel[3] = {ink.red, ink.green, ink.blue};
+        const size_t at = (static_cast<size_t>(y) * pageWidth + x) * 3;
+        inked += a > 0.1;
+        for (size_t k = 0; k < 3; ++k) {
+          const double want = paper[at + k] * (1 - a * (1 - channel[k] / 255.0));
+          ASSERT_NEAR(page.rgb[at + k], want, 3.0) << "page pixel " << x << "," << y << " channel " << k;
+        }
+      }
+    EXPECT_GT(inked, 20);
   }
 }
 
