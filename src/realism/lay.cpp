@@ -222,7 +222,9 @@ void LayRun(uint8_t *p, int32_t x, int32_t y, int32_t stepX, int32_t stepY, int 
 
 // A coordinate in fixed point, far outside (or not a number) held at kFar.
 int32_t Fixed(double v) {
-  return static_cast<int32_t>(std::min(kFar, std::max(-kFar, v)) * kOne); // std::max(-kFar, NaN) is -kFar
+  // Scaled first (exactly), which lets GCC convert whole vectors of them;
+  // std::max(-kFar, NaN) is -kFar.
+  return static_cast<int32_t>(std::min(kFar * kOne, std::max(-kFar * kOne, v * kOne)));
 }
 
 // The seal points of page columns from + i + 0.5 of the row at height py
@@ -237,13 +239,17 @@ int MapColumns(const std::array<double, 9> &m, double py, int from, int n, std::
   const double rx = m[1] * py + m[2], ry = m[4] * py + m[5], rw = m[7] * py + m[8];
   int32_t *sx = xs.data(), *sy = ys.data();
   double *sw = ws.data();
-  for (int k = 0; k < count; ++k) {
-    const double px = from + std::min(k * kStep, n - 1) + 0.5;
+  // (The last point apart, so that the others' loop keeps to vector
+  // registers.)
+  const auto map = [&](int k, double px) {
     sw[k] = m[6] * px + rw;
     const double across = 1 / sw[k];
     sx[k] = Fixed((m[0] * px + rx) * across);
     sy[k] = Fixed((m[3] * px + ry) * across);
-  }
+  };
+  for (int k = 0; k + 1 < count; ++k)
+    map(k, from + k * kStep + 0.5);
+  map(count - 1, from + (n - 1) + 0.5);
   return count;
 }
 
