@@ -322,6 +322,11 @@ void LayImpression(PageImage &page, const SealImpression &impression, const Plac
     if (n <= 0)
       continue;
     uint8_t *row = page.rgb.data() + (static_cast<size_t>(y) * page.width + from) * 3;
+    // The next row's paper asked for while this one is laid (the paper
+    // was made long before and is far from the processor by now).
+    if (y + 1 < y1)
+      for (int i = 0; i < n * 3; i += 64)
+        __builtin_prefetch(row + static_cast<size_t>(page.width) * 3 + i, 1);
     // A row of the page is a straight line across the seal image, unless
     // it crosses the map's horizon: then each pixel is mapped.
     const double rw = m[7] * py + m[8], first = m[6] * (from + 0.5) + rw, last = m[6] * (to - 0.5) + rw;
