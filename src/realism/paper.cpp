@@ -24,7 +24,12 @@ PageImage PageFromRgb(const RgbImage &image) { return {image.width, image.height
 RgbImage RgbFromPage(PageImage page) { return {page.width, page.height, std::move(page.rgb)}; }
 
 PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &values, uint64_t seed) {
-  PageImage page{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  // The page's bytes written once each, a row at a time (not cleared
+  // first).
+  PageImage page{width, height, {}};
+  const size_t n = static_cast<size_t>(std::max(width, 0)), rows = static_cast<size_t>(std::max(height, 0));
+  page.rgb.reserve(n * rows * 3);
+  std::vector<uint8_t> line(n * 3 + 1);
   const float tone = Float(values[P::PaperTone]);
   const float texture = Float(values[P::PaperTexture]);
   const float fibres = Float(values[P::PaperFibres]);
@@ -36,7 +41,6 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
                          paper.blue - grey - yellow};
   const double side = std::max(1, std::min(width, height));
   const uint64_t speckKey = Key(seed, kPaperSpeck);
-  const size_t n = static_cast<size_t>(width);
   ValueNoise broad, fine;
   if (texture > 0) {
     broad = MakeValueNoise(width, height, 0.18 * side, Key(seed, kPaperBroad));
@@ -51,8 +55,10 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
     for (size_t c = 0; c < 3; ++c)
       shades[static_cast<size_t>(k)][c] = ToByte(base[c] + static_cast<float>(k - kShifts / 2) / 8);
   if (!(texture > 0)) {
-    for (size_t i = 0; i < n * static_cast<size_t>(std::max(height, 0)); ++i)
-      std::memcpy(page.rgb.data() + i * 3, shades[kShifts / 2].data(), 3);
+    for (size_t x = 0; x < n; ++x)
+      std::memcpy(line.data() + x * 3, shades[kShifts / 2].data(), 3);
+    for (size_t y = 0; y < rows; ++y)
+      page.rgb.insert(page.rgb.end(), line.begin(), line.end() - 1);
   } else {
     // Each row in loops of their own that the compiler keeps in vector
     // registers: the two noises, the specks (a byte of draw a pixel, eight
@@ -60,7 +66,6 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
     std::vector<float> rb(n), rf(n);
     std::vector<uint8_t> specks((n + 7) / 8 * 8), shift(n);
     for (int y = 0; y < height; ++y) {
-      uint8_t *row = page.rgb.data() + static_cast<size_t>(y) * n * 3;
       NoiseRow(broad, y, width, rb.data());
       NoiseRow(fine, y, width, rf.data());
       const uint64_t rowKey = HashBits(speckKey, static_cast<uint64_t>(y));
@@ -77,11 +82,11 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
         shift[x] = static_cast<uint8_t>(static_cast<int>(k));
       }
       // Four bytes a pixel, each store's fourth overwritten by the next
-      // pixel's; the last pixel three.
-      for (size_t x = 0; x + 1 < n; ++x)
+      // pixel's (the last one's by nothing: the line has a byte to spare).
+      uint8_t *row = line.data();
+      for (size_t x = 0; x < n; ++x)
         std::memcpy(row + x * 3, shades[shift[x]].data(), 4);
-      if (n > 0)
-        std::memcpy(row + (n - 1) * 3, shades[shift[n - 1]].data(), 3);
+      page.rgb.insert(page.rgb.end(), line.begin(), line.end() - 1);
     }
   }
   if (fibres > 0) {
