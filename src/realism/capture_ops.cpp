@@ -544,10 +544,6 @@ void ToneRow(uint8_t *row, size_t pixels, const ToneTables &tables) {
   }
 }
 
-void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables) {
-  ToneRow(rgb.data(), rgb.size() / 3, tables);
-}
-
 Noise MakeNoise(int width, double deviation, uint64_t key) {
   Noise noise;
   noise.width = width;
@@ -605,15 +601,6 @@ void AddNoiseRow(const Noise &noise, uint8_t *row, int y) {
         AddRun<0>(row + x * 3, run, (width - x) * 3);
     }
   }
-}
-
-void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double deviation, uint64_t key) {
-  if (!(deviation > 0) || width <= 0 || height <= 0)
-    return;
-  Noise noise = MakeNoise(width, deviation, key);
-  const size_t rowBytes = static_cast<size_t>(width) * 3;
-  for (int y = 0; y < height; ++y)
-    AddNoiseRow(noise, rgb.data() + static_cast<size_t>(y) * rowBytes, y);
 }
 
 } // namespace zolvo

@@ -20,16 +20,15 @@ void BlurBytes(std::vector<uint8_t> &plane, int width, int height, int channels,
 void MotionBlurBytes(std::vector<uint8_t> &plane, int width, int height, int channels, double length,
                      double dx, double dy);
 // A table for each of the three channels of a page: byte to byte, over a
-// row of `pixels` or the whole page.
+// row of `pixels`.
 using ToneTables = std::array<std::array<uint8_t, 256>, 3>;
 void ToneRow(uint8_t *row, size_t pixels, const ToneTables &tables);
-void ApplyToneTables(std::vector<uint8_t> &rgb, const ToneTables &tables);
 
 // Sensor noise over a page of red, green, blue: mostly brightness, some
 // colour, of standard deviation `deviation` levels, in runs of kNoiseRun
 // pixels of independent draws from a table, each run's start drawn from the
 // key. `Noise` holds the table for rows `width` pixels wide; AddNoiseRow
-// adds row y's (the same as AddNoiseBytes gives that row).
+// adds row y's.
 inline constexpr size_t kNoiseRun = 16;
 struct Noise {
   int width = 0;
@@ -38,7 +37,6 @@ struct Noise {
 };
 Noise MakeNoise(int width, double deviation, uint64_t key);
 void AddNoiseRow(const Noise &noise, uint8_t *row, int y);
-void AddNoiseBytes(std::vector<uint8_t> &rgb, int width, int height, double deviation, uint64_t key);
 
 // Area-averaged shrinking, down the rows and then across each shrunk row,
 // and bilinear growing into `out`, across each source row and then down:
