@@ -3,7 +3,8 @@
 // portable functions agree with the C library's; the ground truth's points
 // follow the pixels through every placement (each glyph's ink drawn alone
 // lands inside its placed cell); ink survival; the capture's resampling
-// keeps a flat page flat and each capture parameter changes the page; JPEG
+// keeps a flat page flat and makes the same bytes with byte shuffles and
+// without, and each capture parameter changes the page; JPEG
 // and PNG in memory; bad
 // settings and bad images each with their reason.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "canvas/portable_math.h"
 #include "design/design.h"
 #include "engine/compose.h"
+#include "engine/random.h"
 #include "formats/decode_image.h"
 #include "formats/encode_jpeg.h"
 #include "formats/encode_png_rgb.h"
@@ -476,6 +478,25 @@ TEST(Realism, TheCaptureKeepsAFlatPageFlatAndEachParameterChangesThePage) {
     std::vector<uint8_t> grown;
     GrowBilinearBytes(small, tw, th, 3, w, h, grown);
     EXPECT_EQ(grown, page);
+  }
+  // A page of noise shrunk and grown with the byte shuffles and without:
+  // the same bytes (the page's engine has none).
+  for (const auto &[w, h, tw, th] : std::vector<std::array<int, 4>>{
+           {97, 61, 80, 50}, {200, 150, 91, 77}, {101, 77, 70, 70}, {64, 64, 7, 9}, {33, 5, 32, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(tw) + "x" +
+                 std::to_string(th));
+    std::vector<uint8_t> page(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < page.size(); ++i)
+      page[i] = static_cast<uint8_t>(HashBits(7, i));
+    std::vector<uint8_t> small[2], grown[2];
+    for (int shuffles = 0; shuffles < 2; ++shuffles) {
+      const bool was = AllowShuffles(shuffles == 1);
+      small[shuffles] = ShrinkAreaBytes(page, w, h, 3, tw, th);
+      GrowBilinearBytes(small[shuffles], tw, th, 3, w, h, grown[shuffles]);
+      AllowShuffles(was);
+    }
+    EXPECT_EQ(small[0], small[1]);
+    EXPECT_EQ(grown[0], grown[1]);
   }
   // A page of fine stripes: each capture parameter alone changes it, none
   // leaves it other than its size.

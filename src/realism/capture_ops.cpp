@@ -329,10 +329,23 @@ __attribute__((target("ssse3"))) void AreaAcrossBlocks(const uint8_t *in, uint8_
   AreaAcrossAny(in, out, taps, blocks.start.size() * 2, taps.firsts.size(), 3);
 }
 
-bool HasShuffles() { return __builtin_cpu_supports("ssse3"); }
+bool allowShuffles = true;
+
+bool HasShuffles() { return allowShuffles && __builtin_cpu_supports("ssse3"); }
 #endif
 
 } // namespace
+
+bool AllowShuffles(bool allow) {
+#ifdef ZOLVO_LERP_BLOCKS
+  const bool was = allowShuffles;
+  allowShuffles = allow;
+  return was;
+#else
+  (void)allow;
+  return false;
+#endif
+}
 
 void BlurBytes(std::vector<uint8_t> &plane, int width, int height, int channels, double sigma) {
   if (!(sigma > 0) || width <= 0 || height <= 0)

@@ -42,6 +42,11 @@ void AddNoiseRow(const Noise &noise, uint8_t *row, int y);
 // and bilinear growing into `out`, across each source row and then down:
 // weights in 256ths, a row at a time, without whole planes between the
 // passes.
+// Where the processor has byte shuffles (SSSE3), the shrink and the growth
+// work several pixels at a time with them, giving the same bytes; false
+// turns them off (for a test to compare), true on again. Returns whether
+// they were allowed.
+bool AllowShuffles(bool allow);
 std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int width, int height, int channels,
                                      int toWidth, int toHeight);
 void GrowBilinearBytes(const std::vector<uint8_t> &plane, int width, int height, int channels, int toWidth,
