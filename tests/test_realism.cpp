@@ -436,7 +436,7 @@ TEST(Realism, ThickerOrThinnerStrokesLeaveThePaperBare) {
   const GreyImage drawn = CoverageFromCanvas(*seal.canvas);
   const auto total = [](const SealImpression &impression) {
     double sum = 0;
-    for (const float v : impression.ink)
+    for (const uint8_t v : impression.ink)
       sum += v;
     return sum;
   };
@@ -450,7 +450,7 @@ TEST(Realism, ThickerOrThinnerStrokesLeaveThePaperBare) {
       for (const int y : {0, kCanvasSize - 1})
         EXPECT_EQ(impression.ink[static_cast<size_t>(y) * static_cast<size_t>(impression.width) +
                                  static_cast<size_t>(at)],
-                  0.0f)
+                  0)
             << "weight " << weight << " at " << at << "," << y;
     if (weight > 0)
       EXPECT_GT(total(impression), plain) << weight;

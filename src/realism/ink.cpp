@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "canvas/portable_math.h"
 #include "engine/random.h"
@@ -18,51 +17,124 @@ using P = RealismParam;
 // The normal distribution's cumulative share, closely enough for an edge.
 double NormalShare(double z) { return 1.0 / (1.0 + PortableExp(-1.702 * z)); }
 
+double WeightSigma(double k, double weight) { return std::max(0.8 * k, std::fabs(weight)); }
+
+// The stamp's ink a row at a time from the top: the coverage, its strokes
+// thickened or thinned (the edge blurred, then cut at a level), then bled
+// (blurred again, the more of the two kept). Each stage keeps only the
+// rows the next one still needs.
+class StampRows {
+public:
+  StampRows(const GreyImage &coverage, double k, double weight, double bleed)
+      : coverage_(coverage), width_(coverage.width), height_(coverage.height), weighted_(weight != 0),
+        bleeding_(bleed > 0),
+        weight_(width_, height_, weighted_ ? BlurTaps(WeightSigma(k, weight)) : std::vector<float>{1}),
+        bleed_(width_, height_, bleeding_ ? BlurTaps(bleed) : std::vector<float>{1}),
+        line_(static_cast<size_t>(width_)), kept_(static_cast<size_t>(2 * bleed_.Reach() + 1)) {
+    if (weighted_) {
+      // The cut at the level that lies `weight` pixels out from (or in
+      // from) the edge, steep enough that paper (nothing blurred in) stays
+      // paper and a solid stroke stays solid, however far the level lies
+      // from the middle.
+      const double sigma = WeightSigma(k, weight);
+      level_ = Float(NormalShare(-weight / sigma));
+      gain_ = std::max({Float(2.5 * sigma / k), 0.5f / level_, 0.5f / (1 - level_)});
+    }
+    keptRows_.assign(kept_.size() * static_cast<size_t>(width_), 0.0f);
+  }
+
+  // Row y's ink (0..1) in out[x] for x in the span given back; outside it
+  // out is left as it was or set to 0 (no ink there). Rows are asked for
+  // from the top down.
+  Span Row(int y, float *out) {
+    if (!bleeding_)
+      return WeightedRow(y, out);
+    while (bleed_.Pushed() < std::min(height_, y + bleed_.Reach() + 1)) {
+      const int next = bleed_.Pushed();
+      float *row = KeptRow(next);
+      Span &span = kept_[Slot(next)];
+      std::fill(row + span.from, row + span.to, 0.0f);
+      span = WeightedRow(next, row);
+      bleed_.Push(row, span);
+    }
+    const Span all = bleed_.Row(y, out);
+    for (int x = all.from; x < all.to; ++x)
+      out[x] = std::min(1.0f, 1.3f * out[x]);
+    const float *own = KeptRow(y);
+    const Span span = kept_[Slot(y)];
+    for (int x = span.from; x < span.to; ++x)
+      out[x] = std::max(own[x], out[x]);
+    return all;
+  }
+
+private:
+  size_t Slot(int y) const { return static_cast<size_t>(y) % kept_.size(); }
+  float *KeptRow(int y) { return keptRows_.data() + Slot(y) * static_cast<size_t>(width_); }
+
+  Span CoverageRow(int y, float *out) const {
+    const uint8_t *row = coverage_.pixels.data() + static_cast<size_t>(y) * width_;
+    int from = 0, to = width_;
+    while (from < to && row[from] == 0)
+      ++from;
+    while (to > from && row[to - 1] == 0)
+      --to;
+    for (int x = from; x < to; ++x)
+      out[x] = row[x] * (1.0f / 255);
+    return {from, to};
+  }
+
+  Span WeightedRow(int y, float *out) {
+    if (!weighted_)
+      return CoverageRow(y, out);
+    while (weight_.Pushed() < std::min(height_, y + weight_.Reach() + 1)) {
+      const int next = weight_.Pushed();
+      weight_.Push(line_.data(), CoverageRow(next, line_.data()));
+    }
+    Span span = weight_.Row(y, out);
+    for (int x = span.from; x < span.to; ++x)
+      out[x] = Clamp01((out[x] - level_) * gain_ + 0.5f);
+    while (!span.Empty() && out[span.from] == 0)
+      ++span.from;
+    while (!span.Empty() && out[span.to - 1] == 0)
+      --span.to;
+    return span;
+  }
+
+  const GreyImage &coverage_;
+  int width_, height_;
+  bool weighted_, bleeding_;
+  float level_ = 0, gain_ = 1;
+  RowBlur weight_, bleed_;
+  std::vector<float> line_;
+  // The weighted rows the bleed still needs, 0 outside their spans.
+  std::vector<Span> kept_;
+  std::vector<float> keptRows_;
+};
+
 } // namespace
 
 // ---- Ink ----------------------------------------------------------------
 
 SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismValues &values, uint64_t seed,
                              const SealInks *inks) {
-  const int w = coverage.width, h = coverage.height;
+  const int w = std::max(coverage.width, 0), h = std::max(coverage.height, 0);
   const size_t n = static_cast<size_t>(w) * h;
   const double k = std::max(w, h) / 768.0; // pixels of a 768-pixel seal to this seal's
-  SealImpression out{w, h, std::vector<float>(n), ink, {}};
+  SealImpression out{w, h, std::vector<uint8_t>(n), ink, {}};
   if (inks && !inks->inks.empty() && inks->index.size() == n)
     out.inks = *inks;
-  {
-    const uint8_t *from = coverage.pixels.data();
-    float *to = out.ink.data();
-    for (size_t i = 0; i < n; ++i)
-      to[i] = from[i] * (1.0f / 255);
-  }
   if (n == 0)
     return out;
 
-  const double weight = values[P::InkWeight] * k;
-  if (weight != 0) {
-    // The stroke's edge blurred, then cut at the level that lies `weight`
-    // pixels out from (or in from) the edge.
-    const double sigma = std::max(0.8 * k, std::fabs(weight));
-    BlurPlane(out.ink, w, h, 1, sigma);
-    const float level = Float(NormalShare(-weight / sigma));
-    // Steep enough that paper (nothing blurred in) stays paper and a solid
-    // stroke stays solid, however far the level lies from the middle.
-    const float gain = std::max({Float(2.5 * sigma / k), 0.5f / level, 0.5f / (1 - level)});
-    for (float &v : out.ink)
-      v = Clamp01((v - level) * gain + 0.5f);
-  }
-  const double bleed = values[P::InkBleed] * k;
-  if (bleed > 0) {
-    std::vector<float> blurred = out.ink;
-    BlurPlane(blurred, w, h, 1, bleed);
-    for (size_t i = 0; i < n; ++i)
-      out.ink[i] = std::max(out.ink[i], std::min(1.0f, 1.3f * blurred[i]));
-  }
+  StampRows stamp(coverage, k, values[P::InkWeight] * k, values[P::InkBleed] * k);
   const float ghost = Float(values[P::InkGhost]);
-  std::vector<float> stamp; // the stamp's ink before the density, for the ghost
-  if (ghost > 0)
-    stamp = out.ink;
+  // The stamp's ink before the density, for the ghost.
+  std::vector<uint8_t> stamped;
+  std::vector<Span> stampedSpans;
+  if (ghost > 0) {
+    stamped.resize(n);
+    stampedSpans.resize(static_cast<size_t>(h));
+  }
 
   const float density = Float(values[P::InkDensity]);
   const float mottle = Float(values[P::InkMottle]);
@@ -75,79 +147,131 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
   const double qa = DegreesToRadians(values[P::InkPartialAngle]);
   const float qdx = Float(PortableCos(qa)), qdy = Float(PortableSin(qa));
   const float cx = Float(w / 2.0), cy = Float(h / 2.0), half = Float(std::max(w, h) / 2.0);
-
   const bool plain = mottle == 0 && pressure == 0 && grain == 0 && blotches == 0 && partial == 0;
-  if (plain) {
-    if (density != 1)
-      for (float &v : out.ink)
-        v *= density;
-  } else {
-    const ValueNoise m1 = MakeValueNoise(w, h, 0.12 * w, Key(seed, kMottle));
-    const ValueNoise m2 = MakeValueNoise(w, h, 0.05 * w, Key(seed, kMottleFine));
-    const ValueNoise b1 = MakeValueNoise(w, h, 0.07 * w, Key(seed, kBlotches));
-    const ValueNoise b2 = MakeValueNoise(w, h, 0.025 * w, Key(seed, kBlotchesFine));
-    const ValueNoise br = MakeValueNoise(w, h, 0.012 * w, Key(seed, kBreaks));
-    const ValueNoise gc = MakeValueNoise(w, h, 2.5 * k, Key(seed, kGrainCell));
-    const uint64_t grainKey = Key(seed, kGrain);
-    std::vector<float> rm1(static_cast<size_t>(w)), rm2(rm1), rb1(rm1), rb2(rm1), rbr(rm1), rgc(rm1);
-    const float thin = 1 - 0.55f * blotches, breaks = 1 - 0.3f * blotches;
-    const float cut = 1 - 2 * partial;
-    std::vector<float> rg(static_cast<size_t>(w));
-    const float thinBy = 1 / 0.12f, breaksBy = 1 / 0.05f, fullBy = 1 / (0.35f * blotches + 0.01f);
-    const float grainLow = 1 - 0.45f * grain, grainBy = 1 / ((1 - 0.4f * grain) - grainLow);
-    const float partialBy = 1 / 0.06f, inverseHalf = 1 / half;
-    for (int y = 0; y < h; ++y) {
-      float *row = out.ink.data() + static_cast<size_t>(y) * w;
-      // Only the span of the row that has ink.
-      int from = 0, to = w;
-      while (from < to && row[from] == 0)
-        ++from;
-      while (to > from && row[to - 1] == 0)
-        --to;
-      if (from == to)
-        continue;
-      NoiseSpan(m1, y, from, to, rm1.data());
-      NoiseSpan(m2, y, from, to, rm2.data());
-      NoiseSpan(b1, y, from, to, rb1.data());
-      NoiseSpan(b2, y, from, to, rb2.data());
-      NoiseSpan(br, y, from, to, rbr.data());
-      if (grain > 0) {
-        NoiseSpan(gc, y, from, to, rgc.data());
-        // A byte of draw a pixel, eight from each 64 bits.
-        const uint64_t rowKey = HashBits(grainKey, static_cast<uint64_t>(y));
-        for (int x = from & ~7; x < to; x += 8) {
-          uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(x) / 8 + 1));
-          for (int q = x; q < std::min(to, x + 8); ++q, bits >>= 8)
-            rg[static_cast<size_t>(q)] = static_cast<float>(bits & 0xFF) * (1.0f / 256);
-        }
-      }
-      const float dy = (Float(y + 0.5) - cy) * inverseHalf;
+
+  // The noises the factors read, each made a row at a time.
+  NoiseRows m1, m2, b1, b2, br, gc;
+  if (mottle > 0) {
+    m1 = MakeNoiseRows(w, h, 0.12 * w, Key(seed, kMottle));
+    m2 = MakeNoiseRows(w, h, 0.05 * w, Key(seed, kMottleFine));
+  }
+  if (blotches > 0) {
+    b1 = MakeNoiseRows(w, h, 0.07 * w, Key(seed, kBlotches));
+    br = MakeNoiseRows(w, h, 0.012 * w, Key(seed, kBreaks));
+  }
+  if (blotches > 0 || partial > 0)
+    b2 = MakeNoiseRows(w, h, 0.025 * w, Key(seed, kBlotchesFine));
+  if (grain > 0)
+    gc = MakeNoiseRows(w, h, 2.5 * k, Key(seed, kGrainCell));
+  const uint64_t grainKey = Key(seed, kGrain);
+  const size_t row = static_cast<size_t>(w);
+  std::vector<float> inkRow(row), factor(row), rm1(row), rm2(row), rb1(row), rb2(row), rbr(row), rgc(row),
+      rg(row), across(row);
+  std::vector<uint8_t> drawn(row + 8); // the grain's draws
+  const float thin = 1 - 0.55f * blotches, breaks = 1 - 0.3f * blotches;
+  const float cut = 1 - 2 * partial;
+  const float thinBy = 1 / 0.12f, breaksBy = 1 / 0.05f, fullBy = 1 / (0.35f * blotches + 0.01f);
+  const float grainLow = 1 - 0.45f * grain, grainBy = 1 / ((1 - 0.4f * grain) - grainLow);
+  const float partialBy = 1 / 0.06f, inverseHalf = 1 / half;
+  for (int x = 0; x < w; ++x)
+    across[static_cast<size_t>(x)] = (Float(x + 0.5) - cx) * inverseHalf;
+
+  // The factors of row y over the columns from .. to - 1, each in a loop
+  // of its own without branches, the ink times them into the row's bytes.
+  const auto inkRun = [&](int y, int from, int to, const float *v, uint8_t *into) {
+    float *f = factor.data();
+    const float *dx = across.data();
+    const float dy = (Float(y + 0.5) - cy) * inverseHalf;
+    for (int x = from; x < to; ++x)
+      f[x] = density;
+    if (mottle > 0) {
+      NoiseRowsSpan(m1, y, from, to, rm1.data());
+      NoiseRowsSpan(m2, y, from, to, rm2.data());
+      for (int x = from; x < to; ++x)
+        f[x] *= 1 - mottle * (0.65f * rm1[x] + 0.35f * rm2[x]);
+    }
+    if (pressure > 0) {
+      const float along = dy * pdy;
+      for (int x = from; x < to; ++x)
+        f[x] *= 1 - pressure * Clamp01((dx[x] * pdx + along + 1) * 0.5f);
+    }
+    if (blotches > 0 || partial > 0)
+      NoiseRowsSpan(b2, y, from, to, rb2.data());
+    if (blotches > 0) {
+      NoiseRowsSpan(b1, y, from, to, rb1.data());
+      NoiseRowsSpan(br, y, from, to, rbr.data());
       for (int x = from; x < to; ++x) {
-        const size_t i = static_cast<size_t>(x);
-        if (row[x] == 0)
-          continue;
-        const float dx = (Float(x + 0.5) - cx) * inverseHalf;
-        float f = density;
-        f *= 1 - mottle * (0.65f * rm1[i] + 0.35f * rm2[i]);
-        f *= 1 - pressure * Clamp01((dx * pdx + dy * pdy + 1) * 0.5f);
-        if (blotches > 0) {
-          const float b = 0.7f * rb1[i] + 0.3f * rb2[i];
-          f *= 1 - 0.9f * SmoothStepBy(thin, thinBy, b);
-          f *= 1 + 0.25f * blotches * (1 - SmoothStepBy(0.0f, fullBy, b));
-          f *= 1 - 0.92f * SmoothStepBy(breaks, breaksBy, rbr[i]);
-        }
-        if (grain > 0) {
-          const float g = 0.5f * rg[i] + 0.5f * rgc[i];
-          f *= 1 - 0.3f * grain * g;
-          f *= 1 - 0.85f * SmoothStepBy(grainLow, grainBy, g);
-        }
-        if (partial > 0) {
-          const float s = dx * qdx + dy * qdy;
-          const float edge = cut + 0.12f * (rb2[i] - 0.5f);
-          f *= 1 - SmoothStepBy(edge - 0.03f, partialBy, s);
-        }
-        row[x] = Clamp01(row[x] * f);
+        const float b = 0.7f * rb1[x] + 0.3f * rb2[x];
+        float g = f[x];
+        g *= 1 - 0.9f * SmoothStepBy(thin, thinBy, b);
+        g *= 1 + 0.25f * blotches * (1 - SmoothStepBy(0.0f, fullBy, b));
+        g *= 1 - 0.92f * SmoothStepBy(breaks, breaksBy, rbr[x]);
+        f[x] = g;
       }
+    }
+    if (grain > 0) {
+      NoiseRowsSpan(gc, y, from, to, rgc.data());
+      // A byte of draw a pixel, eight from each 64 bits, the lowest first.
+      const uint64_t rowKey = HashBits(grainKey, static_cast<uint64_t>(y));
+      const int first = from & ~7;
+      for (int x = first; x < to; x += 8) {
+        const uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(x) / 8 + 1));
+        uint8_t *d = drawn.data() + x;
+        for (int q = 0; q < 8; ++q)
+          d[q] = static_cast<uint8_t>(bits >> (8 * q));
+      }
+      for (int x = from; x < to; ++x) {
+        const float g =
+            0.5f * (static_cast<float>(drawn[static_cast<size_t>(x)]) * (1.0f / 256)) + 0.5f * rgc[x];
+        float e = f[x];
+        e *= 1 - 0.3f * grain * g;
+        e *= 1 - 0.85f * SmoothStepBy(grainLow, grainBy, g);
+        f[x] = e;
+      }
+    }
+    if (partial > 0) {
+      const float along = dy * qdy;
+      for (int x = from; x < to; ++x) {
+        const float s = dx[x] * qdx + along;
+        const float edge = cut + 0.12f * (rb2[x] - 0.5f);
+        f[x] *= 1 - SmoothStepBy(edge - 0.03f, partialBy, s);
+      }
+    }
+    for (int x = from; x < to; ++x)
+      into[x] = ToByte(Clamp01(v[x] * f[x]) * 255);
+  };
+
+  for (int y = 0; y < h; ++y) {
+    const Span span = stamp.Row(y, inkRow.data());
+    if (span.Empty())
+      continue;
+    const float *v = inkRow.data();
+    uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
+    if (ghost > 0) {
+      uint8_t *s = stamped.data() + static_cast<size_t>(y) * row;
+      for (int x = span.from; x < span.to; ++x)
+        s[x] = ToByte(v[x] * 255);
+      stampedSpans[static_cast<size_t>(y)] = span;
+    }
+    if (plain) {
+      for (int x = span.from; x < span.to; ++x)
+        into[x] = ToByte(v[x] * density * 255);
+      continue;
+    }
+    // The factors only over the runs of the span with ink, gaps of fewer
+    // than kGap columns without it kept in them.
+    constexpr int kGap = 16;
+    for (int x = span.from; x < span.to;) {
+      while (x < span.to && v[x] == 0)
+        ++x;
+      if (x == span.to)
+        break;
+      const int from = x;
+      int end = ++x; // one past the run's last ink
+      for (; x < span.to && x - end < kGap; ++x)
+        if (v[x] != 0)
+          end = x + 1;
+      inkRun(y, from, end, v, into);
     }
   }
 
@@ -156,21 +280,21 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     const double off = values[P::InkGhostOffset] * w;
     const int ox = static_cast<int>(std::round(off * PortableCos(ga)));
     const int oy = static_cast<int>(std::round(off * PortableSin(ga)));
-    const ValueNoise gn = MakeValueNoise(w, h, 0.1 * w, Key(seed, kGhostNoise));
-    std::vector<float> rg(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
+    NoiseRows gn = MakeNoiseRows(w, h, 0.1 * w, Key(seed, kGhostNoise));
+    const float ghostBy = ghost * (1.0f / 255);
+    for (int y = std::max(0, oy); y < std::min(h, h + oy); ++y) {
       const int sy = y - oy;
-      if (sy < 0 || sy >= h)
+      const Span span = stampedSpans[static_cast<size_t>(sy)];
+      const int from = std::max(0, span.from + ox), to = std::min(w, span.to + ox);
+      if (from >= to)
         continue;
-      NoiseRow(gn, y, w, rg.data());
-      float *row = out.ink.data() + static_cast<size_t>(y) * w;
-      const float *from = stamp.data() + static_cast<size_t>(sy) * w;
-      for (int x = 0; x < w; ++x) {
-        const int sx = x - ox;
-        if (sx < 0 || sx >= w)
-          continue;
-        const float g = from[sx] * ghost * (0.4f + 0.6f * rg[static_cast<size_t>(x)]);
-        row[x] = row[x] + g * (1 - row[x]);
+      NoiseRowsSpan(gn, y, from, to, rg.data());
+      uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
+      const uint8_t *s = stamped.data() + static_cast<size_t>(sy) * row;
+      for (int x = from; x < to; ++x) {
+        const float g = static_cast<float>(s[x - ox]) * ghostBy * (0.4f + 0.6f * rg[x]);
+        const float o = into[x];
+        into[x] = ToByte(o + g * (255 - o));
       }
     }
   }
@@ -195,18 +319,20 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
 }
 
 double InkSurvival(const GreyImage &drawn, const SealImpression &impression, const PixelBox &box) {
-  double sum = 0;
-  long count = 0;
+  long kept = 0, count = 0;
   const int left = std::max(box.left, 0), top = std::max(box.top, 0);
   const int right = std::min({box.right, drawn.width, impression.width});
   const int bottom = std::min({box.bottom, drawn.height, impression.height});
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if (drawn.At(x, y) >= 128) {
-        sum += impression.ink[static_cast<size_t>(y) * impression.width + x] >= kVisibleInk ? 1 : 0;
-        ++count;
-      }
-  return count == 0 ? 1.0 : sum / static_cast<double>(count);
+  for (int y = top; y < bottom; ++y) {
+    const uint8_t *d = drawn.pixels.data() + static_cast<size_t>(y) * drawn.width;
+    const uint8_t *v = impression.ink.data() + static_cast<size_t>(y) * impression.width;
+    for (int x = left; x < right; ++x) {
+      const int inked = d[x] >= 128;
+      count += inked;
+      kept += inked & (v[x] >= kVisibleInk);
+    }
+  }
+  return count == 0 ? 1.0 : static_cast<double>(kept) / static_cast<double>(count);
 }
 
 } // namespace zolvo

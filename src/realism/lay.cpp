@@ -103,12 +103,12 @@ struct InkPlane {
   const uint8_t *Origin() const { return bytes.data() + kRim * stride + kRim; }
 };
 
-// A row of ink as bytes (times `scale`), and those bytes gathered into
+// A row of ink bytes times `scale`, and those bytes gathered into
 // `gathered`.
-void InkBytes(const float *__restrict from, float scale, uint8_t *__restrict to, uint8_t *__restrict gathered,
-              int n) {
+void InkBytes(const uint8_t *__restrict from, float scale, uint8_t *__restrict to,
+              uint8_t *__restrict gathered, int n) {
   for (int x = 0; x < n; ++x)
-    to[x] = ToByte(from[x] * scale);
+    to[x] = ToByte(static_cast<float>(from[x]) * scale);
   for (int x = 0; x < n; ++x)
     gathered[x] |= to[x];
 }
@@ -122,7 +122,7 @@ void MeetRow(uint8_t *__restrict out, const uint8_t *__restrict row, uint8_t ris
 
 // The plane of the impression's ink laid at `opacity`.
 InkPlane MakeInkPlane(const SealImpression &impression, double opacity) {
-  const float scale = Float(255 * std::clamp(opacity, 0.0, 1.0));
+  const float scale = Float(std::clamp(opacity, 0.0, 1.0));
   InkPlane plane;
   const int w = impression.width, h = impression.height;
   plane.width = w;

@@ -10,93 +10,45 @@ namespace {
 
 inline float Smooth(float t) { return t * t * (3 - 2 * t); }
 
-// One pass of the three-tap kernel [w, 1 - 2w, w] along the rows, edges
-// repeated.
-void ThreeTapRows(std::vector<float> &plane, int width, int height, int channels, float w) {
-  const float centre = 1 - 2 * w;
-  const size_t rowFloats = static_cast<size_t>(width) * channels;
-  std::vector<float> line(rowFloats + 2 * static_cast<size_t>(channels));
-  for (int y = 0; y < height; ++y) {
-    float *row = plane.data() + y * rowFloats;
-    // The row with one repeated pixel at each end.
-    std::copy(row, row + channels, line.begin());
-    std::copy(row, row + rowFloats, line.begin() + channels);
-    std::copy(row + rowFloats - channels, row + rowFloats, line.begin() + channels + rowFloats);
-    const float *l = line.data() + channels;
-    for (size_t i = 0; i < rowFloats; ++i)
-      row[i] = w * (l[i - channels] + l[i + channels]) + centre * l[i];
+// Lattice row j's draws: a hash for the row, one mixing for each point.
+void LatticeRow(uint64_t key, int j, int columns, float *out) {
+  const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(j));
+  for (int i = 0; i < columns; ++i)
+    out[i] = static_cast<float>(
+        UnitFromBits(MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(i) + 1))));
+}
+
+// Where each pixel column falls between lattice points.
+void LatticeColumns(int width, double cell, int columns, std::vector<int> &cells, std::vector<float> &blend) {
+  cells.resize(static_cast<size_t>(width));
+  blend.resize(cells.size());
+  for (int x = 0; x < width; ++x) {
+    const double fx = (x + 0.5) / cell;
+    const int i = std::clamp(static_cast<int>(fx), 0, columns - 2);
+    cells[static_cast<size_t>(x)] = i;
+    blend[static_cast<size_t>(x)] = Smooth(Clamp01(static_cast<float>(fx - i)));
   }
 }
 
-// The same down the columns, a row at a time.
-void ThreeTapColumns(std::vector<float> &plane, int width, int height, int channels, float w) {
-  const float centre = 1 - 2 * w;
-  const size_t rowFloats = static_cast<size_t>(width) * channels;
-  std::vector<float> previous(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(rowFloats));
-  std::vector<float> current(rowFloats);
-  for (int y = 0; y < height; ++y) {
-    float *row = plane.data() + y * rowFloats;
-    std::copy(row, row + rowFloats, current.begin());
-    const float *next = y + 1 < height ? row + rowFloats : current.data();
-    for (size_t i = 0; i < rowFloats; ++i)
-      row[i] = w * (previous[i] + next[i]) + centre * current[i];
-    previous.swap(current);
+// A lattice row blended across at every pixel column.
+void Across(const float *row, const std::vector<int> &cells, const std::vector<float> &blend, float *out) {
+  for (size_t x = 0; x < cells.size(); ++x) {
+    const int i = cells[x];
+    out[x] = row[i] + (row[i + 1] - row[i]) * blend[x];
   }
 }
 
-// One pass of a box of 2r + 1 samples along the rows, edges repeated.
-void BoxRows(std::vector<float> &plane, int width, int height, int channels, int r) {
-  const float scale = 1.0f / static_cast<float>(2 * r + 1);
-  const size_t rowFloats = static_cast<size_t>(width) * channels;
-  std::vector<float> line(rowFloats);
-  for (int y = 0; y < height; ++y) {
-    float *row = plane.data() + y * rowFloats;
-    std::copy(row, row + rowFloats, line.begin());
-    for (int c = 0; c < channels; ++c) {
-      auto at = [&](int i) { return line[static_cast<size_t>(std::clamp(i, 0, width - 1)) * channels + c]; };
-      // The window's sum, recomputed every 64 samples so that rounding
-      // cannot wander.
-      float sum = 0;
-      for (int i = 0; i < width; ++i) {
-        if (i % 64 == 0) {
-          sum = 0;
-          for (int j = i - r; j <= i + r; ++j)
-            sum += at(j);
-        } else {
-          sum += at(i + r) - at(i - r - 1);
-        }
-        row[static_cast<size_t>(i) * channels + c] = sum * scale;
-      }
-    }
-  }
+// The lattice row above pixel row y, and the smooth step down from it.
+int LatticeRowOf(double cell, int rows, int y, float &ty) {
+  const double fy = (y + 0.5) / cell;
+  const int j = std::clamp(static_cast<int>(std::floor(fy)), 0, rows - 2);
+  ty = Smooth(Clamp01(static_cast<float>(fy - j)));
+  return j;
 }
 
-// The same down the columns, with a running sum for each column.
-void BoxColumns(std::vector<float> &plane, int width, int height, int channels, int r) {
-  const float scale = 1.0f / static_cast<float>(2 * r + 1);
-  const size_t rowFloats = static_cast<size_t>(width) * channels;
-  const std::vector<float> source = plane;
-  auto row = [&](int y) {
-    return source.data() + static_cast<size_t>(std::clamp(y, 0, height - 1)) * rowFloats;
-  };
-  std::vector<float> sum(rowFloats);
-  for (int y = 0; y < height; ++y) {
-    if (y % 64 == 0) {
-      std::fill(sum.begin(), sum.end(), 0.0f);
-      for (int j = y - r; j <= y + r; ++j) {
-        const float *add = row(j);
-        for (size_t i = 0; i < rowFloats; ++i)
-          sum[i] += add[i];
-      }
-    } else {
-      const float *add = row(y + r), *drop = row(y - r - 1);
-      for (size_t i = 0; i < rowFloats; ++i)
-        sum[i] += add[i] - drop[i];
-    }
-    float *out = plane.data() + y * rowFloats;
-    for (size_t i = 0; i < rowFloats; ++i)
-      out[i] = sum[i] * scale;
-  }
+void Blend(const float *top, const float *bottom, float ty, int from, int to, float *out) {
+  for (int x = from; x < to; ++x)
+    out[x] = top[x] + (bottom[x] - top[x]) * ty;
 }
 
 } // namespace
@@ -107,83 +59,164 @@ ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key) {
   noise.columns = static_cast<int>(std::floor(width / noise.cell)) + 3;
   noise.rows = static_cast<int>(std::floor(height / noise.cell)) + 3;
   noise.lattice.resize(static_cast<size_t>(noise.columns) * noise.rows);
-  // A hash for each lattice row, one mixing for each point of it.
-  for (int j = 0; j < noise.rows; ++j) {
-    const uint64_t rowKey = HashBits(key, static_cast<uint64_t>(j));
-    for (int i = 0; i < noise.columns; ++i)
-      noise.lattice[static_cast<size_t>(j) * noise.columns + i] = static_cast<float>(
-          UnitFromBits(MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(i) + 1))));
-  }
+  for (int j = 0; j < noise.rows; ++j)
+    LatticeRow(key, j, noise.columns, noise.lattice.data() + static_cast<size_t>(j) * noise.columns);
   noise.width = std::max(width, 0);
   noise.across.resize(static_cast<size_t>(noise.rows) * noise.width);
-  // Where each column falls between lattice points, then the lattice rows
-  // blended across one after another.
-  std::vector<int> cells(static_cast<size_t>(noise.width));
-  std::vector<float> blend(cells.size());
-  for (int x = 0; x < noise.width; ++x) {
-    const double fx = (x + 0.5) / noise.cell;
-    const int i = std::clamp(static_cast<int>(fx), 0, noise.columns - 2);
-    cells[static_cast<size_t>(x)] = i;
-    blend[static_cast<size_t>(x)] = Smooth(Clamp01(static_cast<float>(fx - i)));
-  }
-  for (int j = 0; j < noise.rows; ++j) {
-    const float *row = noise.lattice.data() + static_cast<size_t>(j) * noise.columns;
-    float *out = noise.across.data() + static_cast<size_t>(j) * noise.width;
-    for (size_t x = 0; x < cells.size(); ++x) {
-      const int i = cells[x];
-      out[x] = row[i] + (row[i + 1] - row[i]) * blend[x];
-    }
-  }
+  std::vector<int> cells;
+  std::vector<float> blend;
+  LatticeColumns(noise.width, noise.cell, noise.columns, cells, blend);
+  for (int j = 0; j < noise.rows; ++j)
+    Across(noise.lattice.data() + static_cast<size_t>(j) * noise.columns, cells, blend,
+           noise.across.data() + static_cast<size_t>(j) * noise.width);
   return noise;
 }
 
-void NoiseRow(const ValueNoise &noise, int y, int width, float *out) {
-  const double fy = (y + 0.5) / noise.cell;
-  const int j = std::clamp(static_cast<int>(std::floor(fy)), 0, noise.rows - 2);
-  const float ty = Smooth(Clamp01(static_cast<float>(fy - j)));
-  const float *top = noise.across.data() + static_cast<size_t>(j) * noise.width;
-  const float *bottom = top + noise.width;
-  const int n = std::min(width, noise.width);
-  for (int x = 0; x < n; ++x)
-    out[x] = top[x] + (bottom[x] - top[x]) * ty;
-}
+void NoiseRow(const ValueNoise &noise, int y, int width, float *out) { NoiseSpan(noise, y, 0, width, out); }
 
 void NoiseSpan(const ValueNoise &noise, int y, int from, int to, float *out) {
-  const double fy = (y + 0.5) / noise.cell;
-  const int j = std::clamp(static_cast<int>(std::floor(fy)), 0, noise.rows - 2);
-  const float ty = Smooth(Clamp01(static_cast<float>(fy - j)));
+  float ty;
+  const int j = LatticeRowOf(noise.cell, noise.rows, y, ty);
   const float *top = noise.across.data() + static_cast<size_t>(j) * noise.width;
-  const float *bottom = top + noise.width;
-  const int end = std::min(to, noise.width);
-  for (int x = std::max(from, 0); x < end; ++x)
-    out[x] = top[x] + (bottom[x] - top[x]) * ty;
+  Blend(top, top + noise.width, ty, std::max(from, 0), std::min(to, noise.width), out);
 }
 
-void BlurPlane(std::vector<float> &plane, int width, int height, int channels, double sigma) {
-  if (!(sigma > 0) || width <= 0 || height <= 0)
-    return;
+NoiseRows MakeNoiseRows(int width, int height, double cell, uint64_t key) {
+  NoiseRows noise;
+  noise.cell = cell < 1 ? 1 : cell;
+  noise.columns = static_cast<int>(std::floor(width / noise.cell)) + 3;
+  noise.rows = static_cast<int>(std::floor(height / noise.cell)) + 3;
+  noise.width = std::max(width, 0);
+  noise.key = key;
+  LatticeColumns(noise.width, noise.cell, noise.columns, noise.cells, noise.blend);
+  noise.lattice.resize(static_cast<size_t>(noise.columns));
+  noise.top.resize(static_cast<size_t>(noise.width));
+  noise.bottom.resize(noise.top.size());
+  return noise;
+}
+
+void NoiseRowsSpan(NoiseRows &noise, int y, int from, int to, float *out) {
+  float ty;
+  const int j = LatticeRowOf(noise.cell, noise.rows, y, ty);
+  if (j != noise.at) {
+    const auto make = [&](int row, std::vector<float> &into) {
+      LatticeRow(noise.key, row, noise.columns, noise.lattice.data());
+      Across(noise.lattice.data(), noise.cells, noise.blend, into.data());
+    };
+    if (j == noise.at + 1) {
+      noise.top.swap(noise.bottom);
+    } else {
+      make(j, noise.top);
+    }
+    make(j + 1, noise.bottom);
+    noise.at = j;
+  }
+  Blend(noise.top.data(), noise.bottom.data(), ty, std::max(from, 0), std::min(to, noise.width), out);
+}
+
+std::vector<float> BlurTaps(double sigma) {
+  if (!(sigma > 0))
+    return {1.0f};
+  // The whole kernel, an odd number of weights, made by convolving.
+  std::vector<double> kernel{1.0};
+  const auto convolve = [&](const std::vector<double> &with) {
+    std::vector<double> out(kernel.size() + with.size() - 1);
+    for (size_t i = 0; i < kernel.size(); ++i)
+      for (size_t j = 0; j < with.size(); ++j)
+        out[i + j] += kernel[i] * with[j];
+    kernel.swap(out);
+  };
   double variance = sigma * sigma;
   // Wide blurs: three boxes as wide as the variance allows (a box of
   // 2r + 1 samples adds r (r + 1) / 3), the rest in three-tap passes.
   int r = 0;
-  while (3.0 * (r + 1) * (r + 2) / 3.0 <= variance && r < 64)
+  while (3.0 * (r + 1) * (r + 2) / 3.0 <= variance)
     ++r;
   if (r > 0) {
-    for (int pass = 0; pass < 3; ++pass) {
-      BoxRows(plane, width, height, channels, r);
-      BoxColumns(plane, width, height, channels, r);
-    }
+    const std::vector<double> box(static_cast<size_t>(2 * r + 1), 1.0 / (2 * r + 1));
+    for (int pass = 0; pass < 3; ++pass)
+      convolve(box);
     variance -= 3.0 * r * (r + 1) / 3.0;
   }
-  if (variance <= 1e-6)
-    return;
-  // A three-tap pass adds 2w, w at most 1/4.
-  const int passes = static_cast<int>(std::ceil(variance / 0.5));
-  const float w = static_cast<float>(variance / (2.0 * passes));
-  for (int pass = 0; pass < passes; ++pass) {
-    ThreeTapRows(plane, width, height, channels, w);
-    ThreeTapColumns(plane, width, height, channels, w);
+  if (variance > 1e-6) {
+    // A three-tap pass [w, 1 - 2w, w] adds 2w, w at most 1/4.
+    const int passes = static_cast<int>(std::ceil(variance / 0.5));
+    const double w = variance / (2.0 * passes);
+    for (int pass = 0; pass < passes; ++pass)
+      convolve({w, 1 - 2 * w, w});
   }
+  const int centre = static_cast<int>(kernel.size() / 2);
+  int reach = centre;
+  while (reach > 1 && kernel[static_cast<size_t>(centre + reach)] < 1e-6)
+    --reach;
+  double sum = kernel[static_cast<size_t>(centre)];
+  for (int k = 1; k <= reach; ++k)
+    sum += 2 * kernel[static_cast<size_t>(centre + k)];
+  std::vector<float> taps(static_cast<size_t>(reach) + 1);
+  for (int k = 0; k <= reach; ++k)
+    taps[static_cast<size_t>(k)] = static_cast<float>(kernel[static_cast<size_t>(centre + k)] / sum);
+  return taps;
+}
+
+RowBlur::RowBlur(int width, int height, std::vector<float> taps)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), reach_(static_cast<int>(taps.size()) - 1),
+      taps_(std::move(taps)), line_(static_cast<size_t>(width_) + 2 * static_cast<size_t>(reach_)),
+      rows_(static_cast<size_t>(width_) * (2 * static_cast<size_t>(reach_) + 1)),
+      zeros_(static_cast<size_t>(width_)), spans_(2 * static_cast<size_t>(reach_) + 1) {}
+
+void RowBlur::Push(const float *values, Span span) {
+  const size_t slot = static_cast<size_t>(pushed_) % spans_.size();
+  ++pushed_;
+  float *row = rows_.data() + slot * static_cast<size_t>(width_);
+  Span &kept = spans_[slot];
+  std::fill(row + kept.from, row + kept.to, 0.0f);
+  kept = {};
+  span.from = std::max(span.from, 0);
+  span.to = std::min(span.to, width_);
+  if (span.Empty())
+    return;
+  float *line = line_.data() + reach_;
+  std::copy(values + span.from, values + span.to, line + span.from);
+  const Span out{std::max(0, span.from - reach_), std::min(width_, span.to + reach_)};
+  const float centre = taps_[0];
+  for (int x = out.from; x < out.to; ++x)
+    row[x] = centre * line[x];
+  for (int k = 1; k <= reach_; ++k) {
+    const float t = taps_[static_cast<size_t>(k)];
+    for (int x = out.from; x < out.to; ++x)
+      row[x] += t * (line[x - k] + line[x + k]);
+  }
+  std::fill(line + span.from, line + span.to, 0.0f);
+  kept = out;
+}
+
+Span RowBlur::Row(int y, float *out) const {
+  const auto at = [&](int j) { return static_cast<size_t>(j) % spans_.size(); };
+  const auto inside = [&](int j) { return j >= 0 && j < height_; };
+  const auto row = [&](int j) {
+    return inside(j) ? rows_.data() + at(j) * static_cast<size_t>(width_) : zeros_.data();
+  };
+  Span all{width_, 0};
+  for (int j = y - reach_; j <= y + reach_; ++j)
+    if (inside(j) && !spans_[at(j)].Empty()) {
+      all.from = std::min(all.from, spans_[at(j)].from);
+      all.to = std::max(all.to, spans_[at(j)].to);
+    }
+  if (all.Empty())
+    return {};
+  const float *middle = row(y);
+  const float centre = taps_[0];
+  for (int x = all.from; x < all.to; ++x)
+    out[x] = centre * middle[x];
+  for (int k = 1; k <= reach_; ++k) {
+    if ((!inside(y - k) || spans_[at(y - k)].Empty()) && (!inside(y + k) || spans_[at(y + k)].Empty()))
+      continue;
+    const float t = taps_[static_cast<size_t>(k)];
+    const float *up = row(y - k), *down = row(y + k);
+    for (int x = all.from; x < all.to; ++x)
+      out[x] += t * (up[x] + down[x]);
+  }
+  return all;
 }
 
 } // namespace zolvo

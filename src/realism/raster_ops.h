@@ -1,6 +1,6 @@
-// The pixel work behind realistic ink: smooth noise and blurs over planes
-// of floats. Every loop runs in a fixed order, so
-// the results are the same bits everywhere.
+// The pixel work behind realistic ink: smooth noise and blurs over rows of
+// floats. Every loop runs in a fixed order, so the results are the same
+// bits everywhere.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,66 @@ void NoiseRow(const ValueNoise &noise, int y, int width, float *out);
 // The same for the columns from .. to - 1 alone (out[x] for each).
 void NoiseSpan(const ValueNoise &noise, int y, int from, int to, float *out);
 
-// A Gaussian-like blur of standard deviation sigma over an image of
-// `channels` interleaved floats a pixel; edges repeat their last pixel.
-void BlurPlane(std::vector<float> &plane, int width, int height, int channels, double sigma);
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+// The same noise made a row at a time, for rows asked for from the top
+// down: only the two lattice rows blended across that the current row lies
+// between are kept. Its samples are those of MakeValueNoise's.
+struct NoiseRows {
+  double cell = 1;
+  int columns = 0, rows = 0, width = 0;
+  uint64_t key = 0;
+  std::vector<int> cells;     // the lattice column left of each pixel column
+  std::vector<float> blend;   // and the smooth step from it to the next
+  std::vector<float> lattice; // one lattice row's draws
+  std::vector<float> top, bottom;
+  int at = -1; // the lattice row `top` is made from
+};
+NoiseRows MakeNoiseRows(int width, int height, double cell, uint64_t key);
+// NoiseSpan's samples of row y; y never less than the row asked before.
+void NoiseRowsSpan(NoiseRows &noise, int y, int from, int to, float *out);
+
+// Columns from .. to - 1 of a row; empty when from >= to.
+struct Span {
+  int from = 0, to = 0;
+  bool Empty() const { return from >= to; }
+};
+
+// The weights of a Gaussian-like blur of standard deviation sigma, the
+// centre's first and then those 1, 2, ... pixels out on either side: three
+// boxes as wide as the variance allows and three-tap passes for the rest,
+// made into one kernel, its negligible tails cut. {1} for sigma 0.
+std::vector<float> BlurTaps(double sigma);
+
+// A blur of a plane whose rows are made one at a time from the top: each
+// row pushed is blurred across at once and kept while the rows below may
+// still need it; a row is blurred down once the rows it reaches have been
+// pushed. Outside the plane is 0.
+class RowBlur {
+public:
+  RowBlur(int width, int height, std::vector<float> taps);
+  int Reach() const { return reach_; }
+  int Pushed() const { return pushed_; }
+  // The next row of the plane: values[x] for x in span, 0 elsewhere.
+  void Push(const float *values, Span span);
+  // Row y blurred, every row down to y + Reach() (or the last) pushed and
+  // none below it: out[x] for x in the span given back, out untouched
+  // elsewhere (where the blur is 0).
+  Span Row(int y, float *out) const;
+
+private:
+  int width_, height_, reach_, pushed_ = 0;
+  std::vector<float> taps_;
+  std::vector<float> line_;  // a row with `reach` zeros each side
+  std::vector<float> rows_;  // 2 reach + 1 rows blurred across, 0 outside their spans
+  std::vector<float> zeros_; // a row outside the plane
+  std::vector<Span> spans_;
+};
+
+// Both comparisons made whatever v is, so that a loop of them keeps to
+// vector registers (the same values as v < 0 ? 0 : (v > 1 ? 1 : v)).
+inline float Clamp01(float v) {
+  const float below = v > 1 ? 1 : v;
+  return below < 0 ? 0 : below;
+}
 inline float SmoothStep(float low, float high, float v) {
   const float t = Clamp01((v - low) / (high - low));
   return t * t * (3 - 2 * t);

@@ -31,11 +31,11 @@ struct SealInks {
 };
 
 // The seal as ink, before it meets the paper: how much ink each pixel of
-// the seal image carries (0..1), and its colour (in several inks, each
+// the seal image carries (0 none .. 255 full), and its colour (in several inks, each
 // pixel's own: inks.inks[inks.index[pixel]]).
 struct SealImpression {
   int width = 0, height = 0;
-  std::vector<float> ink;
+  std::vector<uint8_t> ink;
   Rgb colour;
   SealInks inks;
 };
@@ -98,8 +98,9 @@ struct RealisticSeal {
 RealisticSeal RenderRealistic(const GreyImage &coverage, Rgb ink, Rgb paper, const RealismSettings &settings,
                               uint64_t seed, const RgbImage *background = nullptr);
 
-// Ink from this amount on is seen (lighter is lost in the paper).
-inline constexpr float kVisibleInk = 0.25f;
+// Ink from this amount on (a quarter of full ink) is seen; lighter is lost
+// in the paper.
+inline constexpr uint8_t kVisibleInk = 64;
 
 // The share of a region's drawn ink that survives in the impression: of
 // the pixels of `box` that `drawn` inks at least half, those whose ink is
