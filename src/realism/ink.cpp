@@ -1,7 +1,10 @@
 #include "realism/realism.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "canvas/portable_math.h"
 #include "engine/random.h"
@@ -16,6 +19,38 @@ using P = RealismParam;
 
 // The normal distribution's cumulative share, closely enough for an edge.
 double NormalShare(double z) { return 1.0 / (1.0 + PortableExp(-1.702 * z)); }
+
+// The columns from the first to the last nonzero byte of row[0 .. n - 1],
+// eight at a time while they are all 0.
+Span Inked(const uint8_t *row, int n) {
+  const auto eight = [&](int at) {
+    uint64_t word;
+    std::memcpy(&word, row + at, sizeof word);
+    return word;
+  };
+  int from = 0, to = n;
+  while (to - from >= 8 && eight(from) == 0)
+    from += 8;
+  while (from < to && row[from] == 0)
+    ++from;
+  while (to - from >= 8 && eight(to - 8) == 0)
+    to -= 8;
+  while (to > from && row[to - 1] == 0)
+    --to;
+  return {from, to};
+}
+
+// Whether columns from .. to - 1 of a row of ink amounts (none below 0)
+// hold no ink: the bits of them all 0.
+bool NoInk(const float *v, int from, int to) {
+  uint32_t bits = 0;
+  for (int x = from; x < to; ++x) {
+    uint32_t b;
+    std::memcpy(&b, v + x, sizeof b);
+    bits |= b;
+  }
+  return bits == 0;
+}
 
 double WeightSigma(double k, double weight) { return std::max(0.8 * k, std::fabs(weight)); }
 
@@ -73,14 +108,10 @@ private:
 
   Span CoverageRow(int y, float *out) const {
     const uint8_t *row = coverage_.pixels.data() + static_cast<size_t>(y) * width_;
-    int from = 0, to = width_;
-    while (from < to && row[from] == 0)
-      ++from;
-    while (to > from && row[to - 1] == 0)
-      --to;
-    for (int x = from; x < to; ++x)
+    const Span span = Inked(row, width_);
+    for (int x = span.from; x < span.to; ++x)
       out[x] = row[x] * (1.0f / 255);
-    return {from, to};
+    return span;
   }
 
   Span WeightedRow(int y, float *out) {
@@ -110,6 +141,66 @@ private:
   std::vector<Span> kept_;
   std::vector<float> keptRows_;
 };
+
+// The ink values the factors read.
+struct Factors {
+  float density, mottle, pressure, grain, blotches, partial;
+  float pdx, qdx, thin, breaks, cut, thinBy, breaksBy, fullBy, grainLow, grainBy, partialBy;
+};
+
+// What they read of one row: its noises, its part of the pressure's and
+// the partial impression's slopes, each column's distance across from the
+// middle and the grain's draws.
+struct FactorRow {
+  NoiseLine m1, m2, b1, b2, br, gc;
+  float pressureAlong, partialAlong;
+  const float *dx;
+  const uint8_t *draws;
+};
+
+// The ink of columns from .. to - 1 times the factors the template's
+// flags name, into bytes: one loop without branches.
+template <bool kMottle, bool kPressure, bool kBlotches, bool kGrain, bool kPartial>
+void InkTimesFactors(const Factors &values, const FactorRow &row, int from, int to, const float *v,
+                     uint8_t *__restrict into) {
+  // Copies: the byte stores could otherwise change them for all the
+  // compiler knows.
+  const Factors c = values;
+  const FactorRow r = row;
+  for (int x = from; x < to; ++x) {
+    float f = c.density;
+    if constexpr (kMottle)
+      f *= 1 - c.mottle * (0.65f * r.m1.At(x) + 0.35f * r.m2.At(x));
+    if constexpr (kPressure)
+      f *= 1 - c.pressure * Clamp01((r.dx[x] * c.pdx + r.pressureAlong + 1) * 0.5f);
+    if constexpr (kBlotches) {
+      const float b = 0.7f * r.b1.At(x) + 0.3f * r.b2.At(x);
+      f *= 1 - 0.9f * SmoothStepBy(c.thin, c.thinBy, b);
+      f *= 1 + 0.25f * c.blotches * (1 - SmoothStepBy(0.0f, c.fullBy, b));
+      f *= 1 - 0.92f * SmoothStepBy(c.breaks, c.breaksBy, r.br.At(x));
+    }
+    if constexpr (kGrain) {
+      const float g = 0.5f * (static_cast<float>(r.draws[x]) * (1.0f / 256)) + 0.5f * r.gc.At(x);
+      f *= 1 - 0.3f * c.grain * g;
+      f *= 1 - 0.85f * SmoothStepBy(c.grainLow, c.grainBy, g);
+    }
+    if constexpr (kPartial) {
+      const float s = r.dx[x] * c.qdx + r.partialAlong;
+      const float edge = c.cut + 0.12f * (r.b2.At(x) - 0.5f);
+      f *= 1 - SmoothStepBy(edge - 0.03f, c.partialBy, s);
+    }
+    into[x] = ToByte(Clamp01(v[x] * f) * 255);
+  }
+}
+
+using FactorLoop = void (*)(const Factors &, const FactorRow &, int, int, const float *, uint8_t *);
+template <int... kFlags>
+constexpr std::array<FactorLoop, sizeof...(kFlags)> FactorLoops(std::integer_sequence<int, kFlags...>) {
+  return {&InkTimesFactors<(kFlags & 1) != 0, (kFlags & 2) != 0, (kFlags & 4) != 0, (kFlags & 8) != 0,
+                           (kFlags & 16) != 0>...};
+}
+// By the flags mottle 1, pressure 2, blotches 4, grain 8, partial 16.
+constexpr auto kFactorLoops = FactorLoops(std::make_integer_sequence<int, 32>{});
 
 } // namespace
 
@@ -165,80 +256,65 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     gc = MakeNoiseRows(w, h, 2.5 * k, Key(seed, kGrainCell));
   const uint64_t grainKey = Key(seed, kGrain);
   const size_t row = static_cast<size_t>(w);
-  std::vector<float> inkRow(row), factor(row), rm1(row), rm2(row), rb1(row), rb2(row), rbr(row), rgc(row),
-      rg(row), across(row);
-  std::vector<uint8_t> drawn(row + 8); // the grain's draws
-  const float thin = 1 - 0.55f * blotches, breaks = 1 - 0.3f * blotches;
-  const float cut = 1 - 2 * partial;
-  const float thinBy = 1 / 0.12f, breaksBy = 1 / 0.05f, fullBy = 1 / (0.35f * blotches + 0.01f);
-  const float grainLow = 1 - 0.45f * grain, grainBy = 1 / ((1 - 0.4f * grain) - grainLow);
-  const float partialBy = 1 / 0.06f, inverseHalf = 1 / half;
+  std::vector<float> inkRow(row), across(row);
+  std::vector<uint8_t> draws(row + 8); // the grain's
+  const float inverseHalf = 1 / half;
   for (int x = 0; x < w; ++x)
     across[static_cast<size_t>(x)] = (Float(x + 0.5) - cx) * inverseHalf;
-
-  // The factors of row y over the columns from .. to - 1, each in a loop
-  // of its own without branches, the ink times them into the row's bytes.
+  const Factors factors{density,
+                        mottle,
+                        pressure,
+                        grain,
+                        blotches,
+                        partial,
+                        pdx,
+                        qdx,
+                        1 - 0.55f * blotches,
+                        1 - 0.3f * blotches,
+                        1 - 2 * partial,
+                        1 / 0.12f,
+                        1 / 0.05f,
+                        1 / (0.35f * blotches + 0.01f),
+                        1 - 0.45f * grain,
+                        1 / ((1 - 0.4f * grain) - (1 - 0.45f * grain)),
+                        1 / 0.06f};
+  const FactorLoop factorLoop =
+      kFactorLoops[(mottle > 0 ? 1 : 0) | (pressure > 0 ? 2 : 0) | (blotches > 0 ? 4 : 0) |
+                   (grain > 0 ? 8 : 0) | (partial > 0 ? 16 : 0)];
+  FactorRow at{};
+  at.dx = across.data();
+  at.draws = draws.data();
+  int lineOf = -1; // the row `at` holds
+  // The factors of row y over the columns from .. to - 1.
   const auto inkRun = [&](int y, int from, int to, const float *v, uint8_t *into) {
-    float *f = factor.data();
-    const float *dx = across.data();
-    const float dy = (Float(y + 0.5) - cy) * inverseHalf;
-    for (int x = from; x < to; ++x)
-      f[x] = density;
-    if (mottle > 0) {
-      NoiseRowsSpan(m1, y, from, to, rm1.data());
-      NoiseRowsSpan(m2, y, from, to, rm2.data());
-      for (int x = from; x < to; ++x)
-        f[x] *= 1 - mottle * (0.65f * rm1[x] + 0.35f * rm2[x]);
-    }
-    if (pressure > 0) {
-      const float along = dy * pdy;
-      for (int x = from; x < to; ++x)
-        f[x] *= 1 - pressure * Clamp01((dx[x] * pdx + along + 1) * 0.5f);
-    }
-    if (blotches > 0 || partial > 0)
-      NoiseRowsSpan(b2, y, from, to, rb2.data());
-    if (blotches > 0) {
-      NoiseRowsSpan(b1, y, from, to, rb1.data());
-      NoiseRowsSpan(br, y, from, to, rbr.data());
-      for (int x = from; x < to; ++x) {
-        const float b = 0.7f * rb1[x] + 0.3f * rb2[x];
-        float g = f[x];
-        g *= 1 - 0.9f * SmoothStepBy(thin, thinBy, b);
-        g *= 1 + 0.25f * blotches * (1 - SmoothStepBy(0.0f, fullBy, b));
-        g *= 1 - 0.92f * SmoothStepBy(breaks, breaksBy, rbr[x]);
-        f[x] = g;
+    if (lineOf != y) {
+      lineOf = y;
+      const float dy = (Float(y + 0.5) - cy) * inverseHalf;
+      at.pressureAlong = dy * pdy;
+      at.partialAlong = dy * qdy;
+      if (mottle > 0) {
+        at.m1 = NoiseRowsLine(m1, y);
+        at.m2 = NoiseRowsLine(m2, y);
       }
+      if (blotches > 0) {
+        at.b1 = NoiseRowsLine(b1, y);
+        at.br = NoiseRowsLine(br, y);
+      }
+      if (blotches > 0 || partial > 0)
+        at.b2 = NoiseRowsLine(b2, y);
+      if (grain > 0)
+        at.gc = NoiseRowsLine(gc, y);
     }
     if (grain > 0) {
-      NoiseRowsSpan(gc, y, from, to, rgc.data());
       // A byte of draw a pixel, eight from each 64 bits, the lowest first.
       const uint64_t rowKey = HashBits(grainKey, static_cast<uint64_t>(y));
-      const int first = from & ~7;
-      for (int x = first; x < to; x += 8) {
+      for (int x = from & ~7; x < to; x += 8) {
         const uint64_t bits = MixBits(rowKey + 0x9E3779B97F4A7C15u * (static_cast<uint64_t>(x) / 8 + 1));
-        uint8_t *d = drawn.data() + x;
         for (int q = 0; q < 8; ++q)
-          d[q] = static_cast<uint8_t>(bits >> (8 * q));
-      }
-      for (int x = from; x < to; ++x) {
-        const float g =
-            0.5f * (static_cast<float>(drawn[static_cast<size_t>(x)]) * (1.0f / 256)) + 0.5f * rgc[x];
-        float e = f[x];
-        e *= 1 - 0.3f * grain * g;
-        e *= 1 - 0.85f * SmoothStepBy(grainLow, grainBy, g);
-        f[x] = e;
+          draws[static_cast<size_t>(x + q)] = static_cast<uint8_t>(bits >> (8 * q));
       }
     }
-    if (partial > 0) {
-      const float along = dy * qdy;
-      for (int x = from; x < to; ++x) {
-        const float s = dx[x] * qdx + along;
-        const float edge = cut + 0.12f * (rb2[x] - 0.5f);
-        f[x] *= 1 - SmoothStepBy(edge - 0.03f, partialBy, s);
-      }
-    }
-    for (int x = from; x < to; ++x)
-      into[x] = ToByte(Clamp01(v[x] * f[x]) * 255);
+    factorLoop(factors, at, from, to, v, into);
   };
 
   for (int y = 0; y < h; ++y) {
@@ -258,19 +334,25 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
         into[x] = ToByte(v[x] * density * 255);
       continue;
     }
-    // The factors only over the runs of the span with ink, gaps of fewer
-    // than kGap columns without it kept in them.
-    constexpr int kGap = 16;
+    // The factors only over the runs of the span with ink: blocks of eight
+    // columns, two blocks without ink ending a run.
+    constexpr int kBlock = 8;
+    const auto empty = [&](int column) { return NoInk(v, column, std::min(column + kBlock, span.to)); };
     for (int x = span.from; x < span.to;) {
-      while (x < span.to && v[x] == 0)
-        ++x;
-      if (x == span.to)
+      while (x < span.to && empty(x))
+        x += kBlock;
+      if (x >= span.to)
         break;
       const int from = x;
-      int end = ++x; // one past the run's last ink
-      for (; x < span.to && x - end < kGap; ++x)
-        if (v[x] != 0)
-          end = x + 1;
+      int end = std::min(x + kBlock, span.to);
+      x += kBlock;
+      for (int gap = 0; x < span.to && gap < 2; x += kBlock)
+        if (empty(x)) {
+          ++gap;
+        } else {
+          gap = 0;
+          end = std::min(x + kBlock, span.to);
+        }
       inkRun(y, from, end, v, into);
     }
   }
@@ -288,11 +370,11 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
       const int from = std::max(0, span.from + ox), to = std::min(w, span.to + ox);
       if (from >= to)
         continue;
-      NoiseRowsSpan(gn, y, from, to, rg.data());
+      const NoiseLine noise = NoiseRowsLine(gn, y);
       uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
       const uint8_t *s = stamped.data() + static_cast<size_t>(sy) * row;
       for (int x = from; x < to; ++x) {
-        const float g = static_cast<float>(s[x - ox]) * ghostBy * (0.4f + 0.6f * rg[x]);
+        const float g = static_cast<float>(s[x - ox]) * ghostBy * (0.4f + 0.6f * noise.At(x));
         const float o = into[x];
         into[x] = ToByte(o + g * (255 - o));
       }

@@ -95,7 +95,7 @@ NoiseRows MakeNoiseRows(int width, int height, double cell, uint64_t key) {
   return noise;
 }
 
-void NoiseRowsSpan(NoiseRows &noise, int y, int from, int to, float *out) {
+NoiseLine NoiseRowsLine(NoiseRows &noise, int y) {
   float ty;
   const int j = LatticeRowOf(noise.cell, noise.rows, y, ty);
   if (j != noise.at) {
@@ -111,7 +111,7 @@ void NoiseRowsSpan(NoiseRows &noise, int y, int from, int to, float *out) {
     make(j + 1, noise.bottom);
     noise.at = j;
   }
-  Blend(noise.top.data(), noise.bottom.data(), ty, std::max(from, 0), std::min(to, noise.width), out);
+  return {noise.top.data(), noise.bottom.data(), ty};
 }
 
 std::vector<float> BlurTaps(double sigma) {

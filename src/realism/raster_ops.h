@@ -39,8 +39,14 @@ struct NoiseRows {
   int at = -1; // the lattice row `top` is made from
 };
 NoiseRows MakeNoiseRows(int width, int height, double cell, uint64_t key);
-// NoiseSpan's samples of row y; y never less than the row asked before.
-void NoiseRowsSpan(NoiseRows &noise, int y, int from, int to, float *out);
+// One row of the noise: At(x) is NoiseSpan's sample at x.
+struct NoiseLine {
+  const float *top = nullptr, *bottom = nullptr;
+  float ty = 0;
+  float At(int x) const { return top[x] + (bottom[x] - top[x]) * ty; }
+};
+// Row y, y never less than the row asked for before; good until the next.
+NoiseLine NoiseRowsLine(NoiseRows &noise, int y);
 
 // Columns from .. to - 1 of a row; empty when from >= to.
 struct Span {
