@@ -23,6 +23,7 @@
 #include "formats/encode_jpeg.h"
 #include "formats/encode_png_rgb.h"
 #include "realism/capture_ops.h"
+#include "realism/raster_ops.h"
 #include "realism/realism.h"
 #include "support.h"
 
@@ -332,7 +333,7 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
   seal.width = w;
   seal.height = h;
   seal.colour = Rgb{30, 60, 150};
-  seal.ink.assign(static_cast<size_t>(w) * h, 0.0f);
+  seal.ink.assign(static_cast<size_t>(w) * h, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double r = std::hypot(x - 90.0, y - 78.0);
@@ -343,7 +344,7 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
         v = 0.6f;
       else if (std::hypot(x - 60.0, y - 60.0) < 9)
         v = static_cast<float>(0.5 + 0.5 * std::sin(x * 0.7) * std::cos(y * 0.9));
-      seal.ink[static_cast<size_t>(y) * w + x] = v;
+      seal.ink[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::lround(v * 255));
     }
   // Two inks: the left half red.
   SealInks inks;
@@ -373,7 +374,7 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
     LayImpression(page, impression, placement, c.opacity);
     const std::array<double, 9> &m = InversePlacement(placement).m;
     const auto inkAt = [&](int x, int y) {
-      return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : seal.ink[static_cast<size_t>(y) * w + x];
+      return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : seal.ink[static_cast<size_t>(y) * w + x] / 255.0;
     };
     long inked = 0;
     for (int y = 0; y < pageHeight; ++y)
@@ -398,6 +399,43 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
         }
       }
     EXPECT_GT(inked, 20);
+  }
+}
+
+// The ink's loops built for wide vectors (where the processor has them)
+// give the bytes the narrow ones give: at each level, and with a bleed
+// whose blur reaches further than the rows it keeps on the stack (a wide,
+// low seal image: its pixels per 768 from its width).
+TEST(Realism, WideAndNarrowVectorsInkAlike) {
+  struct Case {
+    std::string name;
+    GreyImage coverage;
+    RealismValues values;
+  };
+  std::vector<Case> cases;
+  const GreyImage seal = CoverageFromCanvas(*Seal().canvas);
+  for (RealismLevel level : {RealismLevel::Light, RealismLevel::Medium, RealismLevel::Heavy})
+    for (uint64_t seed : {3, 4})
+      cases.push_back(
+          {std::string(kRealismLevelNames[static_cast<size_t>(level)]) + " " + std::to_string(seed), seal,
+           DrawRealism(RealismPreset(level), seed)});
+  GreyImage band{1600, 120, std::vector<uint8_t>(1600 * 120)};
+  for (int y = 0; y < band.height; ++y)
+    for (int x = 0; x < band.width; ++x)
+      band.pixels[static_cast<size_t>(y) * band.width + x] =
+          ((x / 40 + y / 30) % 3 == 0 && y > 20 && y < 100) ? 255 : static_cast<uint8_t>(x % 7 == 0 ? 90 : 0);
+  RealismValues spread = DrawRealism(RealismPreset(RealismLevel::Heavy), 5);
+  spread.value[static_cast<size_t>(RealismParam::InkBleed)] = 4;
+  spread.value[static_cast<size_t>(RealismParam::InkWeight)] = -3;
+  cases.push_back({"far bleed", band, spread});
+  for (const Case &c : cases) {
+    AllowWideVectors(false);
+    const SealImpression narrow = InkImpression(c.coverage, kClassicInk, c.values, 7);
+    AllowWideVectors(true);
+    const SealImpression wide = InkImpression(c.coverage, kClassicInk, c.values, 7);
+    EXPECT_TRUE(narrow.ink == wide.ink) << c.name;
+    EXPECT_GT(std::count_if(wide.ink.begin(), wide.ink.end(), [](uint8_t v) { return v > 0; }), 1000)
+        << c.name;
   }
 }
 

@@ -60,9 +60,9 @@ double WeightSigma(double k, double weight) { return std::max(0.8 * k, std::fabs
 // rows the next one still needs.
 class StampRows {
 public:
-  StampRows(const GreyImage &coverage, double k, double weight, double bleed)
-      : coverage_(coverage), width_(coverage.width), height_(coverage.height), weighted_(weight != 0),
-        bleeding_(bleed > 0),
+  StampRows(const GreyImage &coverage, double k, double weight, double bleed, bool wide)
+      : coverage_(coverage), wide_(wide), width_(coverage.width), height_(coverage.height),
+        weighted_(weight != 0), bleeding_(bleed > 0),
         weight_(width_, height_, weighted_ ? BlurTaps(WeightSigma(k, weight)) : std::vector<float>{1}),
         bleed_(width_, height_, bleeding_ ? BlurTaps(bleed) : std::vector<float>{1}),
         line_(static_cast<size_t>(width_)), kept_(static_cast<size_t>(2 * bleed_.Reach() + 1)) {
@@ -93,12 +93,10 @@ public:
       bleed_.Push(row, span);
     }
     const Span all = bleed_.Row(y, out);
-    for (int x = all.from; x < all.to; ++x)
-      out[x] = std::min(1.0f, 1.3f * out[x]);
+    ForColumns(wide_, all.from, all.to, [out](int x) { out[x] = std::min(1.0f, 1.3f * out[x]); });
     const float *own = KeptRow(y);
     const Span span = kept_[Slot(y)];
-    for (int x = span.from; x < span.to; ++x)
-      out[x] = std::max(own[x], out[x]);
+    ForColumns(wide_, span.from, span.to, [out, own](int x) { out[x] = std::max(own[x], out[x]); });
     return all;
   }
 
@@ -109,8 +107,7 @@ private:
   Span CoverageRow(int y, float *out) const {
     const uint8_t *row = coverage_.pixels.data() + static_cast<size_t>(y) * width_;
     const Span span = Inked(row, width_);
-    for (int x = span.from; x < span.to; ++x)
-      out[x] = row[x] * (1.0f / 255);
+    ForColumns(wide_, span.from, span.to, [out, row](int x) { out[x] = row[x] * (1.0f / 255); });
     return span;
   }
 
@@ -122,8 +119,9 @@ private:
       weight_.Push(line_.data(), CoverageRow(next, line_.data()));
     }
     Span span = weight_.Row(y, out);
-    for (int x = span.from; x < span.to; ++x)
-      out[x] = Clamp01((out[x] - level_) * gain_ + 0.5f);
+    ForColumns(wide_, span.from, span.to, [out, level = level_, gain = gain_](int x) {
+      out[x] = Clamp01((out[x] - level) * gain + 0.5f);
+    });
     while (!span.Empty() && out[span.from] == 0)
       ++span.from;
     while (!span.Empty() && out[span.to - 1] == 0)
@@ -132,6 +130,7 @@ private:
   }
 
   const GreyImage &coverage_;
+  bool wide_;
   int width_, height_;
   bool weighted_, bleeding_;
   float level_ = 0, gain_ = 1;
@@ -159,47 +158,71 @@ struct FactorRow {
 };
 
 // The ink of columns from .. to - 1 times the factors the template's
-// flags name, into bytes: one loop without branches.
+// flags name, into bytes: one loop without branches for each stretch of
+// kStretch columns, its bytes made on the stack (where nothing the loop
+// reads can lie) and copied out.
+constexpr int kStretch = 64;
 template <bool kMottle, bool kPressure, bool kBlotches, bool kGrain, bool kPartial>
-void InkTimesFactors(const Factors &values, const FactorRow &row, int from, int to, const float *v,
-                     uint8_t *__restrict into) {
-  // Copies: the byte stores could otherwise change them for all the
-  // compiler knows.
+[[gnu::always_inline]] inline void InkTimesFactors(const Factors &values, const FactorRow &row, int from,
+                                                   int to, const float *v, uint8_t *into) {
   const Factors c = values;
   const FactorRow r = row;
-  for (int x = from; x < to; ++x) {
-    float f = c.density;
-    if constexpr (kMottle)
-      f *= 1 - c.mottle * (0.65f * r.m1.At(x) + 0.35f * r.m2.At(x));
-    if constexpr (kPressure)
-      f *= 1 - c.pressure * Clamp01((r.dx[x] * c.pdx + r.pressureAlong + 1) * 0.5f);
-    if constexpr (kBlotches) {
-      const float b = 0.7f * r.b1.At(x) + 0.3f * r.b2.At(x);
-      f *= 1 - 0.9f * SmoothStepBy(c.thin, c.thinBy, b);
-      f *= 1 + 0.25f * c.blotches * (1 - SmoothStepBy(0.0f, c.fullBy, b));
-      f *= 1 - 0.92f * SmoothStepBy(c.breaks, c.breaksBy, r.br.At(x));
+  uint8_t bytes[kStretch];
+  for (int start = from; start < to; start += kStretch) {
+    const int n = std::min(kStretch, to - start);
+    for (int i = 0; i < n; ++i) {
+      const int x = start + i;
+      float f = c.density;
+      if constexpr (kMottle)
+        f *= 1 - c.mottle * (0.65f * r.m1.At(x) + 0.35f * r.m2.At(x));
+      if constexpr (kPressure)
+        f *= 1 - c.pressure * Clamp01((r.dx[x] * c.pdx + r.pressureAlong + 1) * 0.5f);
+      if constexpr (kBlotches) {
+        const float b = 0.7f * r.b1.At(x) + 0.3f * r.b2.At(x);
+        f *= 1 - 0.9f * SmoothStepBy(c.thin, c.thinBy, b);
+        f *= 1 + 0.25f * c.blotches * (1 - SmoothStepBy(0.0f, c.fullBy, b));
+        f *= 1 - 0.92f * SmoothStepBy(c.breaks, c.breaksBy, r.br.At(x));
+      }
+      if constexpr (kGrain) {
+        const float g = 0.5f * (static_cast<float>(r.draws[x]) * (1.0f / 256)) + 0.5f * r.gc.At(x);
+        f *= 1 - 0.3f * c.grain * g;
+        f *= 1 - 0.85f * SmoothStepBy(c.grainLow, c.grainBy, g);
+      }
+      if constexpr (kPartial) {
+        const float s = r.dx[x] * c.qdx + r.partialAlong;
+        const float edge = c.cut + 0.12f * (r.b2.At(x) - 0.5f);
+        f *= 1 - SmoothStepBy(edge - 0.03f, c.partialBy, s);
+      }
+      bytes[i] = ToByte(Clamp01(v[x] * f) * 255);
     }
-    if constexpr (kGrain) {
-      const float g = 0.5f * (static_cast<float>(r.draws[x]) * (1.0f / 256)) + 0.5f * r.gc.At(x);
-      f *= 1 - 0.3f * c.grain * g;
-      f *= 1 - 0.85f * SmoothStepBy(c.grainLow, c.grainBy, g);
-    }
-    if constexpr (kPartial) {
-      const float s = r.dx[x] * c.qdx + r.partialAlong;
-      const float edge = c.cut + 0.12f * (r.b2.At(x) - 0.5f);
-      f *= 1 - SmoothStepBy(edge - 0.03f, c.partialBy, s);
-    }
-    into[x] = ToByte(Clamp01(v[x] * f) * 255);
+    std::memcpy(into + start, bytes, static_cast<size_t>(n));
   }
 }
 
 using FactorLoop = void (*)(const Factors &, const FactorRow &, int, int, const float *, uint8_t *);
-template <int... kFlags>
-constexpr std::array<FactorLoop, sizeof...(kFlags)> FactorLoops(std::integer_sequence<int, kFlags...>) {
-  return {&InkTimesFactors<(kFlags & 1) != 0, (kFlags & 2) != 0, (kFlags & 4) != 0, (kFlags & 8) != 0,
-                           (kFlags & 16) != 0>...};
+template <int kFlags>
+void FactorsNarrow(const Factors &c, const FactorRow &r, int from, int to, const float *v, uint8_t *into) {
+  InkTimesFactors<(kFlags & 1) != 0, (kFlags & 2) != 0, (kFlags & 4) != 0, (kFlags & 8) != 0,
+                  (kFlags & 16) != 0>(c, r, from, to, v, into);
 }
-// By the flags mottle 1, pressure 2, blotches 4, grain 8, partial 16.
+#if ZOLVO_WIDE_VECTORS
+template <int kFlags>
+ZOLVO_WIDE void FactorsWide(const Factors &c, const FactorRow &r, int from, int to, const float *v,
+                            uint8_t *into) {
+  InkTimesFactors<(kFlags & 1) != 0, (kFlags & 2) != 0, (kFlags & 4) != 0, (kFlags & 8) != 0,
+                  (kFlags & 16) != 0>(c, r, from, to, v, into);
+}
+#endif
+template <int... kFlags>
+constexpr std::array<FactorLoop, 2 * sizeof...(kFlags)> FactorLoops(std::integer_sequence<int, kFlags...>) {
+#if ZOLVO_WIDE_VECTORS
+  return {&FactorsNarrow<kFlags>..., &FactorsWide<kFlags>...};
+#else
+  return {&FactorsNarrow<kFlags>..., &FactorsNarrow<kFlags>...};
+#endif
+}
+// By the flags mottle 1, pressure 2, blotches 4, grain 8, partial 16, and
+// 32 for the wide vectors'.
 constexpr auto kFactorLoops = FactorLoops(std::make_integer_sequence<int, 32>{});
 
 } // namespace
@@ -217,7 +240,8 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
   if (n == 0)
     return out;
 
-  StampRows stamp(coverage, k, values[P::InkWeight] * k, values[P::InkBleed] * k);
+  const bool wide = WideVectors();
+  StampRows stamp(coverage, k, values[P::InkWeight] * k, values[P::InkBleed] * k, wide);
   const float ghost = Float(values[P::InkGhost]);
   // The stamp's ink before the density, for the ghost.
   std::vector<uint8_t> stamped;
@@ -280,7 +304,7 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
                         1 / 0.06f};
   const FactorLoop factorLoop =
       kFactorLoops[(mottle > 0 ? 1 : 0) | (pressure > 0 ? 2 : 0) | (blotches > 0 ? 4 : 0) |
-                   (grain > 0 ? 8 : 0) | (partial > 0 ? 16 : 0)];
+                   (grain > 0 ? 8 : 0) | (partial > 0 ? 16 : 0) | (wide ? 32 : 0)];
   FactorRow at{};
   at.dx = across.data();
   at.draws = draws.data();
@@ -325,13 +349,12 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
     if (ghost > 0) {
       uint8_t *s = stamped.data() + static_cast<size_t>(y) * row;
-      for (int x = span.from; x < span.to; ++x)
-        s[x] = ToByte(v[x] * 255);
+      ForColumns(wide, span.from, span.to, [s, v](int x) { s[x] = ToByte(v[x] * 255); });
       stampedSpans[static_cast<size_t>(y)] = span;
     }
     if (plain) {
-      for (int x = span.from; x < span.to; ++x)
-        into[x] = ToByte(v[x] * density * 255);
+      ForColumns(wide, span.from, span.to,
+                 [into, v, density](int x) { into[x] = ToByte(v[x] * density * 255); });
       continue;
     }
     // The factors only over the runs of the span with ink: blocks of eight
@@ -373,11 +396,11 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
       const NoiseLine noise = NoiseRowsLine(gn, y);
       uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
       const uint8_t *s = stamped.data() + static_cast<size_t>(sy) * row;
-      for (int x = from; x < to; ++x) {
-        const float g = static_cast<float>(s[x - ox]) * ghostBy * (0.4f + 0.6f * noise.At(x));
+      ForColumns(wide, from, to, [into, s = s - ox, noise, ghostBy](int x) {
+        const float g = static_cast<float>(s[x]) * ghostBy * (0.4f + 0.6f * noise.At(x));
         const float o = into[x];
         into[x] = ToByte(o + g * (255 - o));
-      }
+      });
     }
   }
 

@@ -1,6 +1,7 @@
 #include "realism/raster_ops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/random.h"
@@ -51,7 +52,73 @@ void Blend(const float *top, const float *bottom, float ty, int from, int to, fl
     out[x] = top[x] + (bottom[x] - top[x]) * ty;
 }
 
+// Row `out` over from .. to - 1: the row `line` (0 for reach columns past
+// either end) blurred across with the taps.
+[[gnu::always_inline]] inline void AcrossBody(const float *line, const float *taps, int reach, int from,
+                                              int to, float *__restrict out) {
+  const float centre = taps[0];
+  for (int x = from; x < to; ++x)
+    out[x] = centre * line[x];
+  for (int k = 1; k <= reach; ++k) {
+    const float t = taps[k];
+    for (int x = from; x < to; ++x)
+      out[x] += t * (line[x - k] + line[x + k]);
+  }
+}
+
+// Row `out` over from .. to - 1: rows[reach] (the middle one) and the rows
+// k above and below it, blurred down with the taps; a row of `rows` that
+// is null holds no ink and is passed over.
+[[gnu::always_inline]] inline void DownBody(const float *const *rows, const float *zeros, const float *taps,
+                                            int reach, int from, int to, float *__restrict out) {
+  const float centre = taps[0];
+  const float *middle = rows[reach] ? rows[reach] : zeros;
+  for (int x = from; x < to; ++x)
+    out[x] = centre * middle[x];
+  for (int k = 1; k <= reach; ++k) {
+    const float *up = rows[reach - k], *down = rows[reach + k];
+    if (!up && !down)
+      continue;
+    up = up ? up : zeros;
+    down = down ? down : zeros;
+    const float t = taps[k];
+    for (int x = from; x < to; ++x)
+      out[x] += t * (up[x] + down[x]);
+  }
+}
+
+void AcrossNarrow(const float *line, const float *taps, int reach, int from, int to, float *__restrict out) {
+  AcrossBody(line, taps, reach, from, to, out);
+}
+void DownNarrow(const float *const *rows, const float *zeros, const float *taps, int reach, int from, int to,
+                float *__restrict out) {
+  DownBody(rows, zeros, taps, reach, from, to, out);
+}
+#if ZOLVO_WIDE_VECTORS
+ZOLVO_WIDE void AcrossWide(const float *line, const float *taps, int reach, int from, int to,
+                           float *__restrict out) {
+  AcrossBody(line, taps, reach, from, to, out);
+}
+ZOLVO_WIDE void DownWide(const float *const *rows, const float *zeros, const float *taps, int reach, int from,
+                         int to, float *__restrict out) {
+  DownBody(rows, zeros, taps, reach, from, to, out);
+}
+#endif
+
+std::atomic<bool> wideAllowed{true};
+
 } // namespace
+
+bool WideVectors() {
+#if ZOLVO_WIDE_VECTORS
+  static const bool present = __builtin_cpu_supports("avx2");
+  return present && wideAllowed.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+void AllowWideVectors(bool allow) { wideAllowed.store(allow, std::memory_order_relaxed); }
 
 ValueNoise MakeValueNoise(int width, int height, double cell, uint64_t key) {
   ValueNoise noise;
@@ -162,7 +229,8 @@ RowBlur::RowBlur(int width, int height, std::vector<float> taps)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), reach_(static_cast<int>(taps.size()) - 1),
       taps_(std::move(taps)), line_(static_cast<size_t>(width_) + 2 * static_cast<size_t>(reach_)),
       rows_(static_cast<size_t>(width_) * (2 * static_cast<size_t>(reach_) + 1)),
-      zeros_(static_cast<size_t>(width_)), spans_(2 * static_cast<size_t>(reach_) + 1) {}
+      zeros_(static_cast<size_t>(width_)), spans_(2 * static_cast<size_t>(reach_) + 1), wide_(WideVectors()) {
+}
 
 void RowBlur::Push(const float *values, Span span) {
   const size_t slot = static_cast<size_t>(pushed_) % spans_.size();
@@ -178,44 +246,44 @@ void RowBlur::Push(const float *values, Span span) {
   float *line = line_.data() + reach_;
   std::copy(values + span.from, values + span.to, line + span.from);
   const Span out{std::max(0, span.from - reach_), std::min(width_, span.to + reach_)};
-  const float centre = taps_[0];
-  for (int x = out.from; x < out.to; ++x)
-    row[x] = centre * line[x];
-  for (int k = 1; k <= reach_; ++k) {
-    const float t = taps_[static_cast<size_t>(k)];
-    for (int x = out.from; x < out.to; ++x)
-      row[x] += t * (line[x - k] + line[x + k]);
-  }
+#if ZOLVO_WIDE_VECTORS
+  if (wide_)
+    AcrossWide(line, taps_.data(), reach_, out.from, out.to, row);
+  else
+#endif
+    AcrossNarrow(line, taps_.data(), reach_, out.from, out.to, row);
   std::fill(line + span.from, line + span.to, 0.0f);
   kept = out;
 }
 
 Span RowBlur::Row(int y, float *out) const {
-  const auto at = [&](int j) { return static_cast<size_t>(j) % spans_.size(); };
-  const auto inside = [&](int j) { return j >= 0 && j < height_; };
-  const auto row = [&](int j) {
-    return inside(j) ? rows_.data() + at(j) * static_cast<size_t>(width_) : zeros_.data();
-  };
+  // The rows the blur reaches, null where there is no ink.
+  const float *rows[2 * kMostReach + 1];
+  std::vector<const float *> many;
+  const float **reached = rows;
+  if (reach_ > kMostReach) {
+    many.resize(spans_.size());
+    reached = many.data();
+  }
   Span all{width_, 0};
-  for (int j = y - reach_; j <= y + reach_; ++j)
-    if (inside(j) && !spans_[at(j)].Empty()) {
-      all.from = std::min(all.from, spans_[at(j)].from);
-      all.to = std::max(all.to, spans_[at(j)].to);
+  for (int k = -reach_; k <= reach_; ++k) {
+    const int j = y + k;
+    const size_t at = static_cast<size_t>(j) % spans_.size();
+    const bool inked = j >= 0 && j < height_ && !spans_[at].Empty();
+    reached[k + reach_] = inked ? rows_.data() + at * static_cast<size_t>(width_) : nullptr;
+    if (inked) {
+      all.from = std::min(all.from, spans_[at].from);
+      all.to = std::max(all.to, spans_[at].to);
     }
+  }
   if (all.Empty())
     return {};
-  const float *middle = row(y);
-  const float centre = taps_[0];
-  for (int x = all.from; x < all.to; ++x)
-    out[x] = centre * middle[x];
-  for (int k = 1; k <= reach_; ++k) {
-    if ((!inside(y - k) || spans_[at(y - k)].Empty()) && (!inside(y + k) || spans_[at(y + k)].Empty()))
-      continue;
-    const float t = taps_[static_cast<size_t>(k)];
-    const float *up = row(y - k), *down = row(y + k);
-    for (int x = all.from; x < all.to; ++x)
-      out[x] += t * (up[x] + down[x]);
-  }
+#if ZOLVO_WIDE_VECTORS
+  if (wide_)
+    DownWide(reached, zeros_.data(), taps_.data(), reach_, all.from, all.to, out);
+  else
+#endif
+    DownNarrow(reached, zeros_.data(), taps_.data(), reach_, all.from, all.to, out);
   return all;
 }
 

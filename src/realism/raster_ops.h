@@ -48,6 +48,45 @@ struct NoiseLine {
 // Row y, y never less than the row asked for before; good until the next.
 NoiseLine NoiseRowsLine(NoiseRows &noise, int y);
 
+// The hot loops are built twice on x86: for SSE2, which every such
+// processor has, and for AVX2, run where the processor has it. The same
+// arithmetic in the same order on each element either way (no fused
+// multiply-adds, no sums across lanes), so the same bits.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZOLVO_WIDE_VECTORS 1
+#define ZOLVO_WIDE [[gnu::target("avx2")]]
+#else
+#define ZOLVO_WIDE_VECTORS 0
+#endif
+// Whether the loops for wide vectors run: where the processor has them,
+// unless turned off (a test compares the two).
+bool WideVectors();
+void AllowWideVectors(bool allow);
+
+// op(x) for x = from .. to - 1 in order, in the wide vectors' build where
+// `wide` says. op is taken by value: a copy on the stack, which stores
+// through the row pointers it holds cannot change.
+template <class Op> void ColumnsNarrow(Op op, int from, int to) {
+  for (int x = from; x < to; ++x)
+    op(x);
+}
+#if ZOLVO_WIDE_VECTORS
+template <class Op> ZOLVO_WIDE void ColumnsWide(Op op, int from, int to) {
+  for (int x = from; x < to; ++x)
+    op(x);
+}
+#endif
+template <class Op> void ForColumns(bool wide, int from, int to, const Op &op) {
+#if ZOLVO_WIDE_VECTORS
+  if (wide) {
+    ColumnsWide(op, from, to);
+    return;
+  }
+#endif
+  (void)wide;
+  ColumnsNarrow(op, from, to);
+}
+
 // Columns from .. to - 1 of a row; empty when from >= to.
 struct Span {
   int from = 0, to = 0;
@@ -77,12 +116,14 @@ public:
   Span Row(int y, float *out) const;
 
 private:
+  static constexpr int kMostReach = 32; // rows the blur reaches kept on the stack
   int width_, height_, reach_, pushed_ = 0;
   std::vector<float> taps_;
   std::vector<float> line_;  // a row with `reach` zeros each side
   std::vector<float> rows_;  // 2 reach + 1 rows blurred across, 0 outside their spans
   std::vector<float> zeros_; // a row outside the plane
   std::vector<Span> spans_;
+  bool wide_;
 };
 
 // Both comparisons made whatever v is, so that a loop of them keeps to
