@@ -56,6 +56,24 @@ void BM_LayImpression(benchmark::State &state) {
 }
 BENCHMARK(BM_LayImpression)->Unit(benchmark::kMillisecond);
 
+// A page's print (bands of text-like coverage over an eighth of it) laid
+// on a 1184 x 1184 page.
+void BM_LayPrint(benchmark::State &state) {
+  const RealismValues values = DrawRealism(Level(2), 1);
+  const PageImage paper = GeneratedPaper(1184, 1184, kWhite, values, 1);
+  GreyImage print{1184, 1184, std::vector<uint8_t>(1184 * 1184)};
+  for (int y = 0; y < 1184; ++y)
+    for (int x = 60; x < 1124; ++x)
+      if (y % 40 < 14 && (x * 7 + y * 3) % 11 < 4)
+        print.pixels[static_cast<size_t>(y) * 1184 + x] = static_cast<uint8_t>(80 + (x * 13 + y) % 176);
+  for (auto _ : state) {
+    PageImage page = paper;
+    LayPrint(page, print, Rgb{20, 20, 20});
+    benchmark::DoNotOptimize(page.rgb.data());
+  }
+}
+BENCHMARK(BM_LayPrint)->Unit(benchmark::kMillisecond);
+
 void BM_CapturePage(benchmark::State &state) {
   const RealismValues values = DrawRealism(Level(static_cast<int>(state.range(0))), 1);
   const PageImage paper = GeneratedPaper(1024, 1024, kWhite, values, 1);

@@ -123,10 +123,25 @@ PageImage GeneratedPaper(int width, int height, Rgb paper, const RealismValues &
 void LayPrint(PageImage &page, const GreyImage &print, Rgb ink) {
   const float keep[3] = {1.0f - ink.red / 255.0f, 1.0f - ink.green / 255.0f, 1.0f - ink.blue / 255.0f};
   const size_t n = std::min(print.pixels.size(), page.rgb.size() / 3);
-  for (size_t i = 0; i < n; ++i)
-    if (const uint8_t v = print.pixels[i])
+  const uint8_t *amount = print.pixels.data();
+  uint8_t *rgb = page.rgb.data();
+  const auto lay = [&](size_t i) {
+    if (const uint8_t v = amount[i])
       for (size_t c = 0; c < 3; ++c)
-        page.rgb[3 * i + c] = ToByte(page.rgb[3 * i + c] * (1.0f - static_cast<float>(v) / 255.0f * keep[c]));
+        rgb[3 * i + c] = ToByte(rgb[3 * i + c] * (1.0f - static_cast<float>(v) / 255.0f * keep[c]));
+  };
+  // Most of a page has no print: eight pixels of it at a time passed over
+  // while they have none.
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, amount + i, 8);
+    if (eight != 0)
+      for (size_t k = i; k < i + 8; ++k)
+        lay(k);
+  }
+  for (; i < n; ++i)
+    lay(i);
 }
 
 } // namespace zolvo
