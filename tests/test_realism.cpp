@@ -402,6 +402,24 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
   }
 }
 
+// Noise made a row at a time, over spans that grow, shrink and jump from
+// row to row, has the samples of the noise made whole.
+TEST(Realism, NoiseRowsSampleAsTheWholeNoise) {
+  for (const double cell : {1.0, 2.5, 9.0, 77.0}) {
+    const int w = 301, h = 203;
+    const ValueNoise whole = MakeValueNoise(w, h, cell, 99);
+    NoiseRows rows = MakeNoiseRows(w, h, cell, 99);
+    std::vector<float> want(static_cast<size_t>(w));
+    for (int y = 0; y < h; y += 1 + y % 3) {
+      const int from = (y * 37) % w, to = std::min(w, from + 1 + (y * 53) % 200);
+      NoiseSpan(whole, y, from, to, want.data());
+      const NoiseLine line = NoiseRowsLine(rows, y, from, to);
+      for (int x = from; x < to; ++x)
+        ASSERT_EQ(line.At(x), want[static_cast<size_t>(x)]) << cell << " at " << x << "," << y;
+    }
+  }
+}
+
 // The ink's loops built for wide vectors (where the processor has them)
 // give the bytes the narrow ones give: at each level, and with a bleed
 // whose blur reaches further than the rows it keeps on the stack (a wide,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "canvas/portable_math.h"
@@ -244,10 +245,11 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
   StampRows stamp(coverage, k, values[P::InkWeight] * k, values[P::InkBleed] * k, wide);
   const float ghost = Float(values[P::InkGhost]);
   // The stamp's ink before the density, for the ghost.
-  std::vector<uint8_t> stamped;
+  // (Only the rows' spans are written and read.)
+  std::unique_ptr<uint8_t[]> stamped;
   std::vector<Span> stampedSpans;
   if (ghost > 0) {
-    stamped.resize(n);
+    stamped.reset(new uint8_t[n]);
     stampedSpans.resize(static_cast<size_t>(h));
   }
 
@@ -309,25 +311,28 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
   at.dx = across.data();
   at.draws = draws.data();
   int lineOf = -1; // the row `at` holds
+  int spanTo = 0;  // the end of that row's span with ink
   // The factors of row y over the columns from .. to - 1.
   const auto inkRun = [&](int y, int from, int to, const float *v, uint8_t *into) {
     if (lineOf != y) {
+      // The row's noises over all of its span with ink, at its first run.
       lineOf = y;
       const float dy = (Float(y + 0.5) - cy) * inverseHalf;
       at.pressureAlong = dy * pdy;
       at.partialAlong = dy * qdy;
+      const int end = spanTo;
       if (mottle > 0) {
-        at.m1 = NoiseRowsLine(m1, y);
-        at.m2 = NoiseRowsLine(m2, y);
+        at.m1 = NoiseRowsLine(m1, y, from, end);
+        at.m2 = NoiseRowsLine(m2, y, from, end);
       }
       if (blotches > 0) {
-        at.b1 = NoiseRowsLine(b1, y);
-        at.br = NoiseRowsLine(br, y);
+        at.b1 = NoiseRowsLine(b1, y, from, end);
+        at.br = NoiseRowsLine(br, y, from, end);
       }
       if (blotches > 0 || partial > 0)
-        at.b2 = NoiseRowsLine(b2, y);
+        at.b2 = NoiseRowsLine(b2, y, from, end);
       if (grain > 0)
-        at.gc = NoiseRowsLine(gc, y);
+        at.gc = NoiseRowsLine(gc, y, from, end);
     }
     if (grain > 0) {
       // A byte of draw a pixel, eight from each 64 bits, the lowest first.
@@ -348,7 +353,7 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
     const float *v = inkRow.data();
     uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
     if (ghost > 0) {
-      uint8_t *s = stamped.data() + static_cast<size_t>(y) * row;
+      uint8_t *s = stamped.get() + static_cast<size_t>(y) * row;
       ForColumns(wide, span.from, span.to, [s, v](int x) { s[x] = ToByte(v[x] * 255); });
       stampedSpans[static_cast<size_t>(y)] = span;
     }
@@ -357,6 +362,7 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
                  [into, v, density](int x) { into[x] = ToByte(v[x] * density * 255); });
       continue;
     }
+    spanTo = span.to;
     // The factors only over the runs of the span with ink: blocks of eight
     // columns, two blocks without ink ending a run.
     constexpr int kBlock = 8;
@@ -393,9 +399,9 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
       const int from = std::max(0, span.from + ox), to = std::min(w, span.to + ox);
       if (from >= to)
         continue;
-      const NoiseLine noise = NoiseRowsLine(gn, y);
+      const NoiseLine noise = NoiseRowsLine(gn, y, from, to);
       uint8_t *into = out.ink.data() + static_cast<size_t>(y) * row;
-      const uint8_t *s = stamped.data() + static_cast<size_t>(sy) * row;
+      const uint8_t *s = stamped.get() + static_cast<size_t>(sy) * row;
       ForColumns(wide, from, to, [into, s = s - ox, noise, ghostBy](int x) {
         const float g = static_cast<float>(s[x]) * ghostBy * (0.4f + 0.6f * noise.At(x));
         const float o = into[x];

@@ -53,9 +53,36 @@ void Blend(const float *top, const float *bottom, float ty, int from, int to, fl
 }
 
 // Row `out` over from .. to - 1: the row `line` (0 for reach columns past
-// either end) blurred across with the taps.
+// either end) blurred across with the taps. A short kernel in one pass,
+// each column's sum in the order the passes of a long one make it.
+template <int kReach>
+[[gnu::always_inline]] inline void AcrossShort(const float *line, const float *taps, int from, int to,
+                                               float *__restrict out) {
+  float t[kReach + 1];
+  for (int k = 0; k <= kReach; ++k)
+    t[k] = taps[k];
+  for (int x = from; x < to; ++x) {
+    float sum = t[0] * line[x];
+    for (int k = 1; k <= kReach; ++k)
+      sum += t[k] * (line[x - k] + line[x + k]);
+    out[x] = sum;
+  }
+}
+
 [[gnu::always_inline]] inline void AcrossBody(const float *line, const float *taps, int reach, int from,
                                               int to, float *__restrict out) {
+  switch (reach) {
+  case 1:
+    return AcrossShort<1>(line, taps, from, to, out);
+  case 2:
+    return AcrossShort<2>(line, taps, from, to, out);
+  case 3:
+    return AcrossShort<3>(line, taps, from, to, out);
+  case 4:
+    return AcrossShort<4>(line, taps, from, to, out);
+  default:
+    break;
+  }
   const float centre = taps[0];
   for (int x = from; x < to; ++x)
     out[x] = centre * line[x];
@@ -68,9 +95,38 @@ void Blend(const float *top, const float *bottom, float ty, int from, int to, fl
 
 // Row `out` over from .. to - 1: rows[reach] (the middle one) and the rows
 // k above and below it, blurred down with the taps; a row of `rows` that
-// is null holds no ink and is passed over.
+// is null holds no ink (a long kernel passes over it).
+template <int kReach>
+[[gnu::always_inline]] inline void DownShort(const float *const *rows, const float *zeros, const float *taps,
+                                             int from, int to, float *__restrict out) {
+  float t[kReach + 1];
+  const float *r[2 * kReach + 1];
+  for (int k = 0; k <= kReach; ++k)
+    t[k] = taps[k];
+  for (int k = 0; k <= 2 * kReach; ++k)
+    r[k] = rows[k] ? rows[k] : zeros;
+  for (int x = from; x < to; ++x) {
+    float sum = t[0] * r[kReach][x];
+    for (int k = 1; k <= kReach; ++k)
+      sum += t[k] * (r[kReach - k][x] + r[kReach + k][x]);
+    out[x] = sum;
+  }
+}
+
 [[gnu::always_inline]] inline void DownBody(const float *const *rows, const float *zeros, const float *taps,
                                             int reach, int from, int to, float *__restrict out) {
+  switch (reach) {
+  case 1:
+    return DownShort<1>(rows, zeros, taps, from, to, out);
+  case 2:
+    return DownShort<2>(rows, zeros, taps, from, to, out);
+  case 3:
+    return DownShort<3>(rows, zeros, taps, from, to, out);
+  case 4:
+    return DownShort<4>(rows, zeros, taps, from, to, out);
+  default:
+    break;
+  }
   const float centre = taps[0];
   const float *middle = rows[reach] ? rows[reach] : zeros;
   for (int x = from; x < to; ++x)
@@ -155,30 +211,58 @@ NoiseRows MakeNoiseRows(int width, int height, double cell, uint64_t key) {
   noise.rows = static_cast<int>(std::floor(height / noise.cell)) + 3;
   noise.width = std::max(width, 0);
   noise.key = key;
+  noise.wide = WideVectors();
   LatticeColumns(noise.width, noise.cell, noise.columns, noise.cells, noise.blend);
-  noise.lattice.resize(static_cast<size_t>(noise.columns));
-  noise.top.resize(static_cast<size_t>(noise.width));
-  noise.bottom.resize(noise.top.size());
+  for (NoiseRows::Lattice *l : {&noise.top, &noise.bottom}) {
+    l->draws.resize(static_cast<size_t>(noise.columns));
+    l->across.resize(static_cast<size_t>(noise.width));
+  }
   return noise;
 }
 
-NoiseLine NoiseRowsLine(NoiseRows &noise, int y) {
+NoiseLine NoiseRowsLine(NoiseRows &noise, int y, int from, int to) {
   float ty;
   const int j = LatticeRowOf(noise.cell, noise.rows, y, ty);
-  if (j != noise.at) {
-    const auto make = [&](int row, std::vector<float> &into) {
-      LatticeRow(noise.key, row, noise.columns, noise.lattice.data());
-      Across(noise.lattice.data(), noise.cells, noise.blend, into.data());
+  if (j != noise.top.row) {
+    const auto start = [&](NoiseRows::Lattice &l, int row) {
+      l.row = row;
+      l.from = l.to = 0;
+      LatticeRow(noise.key, row, noise.columns, l.draws.data());
     };
-    if (j == noise.at + 1) {
-      noise.top.swap(noise.bottom);
+    if (j == noise.bottom.row) {
+      std::swap(noise.top, noise.bottom);
     } else {
-      make(j, noise.top);
+      start(noise.top, j);
     }
-    make(j + 1, noise.bottom);
-    noise.at = j;
+    start(noise.bottom, j + 1);
   }
-  return {noise.top.data(), noise.bottom.data(), ty};
+  from = std::max(from, 0);
+  to = std::min(to, noise.width);
+  for (NoiseRows::Lattice *l : {&noise.top, &noise.bottom}) {
+    const auto blend = [&, l](int a, int b) {
+      ForColumns(noise.wide, a, b,
+                 [cells = noise.cells.data(), steps = noise.blend.data(), draws = l->draws.data(),
+                  across = l->across.data()](int x) {
+                   const int i = cells[x];
+                   across[x] = draws[i] + (draws[i + 1] - draws[i]) * steps[x];
+                 });
+    };
+    if (from >= to) {
+      continue;
+    } else if (l->from >= l->to) {
+      blend(from, to);
+      l->from = from;
+      l->to = to;
+    } else {
+      if (from < l->from)
+        blend(from, l->from);
+      if (to > l->to)
+        blend(l->to, to);
+      l->from = std::min(l->from, from);
+      l->to = std::max(l->to, to);
+    }
+  }
+  return {noise.top.across.data(), noise.bottom.across.data(), ty};
 }
 
 std::vector<float> BlurTaps(double sigma) {

@@ -26,17 +26,23 @@ void NoiseRow(const ValueNoise &noise, int y, int width, float *out);
 void NoiseSpan(const ValueNoise &noise, int y, int from, int to, float *out);
 
 // The same noise made a row at a time, for rows asked for from the top
-// down: only the two lattice rows blended across that the current row lies
-// between are kept. Its samples are those of MakeValueNoise's.
+// down: only the two lattice rows that the current row lies between are
+// kept, each blended across only over the columns asked for so far. Its
+// samples are those of MakeValueNoise's.
 struct NoiseRows {
+  struct Lattice {
+    int row = -1;
+    std::vector<float> draws;  // the lattice row's
+    std::vector<float> across; // blended across, good over from .. to - 1
+    int from = 0, to = 0;
+  };
   double cell = 1;
   int columns = 0, rows = 0, width = 0;
   uint64_t key = 0;
-  std::vector<int> cells;     // the lattice column left of each pixel column
-  std::vector<float> blend;   // and the smooth step from it to the next
-  std::vector<float> lattice; // one lattice row's draws
-  std::vector<float> top, bottom;
-  int at = -1; // the lattice row `top` is made from
+  std::vector<int> cells;   // the lattice column left of each pixel column
+  std::vector<float> blend; // and the smooth step from it to the next
+  Lattice top, bottom;
+  bool wide = false; // blended in the wide vectors' loops
 };
 NoiseRows MakeNoiseRows(int width, int height, double cell, uint64_t key);
 // One row of the noise: At(x) is NoiseSpan's sample at x.
@@ -45,8 +51,10 @@ struct NoiseLine {
   float ty = 0;
   float At(int x) const { return top[x] + (bottom[x] - top[x]) * ty; }
 };
-// Row y, y never less than the row asked for before; good until the next.
-NoiseLine NoiseRowsLine(NoiseRows &noise, int y);
+// Row y for the columns from .. to - 1 (and those asked for before in the
+// same lattice rows), y never less than the row asked for before; good
+// until the next call.
+NoiseLine NoiseRowsLine(NoiseRows &noise, int y, int from, int to);
 
 // The hot loops are built twice on x86: for SSE2, which every such
 // processor has, and for AVX2, run where the processor has it. The same
