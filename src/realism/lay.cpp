@@ -71,20 +71,21 @@ constexpr int kFraction = 12;
 constexpr int32_t kOne = 1 << kFraction, kHalf = kOne / 2;
 constexpr double kFar = 1 << 17;
 
-// What an ink leaves of each channel at each amount, in 32768ths:
-// 1 - amount * (1 - channel / 255).
+// What an ink laid at an opacity leaves of each channel at each amount, in
+// 32768ths: 1 - amount * opacity * (1 - channel / 255).
 // The three of an amount side by side (and a fourth unused).
 struct InkFactors {
   std::array<std::array<uint16_t, 4>, kInkLevels + 1> keep{};
 };
 
-InkFactors MakeInkFactors(Rgb colour) {
+InkFactors MakeInkFactors(Rgb colour, double opacity) {
   InkFactors f;
+  const double held = std::clamp(opacity, 0.0, 1.0);
   const int channel[3] = {colour.red, colour.green, colour.blue};
   for (size_t c = 0; c < 3; ++c)
     for (int a = 0; a <= kInkLevels; ++a)
-      f.keep[static_cast<size_t>(a)][c] =
-          static_cast<uint16_t>(std::lround(32768 * (1 - a / double{kInkLevels} * (1 - channel[c] / 255.0))));
+      f.keep[static_cast<size_t>(a)][c] = static_cast<uint16_t>(
+          std::lround(32768 * (1 - a / double{kInkLevels} * held * (1 - channel[c] / 255.0))));
   return f;
 }
 
@@ -103,14 +104,11 @@ struct InkPlane {
   const uint8_t *Origin() const { return bytes.data() + kRim * stride + kRim; }
 };
 
-// A row of ink bytes times `scale`, and those bytes gathered into
-// `gathered`.
-void InkBytes(const uint8_t *__restrict from, float scale, uint8_t *__restrict to,
-              uint8_t *__restrict gathered, int n) {
+// A row of ink bytes copied, and gathered into `gathered`.
+void InkBytes(const uint8_t *__restrict from, uint8_t *__restrict to, uint8_t *__restrict gathered, int n) {
+  std::memcpy(to, from, static_cast<size_t>(n));
   for (int x = 0; x < n; ++x)
-    to[x] = ToByte(static_cast<float>(from[x]) * scale);
-  for (int x = 0; x < n; ++x)
-    gathered[x] |= to[x];
+    gathered[x] |= from[x];
 }
 
 // out[x] = min(out[x], max(rise, row[x])): a row of distances met by one
@@ -120,9 +118,8 @@ void MeetRow(uint8_t *__restrict out, const uint8_t *__restrict row, uint8_t ris
     out[x] = std::min(out[x], std::max(rise, row[x]));
 }
 
-// The plane of the impression's ink laid at `opacity`.
-InkPlane MakeInkPlane(const SealImpression &impression, double opacity) {
-  const float scale = Float(std::clamp(opacity, 0.0, 1.0));
+// The plane of the impression's ink.
+InkPlane MakeInkPlane(const SealImpression &impression) {
   InkPlane plane;
   const int w = impression.width, h = impression.height;
   plane.width = w;
@@ -140,7 +137,7 @@ InkPlane MakeInkPlane(const SealImpression &impression, double opacity) {
     // The band's rows as bytes, and their columns' ink gathered in one row.
     std::fill(band.begin(), band.end(), uint8_t{0});
     for (int y = by * kBlock; y < std::min(h, (by + 1) * kBlock); ++y)
-      InkBytes(impression.ink.data() + static_cast<size_t>(y) * w, scale,
+      InkBytes(impression.ink.data() + static_cast<size_t>(y) * w,
                plane.bytes.data() + (static_cast<size_t>(y) + kRim) * plane.stride + kRim, band.data(), w);
     uint8_t *d = along.data() + static_cast<size_t>(by) * columns;
     int run = kFarBlocks;
@@ -181,8 +178,8 @@ int32_t ClearOfInk(const InkPlane &plane, int32_t x, int32_t y) {
 
 // A run of page pixels laid: their seal points (from x, y by steps; pixel
 // centres at half-integers) sampled bilinearly from the ink bytes, the
-// amount times the opacity in ink levels, each channel multiplied by the
-// ink's factor for it, rounded. Inside: every point's four pixels lie
+// amount in ink levels, each channel multiplied by the ink's factor for it
+// (the opacity in it), rounded. Inside: every point's four pixels lie
 // within the plane and its rim, unheld.
 template <bool Several, bool Inside>
 void LayRun(uint8_t *p, int32_t x, int32_t y, int32_t stepX, int32_t stepY, int n, const InkPlane &plane,
@@ -285,14 +282,14 @@ void LayImpression(PageImage &page, const SealImpression &impression, const Plac
   // in several inks takes at each page pixel the ink of the seal pixel its
   // point falls in.
   const bool several = !impression.inks.index.empty();
-  std::vector<InkFactors> factors(1, MakeInkFactors(impression.colour));
+  std::vector<InkFactors> factors(1, MakeInkFactors(impression.colour, opacity));
   if (several && !impression.inks.inks.empty()) {
     factors.clear();
     for (const Rgb &c : impression.inks.inks)
-      factors.push_back(MakeInkFactors(c));
+      factors.push_back(MakeInkFactors(c, opacity));
   }
   const uint8_t *index = several ? impression.inks.index.data() : nullptr;
-  const InkPlane plane = MakeInkPlane(impression, opacity);
+  const InkPlane plane = MakeInkPlane(impression);
   const auto lay = [&](uint8_t *run, int32_t x, int32_t y, int32_t stepX, int32_t stepY, int count,
                        bool inside) {
     if (several)
