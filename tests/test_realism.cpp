@@ -402,6 +402,55 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
   }
 }
 
+// A blur made a row at a time is the kernel across and down (0 outside the
+// plane), for short kernels and for one reaching past the rows it keeps on
+// the stack, over rows with ink in spans, rows without and ink at an edge.
+TEST(Realism, RowBlurIsTheKernelAcrossAndDown) {
+  const int w = 97, h = 61;
+  std::vector<float> plane(static_cast<size_t>(w) * h);
+  std::vector<Span> spans(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    if (y % 7 == 3)
+      continue; // a row without ink
+    spans[static_cast<size_t>(y)] = {(y * 13) % 40, std::min(w, 50 + (y * 29) % 60)};
+    for (int x = spans[static_cast<size_t>(y)].from; x < spans[static_cast<size_t>(y)].to; ++x)
+      plane[static_cast<size_t>(y) * w + x] = static_cast<float>((x * 31 + y * 17) % 101) / 100;
+  }
+  for (const double sigma : {0.4, 1.0, 1.5, 9.0}) {
+    const std::vector<float> taps = BlurTaps(sigma);
+    const int reach = static_cast<int>(taps.size()) - 1;
+    double sum = taps[0];
+    for (int k = 1; k <= reach; ++k)
+      sum += 2.0 * taps[static_cast<size_t>(k)];
+    EXPECT_NEAR(sum, 1.0, 1e-5) << sigma;
+    const auto at = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : plane[static_cast<size_t>(y) * w + x];
+    };
+    const auto tap = [&](int k) {
+      return std::abs(k) > reach ? 0.0 : taps[static_cast<size_t>(std::abs(k))];
+    };
+    RowBlur blur(w, h, taps);
+    std::vector<float> out(static_cast<size_t>(w), -1);
+    for (int y = 0; y < h; ++y) {
+      while (blur.Pushed() < std::min(h, y + reach + 1))
+        blur.Push(plane.data() + static_cast<size_t>(blur.Pushed()) * w,
+                  spans[static_cast<size_t>(blur.Pushed())]);
+      std::fill(out.begin(), out.end(), 0.0f);
+      const Span got = blur.Row(y, out.data());
+      for (int x = 0; x < w; ++x) {
+        double want = 0;
+        for (int j = -reach; j <= reach; ++j)
+          for (int i = -reach; i <= reach; ++i)
+            want += tap(i) * tap(j) * at(x + i, y + j);
+        ASSERT_NEAR(out[static_cast<size_t>(x)], want, 1e-5) << sigma << " at " << x << "," << y;
+        if (want > 1e-6) {
+          ASSERT_TRUE(x >= got.from && x < got.to) << sigma << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // Noise made a row at a time, over spans that grow, shrink and jump from
 // row to row, has the samples of the noise made whole.
 TEST(Realism, NoiseRowsSampleAsTheWholeNoise) {
@@ -437,7 +486,7 @@ TEST(Realism, WideAndNarrowVectorsInkAlike) {
       cases.push_back(
           {std::string(kRealismLevelNames[static_cast<size_t>(level)]) + " " + std::to_string(seed), seal,
            DrawRealism(RealismPreset(level), seed)});
-  GreyImage band{1600, 120, std::vector<uint8_t>(1600 * 120)};
+  GreyImage band{2000, 120, std::vector<uint8_t>(2000 * 120)};
   for (int y = 0; y < band.height; ++y)
     for (int x = 0; x < band.width; ++x)
       band.pixels[static_cast<size_t>(y) * band.width + x] =

@@ -304,9 +304,13 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
                         1 - 0.45f * grain,
                         1 / ((1 - 0.4f * grain) - (1 - 0.45f * grain)),
                         1 / 0.06f};
-  const FactorLoop factorLoop =
-      kFactorLoops[(mottle > 0 ? 1 : 0) | (pressure > 0 ? 2 : 0) | (blotches > 0 ? 4 : 0) |
-                   (grain > 0 ? 8 : 0) | (partial > 0 ? 16 : 0) | (wide ? 32 : 0)];
+  const int flags = (mottle > 0 ? 1 : 0) | (pressure > 0 ? 2 : 0) | (blotches > 0 ? 4 : 0) |
+                    (grain > 0 ? 8 : 0) | (partial > 0 ? 16 : 0) | (wide ? 32 : 0);
+  // The partial impression's edge lies at least this far along its
+  // direction (the fine blotches' noise at 0): a run whose points all lie
+  // short of it keeps all its ink, its factor 1 exactly (every step of it
+  // rounds monotonically).
+  const float partialLow = (factors.cut + 0.12f * -0.5f) - 0.03f;
   FactorRow at{};
   at.dx = across.data();
   at.draws = draws.data();
@@ -343,7 +347,14 @@ SealImpression InkImpression(const GreyImage &coverage, Rgb ink, const RealismVa
           draws[static_cast<size_t>(x + q)] = static_cast<uint8_t>(bits >> (8 * q));
       }
     }
-    factorLoop(factors, at, from, to, v, into);
+    int use = flags;
+    if (partial > 0) {
+      const float ends[2] = {across[static_cast<size_t>(from)] * qdx + at.partialAlong,
+                             across[static_cast<size_t>(to - 1)] * qdx + at.partialAlong};
+      if (std::max(ends[0], ends[1]) <= partialLow)
+        use &= ~16;
+    }
+    kFactorLoops[static_cast<size_t>(use)](factors, at, from, to, v, into);
   };
 
   for (int y = 0; y < h; ++y) {
