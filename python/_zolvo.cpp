@@ -1,6 +1,6 @@
-// The Python module's engine: libzolvo's entry points, and the program's
-// own command line run in the process for what the library does not make
-// (designed seals, data sets). Everything slow runs with the GIL released,
+// The Python module's engine: libzolvo's entry points for classic seals,
+// and the program's own command line run in the process for designed seals
+// and data sets. Everything slow runs with the GIL released,
 // so that threads render at once; what crosses into Python is handed over
 // without copying where it can be.
 #include <png.h>
