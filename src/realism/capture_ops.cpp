@@ -103,8 +103,8 @@ void BoxColumns(uint8_t *plane, int width, int height, int channels, int r) {
 }
 
 // One axis of a resampling: for each target sample the first source sample
-// it reads and the weights of it and the ones after, in 256ths summing to
-// exactly 256; every target sample the same number of taps (the last ones
+// it reads and the weights of it and the ones after, summing to exactly
+// `one`; every target sample the same number of taps (the last ones
 // of weight 0 where it reads fewer).
 struct Taps {
   size_t count = 1;
@@ -114,7 +114,7 @@ struct Taps {
 
 // The area a target sample covers: the source samples under it, each
 // weighted by how much of it lies inside.
-Taps AreaTaps(int from, int to) {
+Taps AreaTaps(int from, int to, uint16_t one) {
   Taps taps;
   const double ratio = static_cast<double>(from) / to;
   std::vector<std::vector<uint16_t>> each(static_cast<size_t>(to));
@@ -127,12 +127,12 @@ Taps AreaTaps(int from, int to) {
     size_t largest = 0;
     for (int s = first; s < end && s < from; ++s) {
       const double covered = std::min(end, s + 1.0) - std::max(start, static_cast<double>(s));
-      weights.push_back(static_cast<uint16_t>(std::lround(covered / ratio * 256)));
+      weights.push_back(static_cast<uint16_t>(std::lround(covered / ratio * one)));
       total += weights.back();
       if (weights.back() > weights[largest])
         largest = weights.size() - 1;
     }
-    weights[largest] = static_cast<uint16_t>(weights[largest] + 256 - total);
+    weights[largest] = static_cast<uint16_t>(weights[largest] + one - total);
     taps.firsts[static_cast<size_t>(i)] = static_cast<uint32_t>(first);
     taps.count = std::max(taps.count, weights.size());
   }
@@ -144,8 +144,8 @@ Taps AreaTaps(int from, int to) {
 }
 
 // One row of an area shrink across: each target sample's channels the
-// sums of its taps, rounded to a byte (a sum of weights of 256 times bytes,
-// plus 128, stays within 16 bits), for the target samples from x0 to x1.
+// sums of its taps (weights in 128ths), rounded to a byte, for the target
+// samples from x0 to x1.
 // The row has room after its end for the taps of weight 0.
 template <size_t kChannels, size_t kTaps>
 void AreaAcross(const uint8_t *in, uint8_t *out, const Taps &taps, size_t x0, size_t x1, size_t channels) {
@@ -156,10 +156,10 @@ void AreaAcross(const uint8_t *in, uint8_t *out, const Taps &taps, size_t x0, si
     const uint8_t *from = in + firsts[x] * c;
     const uint16_t *w = weights + x * n;
     for (size_t k = 0; k < c; ++k) {
-      uint32_t sum = 128;
+      uint32_t sum = 64;
       for (size_t t = 0; t < n; ++t)
         sum += static_cast<uint32_t>(w[t]) * from[t * c + k];
-      out[x * c + k] = static_cast<uint8_t>(sum >> 8);
+      out[x * c + k] = static_cast<uint8_t>(sum >> 7);
     }
   }
 }
@@ -194,13 +194,15 @@ void LerpAcross(const uint8_t *in, uint8_t *line, const uint32_t *left, const ui
 #define ZOLVO_LERP_BLOCKS 1
 
 // The same for three channels and at most three taps, two target pixels at
-// a time: for each tap, the six bytes it reads picked by a shuffle from the
-// sixteen source bytes at the first pixel's first tap, wherever those
-// sixteen hold all that the two read. The same bytes as AreaAcross.
+// a time: the bytes the taps read picked by shuffles from the sixteen
+// source bytes at the first pixel's first tap, wherever those sixteen hold
+// all that the two read and every weight is below 128, then multiplied by
+// their weights and summed in pairs (SSSE3's multiply-add of bytes). The
+// same bytes as AreaAcross.
 struct AreaBlocks {
   std::vector<uint32_t> start; // each block's first source byte; kNoBlock: done pixel by pixel
-  std::vector<uint8_t> pick;   // 3 taps x 16 a block: which of the sixteen bytes each target byte reads
-  std::vector<uint16_t> w;     // 3 taps x 8 a block: their weights
+  std::vector<uint8_t> pick;   // 32 a block: the sixteen bytes' places each target byte's taps read
+  std::vector<int8_t> w;       // 32 a block: their weights, in 128ths
   static constexpr uint32_t kNoBlock = ~0u;
 };
 
@@ -208,8 +210,8 @@ AreaBlocks MakeAreaBlocks(const Taps &taps) {
   AreaBlocks blocks;
   const size_t n = taps.count <= 3 ? taps.firsts.size() / 2 : 0;
   blocks.start.assign(n, AreaBlocks::kNoBlock);
-  blocks.pick.assign(n * 48, 0);
-  blocks.w.assign(n * 24, 0);
+  blocks.pick.assign(n * 32, 0);
+  blocks.w.assign(n * 32, 0);
   for (size_t k = 0; k < n; ++k) {
     const size_t first = taps.firsts[k * 2] * 3;
     bool fits = true;
@@ -217,10 +219,14 @@ AreaBlocks MakeAreaBlocks(const Taps &taps) {
       const size_t x = k * 2 + p;
       for (size_t t = 0; t < taps.count && fits; ++t) {
         const size_t at = (taps.firsts[x] + t) * 3 - first;
-        fits = at + 2 < 16;
+        const uint16_t weight = taps.weights[x * taps.count + t];
+        fits = at + 2 < 16 && weight < 128;
+        // Taps 0 and 1 side by side in the first sixteen, tap 2 in the
+        // second, each target byte a pair.
+        const size_t lane = (t == 2 ? 16 : 0) + (t == 1 ? 1 : 0);
         for (size_t j = 0; j < 3 && fits; ++j) {
-          blocks.pick[k * 48 + t * 16 + p * 3 + j] = static_cast<uint8_t>(at + j);
-          blocks.w[k * 24 + t * 8 + p * 3 + j] = taps.weights[x * taps.count + t];
+          blocks.pick[k * 32 + lane + (p * 3 + j) * 2] = static_cast<uint8_t>(at + j);
+          blocks.w[k * 32 + lane + (p * 3 + j) * 2] = static_cast<int8_t>(weight);
         }
       }
     }
@@ -309,22 +315,24 @@ __attribute__((target("ssse3"))) void LerpAcrossBlocks(const uint8_t *in, uint8_
 // for 2 bytes past the last block.
 __attribute__((target("ssse3"))) void AreaAcrossBlocks(const uint8_t *in, uint8_t *out,
                                                        const AreaBlocks &blocks, const Taps &taps) {
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(64);
   for (size_t k = 0; k < blocks.start.size(); ++k) {
     if (blocks.start[k] == AreaBlocks::kNoBlock) {
       AreaAcrossAny(in, out, taps, k * 2, k * 2 + 2, 3);
       continue;
     }
     const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + blocks.start[k]));
-    const auto *pick = reinterpret_cast<const __m128i *>(blocks.pick.data() + k * 48);
-    const auto *w = reinterpret_cast<const __m128i *>(blocks.w.data() + k * 24);
-    __m128i sum = half;
-    for (size_t t = 0; t < 3; ++t)
-      sum = _mm_add_epi16(
-          sum, _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_shuffle_epi8(source, _mm_loadu_si128(pick + t)), zero),
-                               _mm_loadu_si128(w + t)));
+    const auto *pick = reinterpret_cast<const __m128i *>(blocks.pick.data() + k * 32);
+    const auto *w = reinterpret_cast<const __m128i *>(blocks.w.data() + k * 32);
+    // Each target byte's taps 0 and 1 multiplied and summed as a pair, then
+    // tap 2's: within 16 bits, the weights summing to 128.
+    const __m128i pair =
+        _mm_maddubs_epi16(_mm_shuffle_epi8(source, _mm_loadu_si128(pick)), _mm_loadu_si128(w));
+    const __m128i third =
+        _mm_maddubs_epi16(_mm_shuffle_epi8(source, _mm_loadu_si128(pick + 1)), _mm_loadu_si128(w + 1));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(pair, third), half);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k * 6),
-                     _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero));
+                     _mm_packus_epi16(_mm_srli_epi16(sum, 7), zero));
   }
   AreaAcrossAny(in, out, taps, blocks.start.size() * 2, taps.firsts.size(), 3);
 }
@@ -424,8 +432,8 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
   std::vector<uint8_t> out(rowOut * static_cast<size_t>(toHeight));
   if (width <= 0 || height <= 0 || toWidth <= 0 || toHeight <= 0)
     return out;
-  const Taps across = AreaTaps(width, toWidth), down = AreaTaps(height, toHeight);
-  // Down first, over whole rows of bytes (the sums of weights of 256 times
+  const Taps across = AreaTaps(width, toWidth, 128), down = AreaTaps(height, toHeight, 256);
+  // Down first, weights in 256ths, over whole rows of bytes (the sums of weights of 256 times
   // bytes stay within 16 bits) rounded to bytes, then across that row, which
   // has room after its end for the taps of weight 0 and a block's sixteen
   // bytes; the shrunk rows with room after the last for a block's store.

@@ -40,8 +40,8 @@ void AddNoiseRow(const Noise &noise, uint8_t *row, int y);
 
 // Area-averaged shrinking, down the rows and then across each shrunk row,
 // and bilinear growing into `out`, across each source row and then down:
-// weights in 256ths, a row at a time, without whole planes between the
-// passes.
+// weights in 256ths (128ths for the shrink across), a row at a time,
+// without whole planes between the passes.
 // Where the processor has byte shuffles (SSSE3), the shrink and the growth
 // work several pixels at a time with them, giving the same bytes; false
 // turns them off (for a test to compare), true on again. Returns whether
