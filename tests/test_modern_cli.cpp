@@ -786,10 +786,13 @@ TEST(ModernCli, DataSets) {
   // The colour whole when the quality asked for is that high; a single
   // seal's JPEG keeps it whole from the default quality on.
   ASSERT_EQ(
-      ZolvoRun(dir,
-               "--line Q --realism light --dataset fine --jpeg-quality 95 --format paddleocr-rec --quiet")
+      ZolvoRun(
+          dir,
+          "--line Q --realism light --dataset fine --jpeg-quality 95 --format paddleocr-rec --seed 3 --quiet")
           .code,
       0);
+  // (A seed whose Q survives: another may wear it away, and its crop with it.)
+  ASSERT_FALSE(zolvo::test::Lines(text(dir.path / "fine" / "rec_train.txt")).empty());
   for (const std::string &line : zolvo::test::Lines(text(dir.path / "fine" / "rec_train.txt")))
     EXPECT_EQ(LumaSampling(ReadBytes(dir.path / "fine" / line.substr(0, line.find('\t')))), 0x11) << line;
   for (const auto &e : fs::directory_iterator(dir.path / "fine" / "images"))
@@ -842,7 +845,7 @@ TEST(ModernCli, DataSets) {
     fs::remove_all(where);
     ASSERT_EQ(
         ZolvoRun(dir, std::string("--line K --dataset kind --format paddleocr-det --format paddleocr-rec "
-                                  "--quiet ") +
+                                  "--seed 3 --quiet ") +
                           kind)
             .code,
         0);
