@@ -336,17 +336,18 @@ TEST(ProgramScript, ASignalDuringTheSaveLeavesTheWorkWhereItSays) {
     dir.Write("keys", "N Y 2 10\n9\nN N\n");
     const std::string call = c.call;
     // The signal comes while the call is held up: strace writes the call's
-    // name to its log as it enters it, before the delay.
-    auto run =
-        test::Shell("cd '" + dir.path.string() +
-                    "' && { strace -f -qq -e signal=none -o trace -e trace=" + call + " -e inject=" + call +
-                    ":delay_enter=3000000:when=1 sh -c 'echo $$ >zpid; exec \"$0\" /fseal.txt' '" ZOLVO_BINARY
-                    "' <keys >out 2>err & echo $! >pid; } &&"
-                    " for i in $(seq 1200); do grep -q '" +
-                    call +
-                    "(' trace 2>/dev/null && break; sleep 0.05; done;"
-                    " kill -TERM $(cat zpid); wait $(cat pid); echo code $?; rm keys out pid zpid trace;"
-                    " ls -A; cat err");
+    // name to its log as it enters it, before the delay. The delay is the
+    // time the signal has to come in, long enough for a loaded machine.
+    auto run = test::Shell(
+        "cd '" + dir.path.string() + "' && { strace -f -qq -e signal=none -o trace -e trace=" + call +
+        " -e inject=" + call +
+        ":delay_enter=10000000:when=1 sh -c 'echo $$ >zpid; exec \"$0\" /fseal.txt' '" ZOLVO_BINARY
+        "' <keys >out 2>err & echo $! >pid; } &&"
+        " for i in $(seq 1200); do grep -q '" +
+        call +
+        "(' trace 2>/dev/null && break; sleep 0.05; done;"
+        " kill -TERM $(cat zpid); wait $(cat pid); echo code $?; rm keys out pid zpid trace;"
+        " ls -A; cat err");
     std::vector<std::string> expected = {"code 143"};
     expected.insert(expected.end(), c.files.begin(), c.files.end());
     expected.push_back(c.note);
