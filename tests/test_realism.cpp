@@ -130,6 +130,18 @@ struct PlacementCase {
   double page; // the page's side, a share of the seal's
 };
 
+// No realism but a placement: turned, tilted, scaled and put at (x, y).
+template <typename Case> RealismValues PlacedValues(const Case &c) {
+  RealismValues values = NeutralRealism();
+  values.value[static_cast<size_t>(RealismParam::Rotation)] = c.rotation;
+  values.value[static_cast<size_t>(RealismParam::TiltX)] = c.tiltX;
+  values.value[static_cast<size_t>(RealismParam::TiltY)] = c.tiltY;
+  values.value[static_cast<size_t>(RealismParam::Scale)] = c.scale;
+  values.value[static_cast<size_t>(RealismParam::PositionX)] = c.x;
+  values.value[static_cast<size_t>(RealismParam::PositionY)] = c.y;
+  return values;
+}
+
 // A glyph of a seal drawn alone, and its cell's corners on the seal.
 struct LoneGlyph {
   GreyImage alone;
@@ -227,13 +239,7 @@ TEST(Realism, GlyphInkLiesInsideItsPlacedCell) {
     ASSERT_GT(seal.glyphs.size(), 5u) << seal.name;
     for (const PlacementCase &c : cases) {
       SCOPED_TRACE(seal.name + ", " + c.name);
-      RealismValues values = NeutralRealism();
-      values.value[static_cast<size_t>(RealismParam::Rotation)] = c.rotation;
-      values.value[static_cast<size_t>(RealismParam::TiltX)] = c.tiltX;
-      values.value[static_cast<size_t>(RealismParam::TiltY)] = c.tiltY;
-      values.value[static_cast<size_t>(RealismParam::Scale)] = c.scale;
-      values.value[static_cast<size_t>(RealismParam::PositionX)] = c.x;
-      values.value[static_cast<size_t>(RealismParam::PositionY)] = c.y;
+      const RealismValues values = PlacedValues(c);
       // A square page, so that a turned rectangle stays on it.
       const int pageWidth = static_cast<int>(std::lround(std::max(seal.width, seal.height) * c.page));
       const int pageHeight = pageWidth;
@@ -362,13 +368,7 @@ TEST(Realism, LayingMatchesEachPixelSampledAlone) {
     SealImpression impression = seal;
     if (c.twoInks)
       impression.inks = inks;
-    RealismValues values = NeutralRealism();
-    values.value[static_cast<size_t>(RealismParam::Rotation)] = c.rotation;
-    values.value[static_cast<size_t>(RealismParam::TiltX)] = c.tiltX;
-    values.value[static_cast<size_t>(RealismParam::TiltY)] = c.tiltY;
-    values.value[static_cast<size_t>(RealismParam::Scale)] = c.scale;
-    values.value[static_cast<size_t>(RealismParam::PositionX)] = c.x;
-    values.value[static_cast<size_t>(RealismParam::PositionY)] = c.y;
+    const RealismValues values = PlacedValues(c);
     const Placement placement = MakePlacement(values, w, h, pageWidth, pageHeight);
     PageImage page{pageWidth, pageHeight, paper};
     LayImpression(page, impression, placement, c.opacity);
