@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "truth/ground_truth.h"
+#include "truth/effect_record.h"
 
 namespace zolvo {
 

@@ -13,14 +13,9 @@
 #include "engine/effects.h"
 #include "engine/seal_layout.h"
 #include "engine/utf8.h"
+#include "truth/effect_record.h"
 
 namespace zolvo {
-
-struct EffectRecord {
-  EffectRun run;
-  uint32_t seed = 0;              // the seed the run's generator started from
-  std::vector<EffectLine> walked; // canvas coordinates
-};
 
 // A realistic impression's record: the seal laid on a page, every point of
 // the description placed there as the pixels were (a box becomes the box of
