@@ -314,24 +314,32 @@ Rgb OverPaper(const uint8_t *rgba, const Rgb &paper) {
   };
   return {mix(rgba[0], paper.red), mix(rgba[1], paper.green), mix(rgba[2], paper.blue)};
 }
+
+// The rows of a whole RGBA image.
+std::function<const uint8_t *(int)> RowsOfImage(std::span<const uint8_t> rgba, int width) {
+  const size_t bytes = static_cast<size_t>(width) * 4;
+  return [rgba, bytes](int y) { return rgba.data() + static_cast<size_t>(y) * bytes; };
+}
+
+// The rows of a seal in several inks, each coloured into line when asked
+// for (valid until the next).
+std::function<const uint8_t *(int)> RowsColoured(ColourRows &rows, std::vector<uint8_t> &line) {
+  line.resize(static_cast<size_t>(rows.coverage->width) * 4);
+  return [&rows, &line](int y) {
+    ColourRow(rows, y, line.data());
+    return static_cast<const uint8_t *>(line.data());
+  };
+}
 } // namespace
 
 std::vector<uint8_t> EncodeDesignColourPng(int width, int height, std::span<const uint8_t> rgba,
                                            const DesignLook &look) {
-  const size_t w = static_cast<size_t>(width);
-  return EncodeDesignColourPng(
-      width, height, [&](int y) { return rgba.data() + static_cast<size_t>(y) * w * 4; }, look);
+  return EncodeDesignColourPng(width, height, RowsOfImage(rgba, width), look);
 }
 
 std::vector<uint8_t> EncodeDesignColourPng(ColourRows &rows, const DesignLook &look) {
-  std::vector<uint8_t> line(static_cast<size_t>(rows.coverage->width) * 4);
-  return EncodeDesignColourPng(
-      rows.coverage->width, rows.coverage->height,
-      [&](int y) {
-        ColourRow(rows, y, line.data());
-        return static_cast<const uint8_t *>(line.data());
-      },
-      look);
+  std::vector<uint8_t> line;
+  return EncodeDesignColourPng(rows.coverage->width, rows.coverage->height, RowsColoured(rows, line), look);
 }
 
 std::vector<uint8_t> EncodeDesignColourPng(int width, int height,
@@ -378,20 +386,12 @@ std::vector<uint8_t> EncodeDesignColourPng(int width, int height,
 
 std::vector<uint8_t> EncodeDesignColourBmp(int width, int height, std::span<const uint8_t> rgba,
                                            const DesignLook &look) {
-  const size_t w = static_cast<size_t>(width);
-  return EncodeDesignColourBmp(
-      width, height, [&](int y) { return rgba.data() + static_cast<size_t>(y) * w * 4; }, look);
+  return EncodeDesignColourBmp(width, height, RowsOfImage(rgba, width), look);
 }
 
 std::vector<uint8_t> EncodeDesignColourBmp(ColourRows &rows, const DesignLook &look) {
-  std::vector<uint8_t> line(static_cast<size_t>(rows.coverage->width) * 4);
-  return EncodeDesignColourBmp(
-      rows.coverage->width, rows.coverage->height,
-      [&](int y) {
-        ColourRow(rows, y, line.data());
-        return static_cast<const uint8_t *>(line.data());
-      },
-      look);
+  std::vector<uint8_t> line;
+  return EncodeDesignColourBmp(rows.coverage->width, rows.coverage->height, RowsColoured(rows, line), look);
 }
 
 std::vector<uint8_t> EncodeDesignColourBmp(int width, int height,
