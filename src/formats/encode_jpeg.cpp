@@ -104,7 +104,8 @@ bool DecodeInto(const uint8_t *bytes, size_t size, bool smoothChroma, std::vecto
   jpeg_start_decompress(&info);
   width = static_cast<int>(info.output_width);
   height = static_cast<int>(info.output_height);
-  pixels.assign(static_cast<size_t>(width) * height * 3, 0);
+  // Every row is decoded into it: no need to clear it first.
+  pixels.resize(static_cast<size_t>(width) * height * 3);
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[16];
     const JDIMENSION n =

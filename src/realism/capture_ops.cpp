@@ -429,9 +429,8 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
                                      int toWidth, int toHeight) {
   const size_t c = static_cast<size_t>(channels);
   const size_t rowIn = static_cast<size_t>(width) * c, rowOut = static_cast<size_t>(toWidth) * c;
-  std::vector<uint8_t> out(rowOut * static_cast<size_t>(toHeight));
   if (width <= 0 || height <= 0 || toWidth <= 0 || toHeight <= 0)
-    return out;
+    return std::vector<uint8_t>(toWidth > 0 && toHeight > 0 ? rowOut * static_cast<size_t>(toHeight) : 0);
   const Taps across = AreaTaps(width, toWidth, 128), down = AreaTaps(height, toHeight, 256);
   // Down first, weights in 256ths, over whole rows of bytes (the sums of weights of 256 times
   // bytes stay within 16 bits) rounded to bytes, then across that row, which
@@ -439,7 +438,7 @@ std::vector<uint8_t> ShrinkAreaBytes(const std::vector<uint8_t> &plane, int widt
   // bytes; the shrunk rows with room after the last for a block's store.
   std::vector<uint16_t> sum(rowIn);
   std::vector<uint8_t> line(rowIn + across.count * c + 16, 0);
-  out.resize(out.size() + 8);
+  std::vector<uint8_t> out(rowOut * static_cast<size_t>(toHeight) + 8);
 #ifdef ZOLVO_LERP_BLOCKS
   const bool shuffles = c == 3 && HasShuffles();
   const AreaBlocks blocks = shuffles ? MakeAreaBlocks(across) : AreaBlocks{};

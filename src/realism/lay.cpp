@@ -18,7 +18,7 @@ using P = RealismParam;
 // Narrows the columns [from, to) of a page row (its pixel centres at
 // height py) to those whose point of the seal image (through the map m,
 // page to seal) can take ink: within -0.5 .. width + 0.5 across and
-// -0.5 .. height + 0.5 down, as SampleInk reads. Along a row both
+// -0.5 .. height + 0.5 down, as LayRun reads. Along a row both
 // coordinates are ratios of linear functions of x, so each bound is a
 // linear inequality in x; the span found is widened by two pixels, and a
 // row near the map's horizon, or a bound too flat to trust, keeps every

@@ -281,13 +281,13 @@ std::vector<float> BlurTaps(double sigma) {
   // Wide blurs: three boxes as wide as the variance allows (a box of
   // 2r + 1 samples adds r (r + 1) / 3), the rest in three-tap passes.
   int r = 0;
-  while (3.0 * (r + 1) * (r + 2) / 3.0 <= variance)
+  while ((r + 1) * (r + 2) <= variance)
     ++r;
   if (r > 0) {
     const std::vector<double> box(static_cast<size_t>(2 * r + 1), 1.0 / (2 * r + 1));
     for (int pass = 0; pass < 3; ++pass)
       convolve(box);
-    variance -= 3.0 * r * (r + 1) / 3.0;
+    variance -= r * (r + 1);
   }
   if (variance > 1e-6) {
     // A three-tap pass [w, 1 - 2w, w] adds 2w, w at most 1/4.

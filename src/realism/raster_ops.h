@@ -140,11 +140,8 @@ inline float Clamp01(float v) {
   const float below = v > 1 ? 1 : v;
   return below < 0 ? 0 : below;
 }
-inline float SmoothStep(float low, float high, float v) {
-  const float t = Clamp01((v - low) / (high - low));
-  return t * t * (3 - 2 * t);
-}
-// The same with 1 / (high - low) given: no division for each pixel.
+// A smooth step from low to high, with 1 / (high - low) given: no division
+// for each pixel.
 inline float SmoothStepBy(float low, float inverse, float v) {
   const float t = Clamp01((v - low) * inverse);
   return t * t * (3 - 2 * t);
