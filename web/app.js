@@ -917,21 +917,30 @@ function ShowStatus(composeMs, effectMs) {
 // A designed seal or a realistic impression: drawn from the spec the
 // fields make, as the command line draws it.
 function RenderDocument(form, started) {
-  // The worker is asked first; the notes and the command line are written
-  // while it draws.
   ReadPageSpec(form);
   state.renders += 1;
   const read = state.specRead;
-  if (!read.ok || (form.design && !state.presets.length)) {
+  const drawable = read.ok && !(form.design && !state.presets.length);
+  // The worker is asked first; the notes and the command line are written
+  // while it draws. A seal drawn here is shown at once, with the engine's
+  // reason when it draws none: the notes come first, not to wipe it.
+  const here = drawable && DrawnHere(form);
+  if (here) {
+    UpdateNotes(form);
+    ShowPageSpec();
+  }
+  if (!drawable) {
     state.painted = ++state.views;
     // No seal this engine can draw: none shown rather than another.
     if (read.ok) $('preview').getContext('2d').clearRect(0, 0, $('preview').width, $('preview').height);
     $('preview-status').textContent = $('preview-status').title = read.ok ? T('noteNoDesign') : T('notDrawn');
   } else {
-    WantDocument(read.text, form.background === 'transparent' && !form.realism.wanted, started ?? performance.now(), DrawnHere(form));
+    WantDocument(read.text, form.background === 'transparent' && !form.realism.wanted, started ?? performance.now(), here);
   }
-  UpdateNotes(form);
-  ShowPageSpec();
+  if (!here) {
+    UpdateNotes(form);
+    ShowPageSpec();
+  }
   UpdateHistory();
   SaveWork();
 }

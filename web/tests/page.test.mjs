@@ -708,6 +708,18 @@ describe('designed seals', () => {
     await session.context.close();
   });
 
+  it('a designed seal the engine cannot lay out, drawn on the page thread, says why', async (t) => {
+    const session = await Open();
+    const { page } = session;
+    if (!(await page.evaluate(() => window.zolvoPage.state.presets.length))) return t.skip('this build of the engine draws no designed seals');
+    await Select(page, 'preset', 'ru-company');
+    await page.waitForFunction(() => window.zolvoPage.state.spec && window.zolvoPage.state.spec.design);
+    await Type(page, 'line-centre-1', 'ACME TRADING AND SHIPPING COMPANY OF GREATER LONDON');
+    await page.waitForFunction(() => document.querySelector('[data-testid=note-spec-error]').textContent !== '');
+    assert.match(await page.$eval('[data-testid=note-spec-error]', (el) => el.textContent), /too wide/);
+    await session.context.close();
+  });
+
   it('the built-in emblem and a picture in a designed seal\'s centre, as the command line draws them', async (t) => {
     const session = await Open();
     const { page } = session;
