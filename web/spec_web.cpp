@@ -73,12 +73,18 @@ std::vector<uint8_t> EmbeddedFile(const char *path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The designed seals' outline font (also the printed text's own), read once.
+const std::vector<uint8_t> &DesignFontBytes() {
+  static const std::vector<uint8_t> bytes = EmbeddedFile("/zolvo/DejaVuSansCondensed-Bold.ttf");
+  return bytes;
+}
+
 // The designed seals' outline font, opened once.
 TypeFace *DesignFace() {
   static std::unique_ptr<TypeFace> face;
   if (!face) {
     face = std::make_unique<TypeFace>();
-    if (!OpenTypeFace(EmbeddedFile("/zolvo/DejaVuSansCondensed-Bold.ttf"), 0, *face).empty())
+    if (!OpenTypeFace(DesignFontBytes(), 0, *face).empty())
       face.reset();
   }
   return face.get();
@@ -192,7 +198,7 @@ std::string ReadPrintText(const SealSpec &spec, const std::vector<uint8_t> &text
   if (spec.printFont && font.empty())
     return *spec.printFont + ": the document names a font for the printed text; pass its bytes as the "
                              "printFont option";
-  out.font = spec.printFont ? font : EmbeddedFile("/zolvo/DejaVuSansCondensed-Bold.ttf");
+  out.font = spec.printFont ? font : DesignFontBytes();
   if (const std::string fault = PageFontFault(out.font); !fault.empty())
     return (spec.printFont ? *spec.printFont : std::string("the bundled font")) +
            ": the printed text's font cannot be used: " + fault;

@@ -86,13 +86,7 @@ bool PixelsOf(const Artefacts &made, const SealSpec &spec, bool coverage, Seal &
       return false;
     }
     seal.width = rgb.width, seal.height = rgb.height;
-    seal.rgba.resize(static_cast<size_t>(rgb.width) * static_cast<size_t>(rgb.height) * 4);
-    for (size_t i = 0, n = rgb.pixels.size() / 3; i < n; ++i) {
-      seal.rgba[i * 4] = rgb.pixels[i * 3];
-      seal.rgba[i * 4 + 1] = rgb.pixels[i * 3 + 1];
-      seal.rgba[i * 4 + 2] = rgb.pixels[i * 3 + 2];
-      seal.rgba[i * 4 + 3] = 255;
-    }
+    seal.rgba = RgbaOfRgb(rgb);
     return true;
   }
   const ImageLook &look = made.look;
